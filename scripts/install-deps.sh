@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Arvelo needs to build, run and test.
+# Quick when everything is already there: apt is only touched for what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libwxgtk3.2-dev libxml2-dev zlib1g-dev
+  libgtest-dev libgmock-dev googletest
+  xvfb xauth x11-utils imagemagick
+  poppler-utils ghostscript
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

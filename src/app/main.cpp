@@ -1,0 +1,3 @@
+#include "app/arvelo_app.h"
+
+wxIMPLEMENT_APP(Arvelo);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+
+#include <wx/frame.h>
+
+class wxPrintData;
+class wxStatusBar;
+class wxToolBar;
+class ArveloCore;
+class ArveloMenu;
+class ArveloTextCtrl;
+class ArveloTreeCtrl;
+
+/// The main window: builds and owns the user interface and the document,
+/// receives every command and decides whether the program may close.
+class ArveloMainFrame : public wxFrame
+{
+public:
+    enum
+    {
+        ID_PREFERENCES = 1040,
+        ID_NODE_INFO = 1060,
+        ID_INSERT_NODE = 1061,
+        ID_DELETE_NODE = 1062,
+        ID_SORT_CHILDREN = 1067,
+        ID_SAVE_SUB_TREE = 1068,
+        ID_EXPORT_NOTE = 1080,
+        ID_HISTORY_FIRST = 1201,
+        ID_HISTORY_LAST = 1206
+    };
+
+    explicit ArveloMainFrame(const wxString& title);
+    ~ArveloMainFrame() override;
+
+    ArveloCore* GetCore() const { return m_core.get(); }
+    ArveloMenu* GetMenu() const { return m_menu; }
+    ArveloTreeCtrl* GetTree() const { return m_tree; }
+    ArveloTextCtrl* GetEditor() const { return m_editor; }
+    wxPrintData* GetPrintData() const { return m_printData.get(); }
+    const wxString& GetFileName() const { return m_fileName; }
+    int GetFileType() const { return m_fileType; }
+    const wxString& GetWildcard() const { return m_wildcard; }
+    wxRect GetStartupGeometry() const { return wxRect(m_posX, m_posY, m_dimX, m_dimY); }
+
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnExit(wxCommandEvent& event);
+
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnOpenRecent(wxCommandEvent& event);
+    void OnInsertNode(wxCommandEvent& event);
+    void OnDeleteNode(wxCommandEvent& event);
+    void OnSortChildren(wxCommandEvent& event);
+    void OnSaveSubTree(wxCommandEvent& event);
+    void OnExportNote(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    void OnNodeInfo(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnPrintSetup(wxCommandEvent& event);
+    void OnPreview(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+
+private:
+    void Build();
+    void BuildToolBar();
+
+    ArveloMenu* m_menu;
+    ArveloTextCtrl* m_editor;
+    ArveloTreeCtrl* m_tree;
+    std::unique_ptr<ArveloCore> m_core;
+    wxToolBar* m_toolBar;
+    wxStatusBar* m_statusBar;
+    std::unique_ptr<wxPrintData> m_printData;
+    wxString m_fileName;
+    wxString m_wildcard;
+    int m_fileType;
+    int m_posX;
+    int m_posY;
+    int m_dimX;
+    int m_dimY;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,176 @@
+#include "commands/menu.h"
+
+#include <new>
+
+#include <wx/config.h>
+#include <wx/msgdlg.h>
+
+#include "app/main_frame.h"
+#include "core/exception.h"
+
+namespace
+{
+struct Item
+{
+    int id;
+    const char* label;
+    const char* help;
+};
+
+void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
+{
+    for (const Item& item : items)
+    {
+        if (item.id == wxID_SEPARATOR)
+            menu->AppendSeparator();
+        else
+            menu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+    }
+}
+
+const Item Separator{wxID_SEPARATOR, "", ""};
+
+wxString HistoryKey(int index)
+{
+    return wxString::Format("%s%d", "HistoryFile", index);
+}
+
+// Who the About box credits; the layout around them is fixed.
+const char* const AuthorName = "Ilse Marventa";
+const char* const AuthorContact = "ilse.marventa@arvelo.invalid";
+} // namespace
+
+ArveloMenu::ArveloMenu()
+    : m_fileMenu(nullptr), m_editMenu(nullptr), m_treeMenu(nullptr), m_noteMenu(nullptr),
+      m_helpMenu(nullptr), m_config(nullptr), m_historyPos(0)
+{
+    m_fileMenu = NewMenu(" - FileMenu");
+    AppendItems(m_fileMenu, {{wxID_NEW, "&New", "New document"},
+                             {wxID_OPEN, "&Open...", "Open a document"},
+                             {wxID_SAVE, "&Save", "Save a document"},
+                             {wxID_SAVEAS, "&Save as...", "Save a document"},
+                             Separator,
+                             {wxID_PRINT, "&Print...", "Print a document"},
+                             {wxID_PRINT_SETUP, "P&rint setup...", "Print setup"},
+                             {wxID_PREVIEW, "Pre&view...", "Preview"},
+                             Separator});
+    m_historyPos = m_fileMenu->GetMenuItemCount();
+    AppendItems(m_fileMenu, {Separator, {wxID_EXIT, "&Exit", "Exit from Arvelo"}});
+    Append(m_fileMenu, "&File");
+
+    m_editMenu = NewMenu(" - EditMenu");
+    AppendItems(m_editMenu,
+                {{ArveloMainFrame::ID_PREFERENCES, "P&references...", "Modify application options"}});
+    Append(m_editMenu, "&Edit");
+
+    m_treeMenu = NewMenu(" - TreeMenu");
+    AppendItems(m_treeMenu,
+                {{ArveloMainFrame::ID_NODE_INFO, "&Get node info...", "Get info on current node"},
+                 Separator,
+                 {ArveloMainFrame::ID_INSERT_NODE, "&Insert node...",
+                  "Insert as child of the current node"},
+                 {ArveloMainFrame::ID_DELETE_NODE, "&Delete node", "Delete the current node"},
+                 Separator,
+                 {ArveloMainFrame::ID_SORT_CHILDREN, "S&ort children",
+                  "Sorts the children of the current node"},
+                 Separator,
+                 {ArveloMainFrame::ID_SAVE_SUB_TREE, "&Save sub tree...",
+                  "Save the sub tree from the current node"}});
+    Append(m_treeMenu, "&Tree");
+
+    m_noteMenu = NewMenu(" - NoteMenu");
+    AppendItems(m_noteMenu,
+                {{ArveloMainFrame::ID_EXPORT_NOTE, "&Export note...", "Export current note"}});
+    Append(m_noteMenu, "&Note");
+
+    m_helpMenu = NewMenu(" - HelpMenu");
+    AppendItems(m_helpMenu, {{wxID_ABOUT, "&About...", "About Arvelo..."}});
+    Append(m_helpMenu, "&Help");
+}
+
+ArveloMenu::~ArveloMenu() = default;
+
+wxMenu* ArveloMenu::NewMenu(const char* suffix)
+{
+    wxMenu* menu = new (std::nothrow) wxMenu(wxEmptyString, 0);
+    if (!menu)
+        throw new ArveloException(wxString("Memory allocation error") + suffix,
+                                  ArveloException::Fatal);
+    return menu;
+}
+
+int ArveloMenu::AddHistoryFile(const wxString& fileName)
+{
+    if (RemoveHistoryFile(fileName, false) != 0)
+        return -1;
+    m_history.Add(fileName);
+    if (m_history.GetCount() > MaxHistory)
+        m_history.RemoveAt(0);
+    return 0;
+}
+
+wxString ArveloMenu::GetHistoryFile(unsigned int index) const
+{
+    return index < m_history.GetCount() ? m_history[index] : wxString();
+}
+
+int ArveloMenu::RemoveHistoryFile(const wxString& fileName, bool update)
+{
+    if (fileName.empty())
+        return -1;
+    for (int found = m_history.Index(fileName, true); found != wxNOT_FOUND;
+         found = m_history.Index(fileName, true))
+        m_history.RemoveAt(found);
+    if (update && UpdateHistoryMenu() < 0)
+        return -2;
+    return 0;
+}
+
+int ArveloMenu::UpdateHistoryMenu()
+{
+    if (!m_fileMenu)
+        return -1;
+    for (int id = FirstHistoryId; id < FirstHistoryId + MaxHistory; ++id)
+    {
+        if (wxMenuItem* item = m_fileMenu->FindItem(id))
+            m_fileMenu->Destroy(item);
+    }
+    for (size_t n = 0; n < m_history.GetCount(); ++n)
+    {
+        if (m_history[n].empty())
+            continue;
+        m_fileMenu->Insert(m_historyPos, FirstHistoryId + static_cast<int>(n), m_history[n],
+                           "History file", wxITEM_NORMAL);
+    }
+    return 0;
+}
+
+int ArveloMenu::LoadHistory()
+{
+    m_config = wxConfigBase::Get();
+    if (!m_config)
+        return -1;
+    for (int i = 0; i < MaxHistory; ++i)
+    {
+        wxString name = m_config->Read(HistoryKey(i), wxString());
+        if (!name.empty())
+            m_history.Add(name);
+    }
+    return UpdateHistoryMenu() < 0 ? -2 : 0;
+}
+
+int ArveloMenu::SaveHistory()
+{
+    if (!m_config)
+        return -1;
+    for (int i = 0; i < MaxHistory; ++i)
+        m_config->Write(HistoryKey(i), GetHistoryFile(static_cast<unsigned int>(i)));
+    return 0;
+}
+
+void ArveloMainFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
+{
+    wxString message = wxString("Arvelo") + "\nv" + "0.1.4" + " - " + "Jan 2005" + "\n\n" + "by " +
+                       AuthorName + "\n" + AuthorContact + "\n";
+    wxMessageBox(message, "About", wxOK | wxICON_INFORMATION, this);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/menu.h>
+
+class wxConfigBase;
+
+/// The main window's menu bar and the list of recently used notes files.
+class ArveloMenu : public wxMenuBar
+{
+public:
+    static constexpr int MaxHistory = 5;
+    static constexpr int FirstHistoryId = 1201;
+    static constexpr int LastHistoryId = 1206;
+
+    ArveloMenu();
+    ~ArveloMenu() override;
+
+    int AddHistoryFile(const wxString& fileName);
+    /// The entry at index, or an empty string past the end of the list.
+    wxString GetHistoryFile(unsigned int index) const;
+    int RemoveHistoryFile(const wxString& fileName, bool update);
+    int UpdateHistoryMenu();
+    int LoadHistory();
+    int SaveHistory();
+
+    wxMenu* GetFileMenu() const { return m_fileMenu; }
+    const wxArrayString& GetHistory() const { return m_history; }
+
+private:
+    wxMenu* NewMenu(const char* suffix);
+
+    wxMenu* m_fileMenu;
+    wxMenu* m_editMenu;
+    wxMenu* m_treeMenu;
+    wxMenu* m_noteMenu;
+    wxMenu* m_helpMenu;
+    wxConfigBase* m_config;
+    wxArrayString m_history;
+    unsigned int m_historyPos;
+};

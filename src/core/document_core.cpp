@@ -1,0 +1,112 @@
+#include "core/document_core.h"
+
+#include <wx/config.h>
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "commands/menu.h"
+#include "core/exception.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+// Ends the busy cursor however the load or save leaves.
+class BusyCursorScope
+{
+public:
+    BusyCursorScope() { wxBeginBusyCursor(); }
+    ~BusyCursorScope() { wxEndBusyCursor(); }
+    BusyCursorScope(const BusyCursorScope&) = delete;
+    BusyCursorScope& operator=(const BusyCursorScope&) = delete;
+};
+} // namespace
+
+ArveloCore::ArveloCore(wxFrame* parent)
+    : m_menu(nullptr), m_treeCtrl(nullptr), m_editor(nullptr), m_parent(parent),
+      m_config(wxConfigBase::Get())
+{
+}
+
+ArveloCore::~ArveloCore() = default;
+
+int ArveloCore::Attach(ArveloMenu* menu, ArveloTreeCtrl* tree, ArveloTextCtrl* editor)
+{
+    m_menu = menu;
+    m_treeCtrl = tree;
+    m_editor = editor;
+    return SetTree(tree);
+}
+
+int ArveloCore::SaveWindowSettings(int x, int y, int width, int height)
+{
+    if (!m_config)
+        return -1;
+    if (m_config->ReadLong("savePrefsOnExit", 1) != 1)
+        return 0;
+    m_config->Write("posX", x);
+    m_config->Write("posY", y);
+    m_config->Write("dimX", width);
+    m_config->Write("dimY", height);
+    return 0;
+}
+
+int ArveloCore::LoadWindowSettings(int* x, int* y, int* width, int* height)
+{
+    if (!m_config)
+        return -1;
+    *x = static_cast<int>(m_config->ReadLong("posX", 100));
+    *y = static_cast<int>(m_config->ReadLong("posY", 50));
+    *width = static_cast<int>(m_config->ReadLong("dimX", 500));
+    *height = static_cast<int>(m_config->ReadLong("dimY", 400));
+    return 0;
+}
+
+void ArveloCore::NewDocument()
+{
+    m_treeCtrl->Clear();
+    m_treeCtrl->AddRoot("ARVr");
+    m_treeCtrl->m_modified = false;
+}
+
+int ArveloCore::LoadDocument(const wxString& fileName)
+{
+    BusyCursorScope busy;
+    int result = LoadXML(fileName);
+    if (result == 0 && m_menu)
+    {
+        m_menu->AddHistoryFile(fileName);
+        m_menu->UpdateHistoryMenu();
+    }
+    return result;
+}
+
+int ArveloCore::SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType)
+{
+    BusyCursorScope busy;
+    int result = SaveXML(fileName, item, fileType);
+    if (result == 0 && m_menu)
+    {
+        m_menu->AddHistoryFile(fileName);
+        m_menu->UpdateHistoryMenu();
+    }
+    return result;
+}
+
+bool ArveloCore::ConfirmDiscard()
+{
+    if (!m_treeCtrl->m_modified && !m_editor->IsModified())
+        return true;
+    wxMessageDialog dialog(m_parent,
+                           "Document modified.\nAre you sure you want to continue without saving?",
+                           "Information", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+    return dialog.ShowModal() != wxID_NO;
+}
+
+void ArveloCore::SetModified(bool flag)
+{
+    m_treeCtrl->m_modified = flag;
+    if (!flag)
+        m_editor->DiscardEdits();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <wx/string.h>
+
+class wxWindow;
+
+/// The one error record: thrown by pointer, reported by whoever catches it.
+class ArveloException
+{
+public:
+    enum Severity
+    {
+        Information = 0,
+        Warning = 1,
+        Error = 2,
+        Fatal = 3
+    };
+
+    ArveloException(wxString message, int severity);
+    ~ArveloException();
+
+    /// Shows the message in a box owned by parent, or logs it; Fatal never returns.
+    int Report(wxWindow* parent, bool toLog);
+
+    wxString GetCaption() const;
+    long GetStyle() const;
+
+    const wxString& GetMessage() const { return m_message; }
+    int GetSeverity() const { return m_severity; }
+
+private:
+    wxString m_message;
+    int m_severity;
+};

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/log.h>
+
+#include "core/exception.h"
+#include "support/expectations.h"
+
+namespace
+{
+struct SeverityCase
+{
+    int severity;
+    const char* caption;
+    long style;
+};
+
+const SeverityCase severityCases[] = {
+    {0, "Information", wxOK | wxICON_INFORMATION},
+    {1, "Warning", wxOK | wxICON_EXCLAMATION},
+    {2, "Error", wxOK | wxICON_HAND},
+    {3, "Error", wxOK | wxICON_HAND},
+    {5, "Error", wxOK | wxICON_HAND},
+    {-1, "Error", wxOK | wxICON_HAND},
+};
+
+// Collects what reaches the toolkit's log instead of showing it.
+class CapturingLog : public wxLog
+{
+public:
+    struct Entry
+    {
+        wxLogLevel level;
+        wxString text;
+    };
+    std::vector<Entry> entries;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        entries.push_back({level, msg});
+    }
+};
+
+class LogCapture
+{
+public:
+    LogCapture() : m_log(new CapturingLog), m_previous(wxLog::SetActiveTarget(m_log)) {}
+    ~LogCapture()
+    {
+        wxLog::SetActiveTarget(m_previous);
+        delete m_log;
+    }
+    const std::vector<CapturingLog::Entry>& Entries()
+    {
+        wxLog::FlushActive();
+        return m_log->entries;
+    }
+
+private:
+    CapturingLog* m_log;
+    wxLog* m_previous;
+};
+} // namespace
+
+TEST(ArveloException, CaptionAndStyleFollowSeverity)
+{
+    for (const SeverityCase& c : severityCases)
+    {
+        ArveloException error("text", c.severity);
+        EXPECT_EQ(error.GetCaption(), c.caption) << "severity " << c.severity;
+        EXPECT_EQ(error.GetStyle(), c.style) << "severity " << c.severity;
+    }
+}
+
+TEST(ArveloException, MessageBoxRouteShowsTextCaptionStyleAndParent)
+{
+    wxFrame parent(nullptr, wxID_ANY, "owner");
+    parent.Show(); // a box is only owned by a window on screen
+    for (int severity : {0, 1, 2, 5, -7})
+    {
+        ShownMessage shown;
+        ArveloException error("Something 100%s wrong %d", severity);
+        int returned = -100;
+        wxTEST_DIALOG(returned = error.Report(&parent, false), ExpectMessage(wxID_OK, &shown));
+        EXPECT_EQ(returned, severity);
+        EXPECT_EQ(shown.count, 1);
+        EXPECT_EQ(shown.message, "Something 100%s wrong %d");
+        EXPECT_EQ(shown.caption, error.GetCaption());
+        EXPECT_EQ(shown.style & (wxOK | wxICON_MASK), error.GetStyle());
+        EXPECT_EQ(shown.parent, &parent);
+    }
+}
+
+TEST(ArveloException, MessageBoxMayHaveNoParentAndEmptyText)
+{
+    ShownMessage shown;
+    ArveloException error("", 0);
+    wxTEST_DIALOG(error.Report(nullptr, false), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_EQ(shown.message, "");
+}
+
+TEST(ArveloException, LogRouteUsesTheSeveritysLogFunctionWithLiteralText)
+{
+    struct Case
+    {
+        int severity;
+        wxLogLevel level;
+    } cases[] = {{0, wxLOG_Message}, {1, wxLOG_Warning}, {2, wxLOG_Error}};
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        ArveloException error("disk 50% full: %s %d", c.severity);
+        EXPECT_EQ(error.Report(nullptr, true), c.severity);
+        const auto& entries = capture.Entries();
+        ASSERT_EQ(entries.size(), 1u) << "severity " << c.severity;
+        EXPECT_EQ(entries[0].level, c.level);
+        EXPECT_EQ(entries[0].text, "disk 50% full: %s %d");
+    }
+}
+
+TEST(ArveloException, ReportCanBeRepeated)
+{
+    LogCapture capture;
+    ArveloException error("twice", 1);
+    EXPECT_EQ(error.Report(nullptr, true), 1);
+    EXPECT_EQ(error.Report(nullptr, true), 1);
+    EXPECT_EQ(capture.Entries().size(), 2u);
+}
+
+TEST(ArveloException, ThrownPointerIsOwnedByTheCatchSite)
+{
+    try
+    {
+        throw new ArveloException("Empty tree!", ArveloException::Information);
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException> error(raised);
+        EXPECT_EQ(error->GetMessage(), "Empty tree!");
+        EXPECT_EQ(error->GetSeverity(), 0);
+    }
+}
+
+using ArveloExceptionDeathTest = ::testing::Test;
+
+TEST_F(ArveloExceptionDeathTest, FatalEndsTheProgramOnEveryRoute)
+{
+    // Never an "Error" box: the fatal log shows the text and aborts.
+    EXPECT_DEATH(ArveloException("Creation failed - CreateToolBar", 3).Report(nullptr, false),
+                 "Fatal Error: Creation failed - CreateToolBar");
+    EXPECT_DEATH(ArveloException("Memory allocation error - ArveloCore", 3).Report(nullptr, true),
+                 "Fatal Error: Memory allocation error - ArveloCore");
+}
+
+TEST_F(ArveloExceptionDeathTest, OutOfRangeSeverityOnTheLogRouteIsFatal)
+{
+    EXPECT_DEATH(ArveloException("odd 5% severity", 5).Report(nullptr, true),
+                 "Fatal Error: odd 5% severity");
+}

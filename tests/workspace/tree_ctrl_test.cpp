@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/frame.h>
+
+#include "app/main_frame.h"
+#include "core/document_core.h"
+#include "core/exception.h"
+#include "support/frame_fixture.h"
+#include "workspace/splitter_window.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+// Runs f and returns the message and severity of the ArveloException it throws.
+template <typename F> std::pair<wxString, int> Raised(F f)
+{
+    try
+    {
+        f();
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException> error(raised);
+        return {error->GetMessage(), error->GetSeverity()};
+    }
+    return {"<nothing thrown>", -1};
+}
+
+ArveloTreeItemData* DataOf(ArveloTreeCtrl* tree, const wxTreeItemId& item)
+{
+    return dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item));
+}
+} // namespace
+
+using NoteTree = FrameTest;
+
+TEST_F(NoteTree, NewDocumentHasOnlyTheHiddenRoot)
+{
+    EXPECT_TRUE(tree->HasFlag(wxTR_HIDE_ROOT));
+    EXPECT_EQ(tree->GetWindowStyleFlag() & (wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT |
+                                            wxTR_EDIT_LABELS | wxTR_HIDE_ROOT | wxTR_MULTIPLE),
+              wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT);
+    EXPECT_EQ(tree->GetId(), 1501);
+    EXPECT_EQ(tree->GetCount(), 0u);
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "ARVr");
+    EXPECT_EQ(Raised([&] { tree->CheckNotEmpty(); }), std::make_pair(wxString("Empty tree!"), 0));
+    EXPECT_EQ(tree->GetCurrentNode(), tree->GetRootItem());
+    EXPECT_FALSE(tree->m_modified);
+}
+
+TEST_F(NoteTree, AddedNodeHasFourStateImagesAndNoNote)
+{
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "first", false);
+    EXPECT_EQ(tree->GetItemText(node), "first");
+    EXPECT_EQ(tree->GetItemParent(node), tree->GetRootItem());
+    EXPECT_EQ(tree->GetItemData(node), nullptr);
+    for (int state = 0; state < 4; ++state)
+        EXPECT_EQ(tree->GetItemImage(node, static_cast<wxTreeItemIcon>(state)), state);
+    EXPECT_NO_THROW(tree->CheckNotEmpty());
+    EXPECT_EQ(tree->GetImageList()->GetImageCount(), 4);
+    int w = 0, h = 0;
+    tree->GetImageList()->GetSize(0, w, h);
+    EXPECT_EQ(w, 15);
+    EXPECT_EQ(h, 15);
+}
+
+TEST_F(NoteTree, ChildrenKeepTheOrderTheyWereAddedIn)
+{
+    wxTreeItemId root = tree->GetRootItem();
+    for (const char* name : {"b", "c", "a"})
+        tree->AddNode(root, name, false);
+    wxTreeItemIdValue cookie;
+    wxString order;
+    for (auto child = tree->GetFirstChild(root, cookie); child.IsOk();
+         child = tree->GetNextChild(root, cookie))
+        order += tree->GetItemText(child);
+    EXPECT_EQ(order, "bca");
+}
+
+TEST_F(NoteTree, EditedNoteMovesIntoTheNodeWhenTheSelectionLeaves)
+{
+    wxTreeItemId first = tree->AddNode(tree->GetRootItem(), "first", false);
+    wxTreeItemId second = tree->AddNode(tree->GetRootItem(), "second", false);
+    Select(first);
+    EXPECT_EQ(editor->GetValue(), "");
+    Type("milk\neggs");
+    EXPECT_FALSE(tree->m_modified);
+
+    Select(second);
+    ASSERT_NE(DataOf(tree, first), nullptr);
+    EXPECT_EQ(DataOf(tree, first)->GetNote(), "milk\neggs");
+    EXPECT_TRUE(tree->m_modified);
+    EXPECT_EQ(editor->GetValue(), "");
+    EXPECT_FALSE(editor->IsModified());
+
+    Select(first);
+    EXPECT_EQ(editor->GetValue(), "milk\neggs");
+    EXPECT_FALSE(editor->IsModified());
+}
+
+TEST_F(NoteTree, MovingWithoutEditingStoresTheUnchangedNoteAndKeepsTheFlag)
+{
+    wxTreeItemId first = tree->AddNode(tree->GetRootItem(), "first", false);
+    wxTreeItemId second = tree->AddNode(tree->GetRootItem(), "second", false);
+    tree->SetItemData(second, new ArveloTreeItemData("kept"));
+    Select(first);
+    Select(second);
+    ASSERT_NE(DataOf(tree, first), nullptr);
+    EXPECT_EQ(DataOf(tree, first)->GetNote(), "");
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_EQ(editor->GetValue(), "kept");
+    Select(first);
+    EXPECT_EQ(DataOf(tree, second)->GetNote(), "kept");
+    EXPECT_FALSE(tree->m_modified);
+}
+
+TEST_F(NoteTree, StoreNoteWithoutCheckLeavesTheFlagAndNeedsASelection)
+{
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "node", false);
+    Type("typed with nothing selected");
+    tree->StoreNote(true);
+    EXPECT_EQ(tree->GetItemData(node), nullptr);
+    EXPECT_TRUE(tree->m_modified);
+
+    Select(node);
+    tree->m_modified = false;
+    Type("text");
+    tree->StoreNote(false);
+    EXPECT_FALSE(tree->m_modified);
+    ASSERT_NE(DataOf(tree, node), nullptr);
+    EXPECT_EQ(DataOf(tree, node)->GetNote(), "text");
+}
+
+TEST_F(NoteTree, RenamingANodeDoesNotMarkTheDocument)
+{
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "name", false);
+    for (const char* label : {"other name", ""})
+    {
+        tree->SetItemText(node, label);
+        EXPECT_EQ(tree->GetItemText(node), label);
+        EXPECT_FALSE(tree->m_modified);
+    }
+}
+
+TEST_F(NoteTree, DeleteNodeRemovesTheWholeSubTree)
+{
+    wxTreeItemId root = tree->GetRootItem();
+    wxTreeItemId parent = tree->AddNode(root, "parent", false);
+    wxTreeItemId child = tree->AddNode(parent, "child", false);
+    tree->AddNode(child, "grandchild", false);
+    tree->AddNode(root, "sibling", false);
+    tree->SetItemData(child, new ArveloTreeItemData("note"));
+    ASSERT_EQ(tree->GetCount(), 4u);
+    tree->DeleteNode(parent);
+    EXPECT_EQ(tree->GetCount(), 1u);
+    EXPECT_EQ(tree->GetItemText(tree->GetLastChild(root)), "sibling");
+}
+
+TEST_F(NoteTree, ClearEmptiesTreeAndEditorAndCurrentNodeThenFails)
+{
+    tree->AddNode(tree->GetRootItem(), "node", false);
+    editor->SetValue("text");
+    tree->Clear();
+    EXPECT_FALSE(tree->GetRootItem().IsOk());
+    EXPECT_EQ(editor->GetValue(), "");
+    EXPECT_EQ(Raised([&] { tree->GetCurrentNode(); }),
+              std::make_pair(wxString("Invalid tree"), 0));
+    EXPECT_EQ(Raised([&] { tree->CheckNotEmpty(); }), std::make_pair(wxString("Empty tree!"), 0));
+}
+
+TEST_F(NoteTree, CurrentNodeIsTheSelection)
+{
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "node", false);
+    Select(node);
+    EXPECT_EQ(tree->GetCurrentNode(), node);
+}
+
+TEST(NoteWorkspace, MissingCollaboratorsAreFatal)
+{
+    wxFrame parent(nullptr, wxID_ANY, "parent");
+    auto* splitter = new ArveloSplitterWindow(&parent);
+    EXPECT_EQ(Raised([&] { new ArveloTreeCtrl(splitter, nullptr); }),
+              std::make_pair(wxString("Null pointer - ArveloTextCtrl"), 3));
+
+    auto* editor = new ArveloTextCtrl(splitter);
+    auto* tree = new ArveloTreeCtrl(splitter, editor);
+    EXPECT_EQ(Raised([&] { splitter->SetPanes(nullptr, editor); }),
+              std::make_pair(wxString("Null pointer - ArveloTreeCtrl"), 3));
+    EXPECT_EQ(Raised([&] { splitter->SetPanes(tree, nullptr); }),
+              std::make_pair(wxString("Null pointer - ArveloTextCtrl"), 3));
+    EXPECT_FALSE(splitter->IsSplit());
+}
+
+using NoteEditor = FrameTest;
+
+TEST_F(NoteEditor, CheckNotEmptyCountsAnyCharacter)
+{
+    struct Case
+    {
+        const char* text;
+        bool empty;
+    } cases[] = {{"", true}, {"\n", false}, {" ", false}, {"a", false}};
+    for (const Case& c : cases)
+    {
+        editor->SetValue(c.text);
+        auto raised = Raised([&] { editor->CheckNotEmpty(); });
+        if (c.empty)
+            EXPECT_EQ(raised, std::make_pair(wxString("Empty note!"), 0));
+        else
+            EXPECT_EQ(raised.second, -1) << "text '" << c.text << "'";
+    }
+}
+
+TEST_F(NoteEditor, IsAFixedPitchTenPointMultiLineEditorThatKeepsTabs)
+{
+    EXPECT_EQ(editor->GetId(), 1502);
+    for (long flag : {wxTE_MULTILINE, wxTE_PROCESS_TAB, wxTE_RICH, wxTE_AUTO_URL, wxWANTS_CHARS})
+        EXPECT_TRUE(editor->HasFlag(flag)) << "style flag " << flag;
+    EXPECT_FALSE(editor->HasFlag(wxHSCROLL));
+    wxFont font = editor->GetFont();
+    EXPECT_EQ(font.GetPointSize(), 10);
+    EXPECT_TRUE(font.IsFixedWidth());
+    EXPECT_EQ(font.GetStyle(), wxFONTSTYLE_NORMAL);
+    EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_NORMAL);
+    EXPECT_FALSE(font.GetUnderlined());
+}
+
+TEST_F(NoteEditor, SplitViewHoldsTreeLeftAndEditorRight)
+{
+    auto* splitter = dynamic_cast<ArveloSplitterWindow*>(tree->GetParent());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->GetName(), "splitter");
+    EXPECT_TRUE(splitter->IsSplit());
+    EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
+    EXPECT_EQ(splitter->GetWindow1(), tree);
+    EXPECT_EQ(splitter->GetWindow2(), editor);
+    EXPECT_EQ(splitter->GetMinimumPaneSize(), 100);
+    EXPECT_EQ(splitter->GetSashPosition(), 200);
+    EXPECT_TRUE(splitter->HasFlag(wxSP_3DBORDER));
+    EXPECT_FALSE(splitter->HasFlag(wxSP_PERMIT_UNSPLIT));
+    EXPECT_FALSE(splitter->HasFlag(wxSP_LIVE_UPDATE));
+
+    // The sash stops 100 pixels from either edge.
+    splitter->SetSashPosition(10);
+    EXPECT_EQ(splitter->GetSashPosition(), 100);
+    const int width = splitter->GetClientSize().x;
+    splitter->SetSashPosition(width - 5);
+    EXPECT_LE(splitter->GetSashPosition(), width - 100);
+}
