@@ -33,7 +33,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 sleep 1
-import -window root -crop 520x480+90+40 +repage "$shot"
+window=$(xwininfo -name Arvelo 2>/dev/null | awk '/Window id/ {print $4}')
+import -window "${window:-root}" "$shot"
 echo "Arvelo is running on virtual display $DISPLAY."
 echo "Screenshot of the window saved to: $shot"
 echo "Press Ctrl+C to stop."

@@ -5,11 +5,14 @@
 
 #include <functional>
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textdlg.h>
+
+#include "support/wx_print.h"
 
 /// What a message box showed.
 struct ShownMessage
@@ -67,8 +70,14 @@ protected:
             *m_message = dialog->GetMessage();
         if (m_style)
             *m_style = dialog->GetWindowStyle();
-        dialog->SetFilterIndex(m_filter);
+        // The native chooser takes a path and a filter only once its main
+        // loop has run; the user would see both before pressing OK.
         dialog->SetPath(m_path);
+        for (int i = 0; i < 200 && dialog->GetPath() != m_path; ++i)
+            wxTheApp->Yield(true);
+        dialog->SetFilterIndex(m_filter);
+        for (int i = 0; i < 200 && dialog->GetFilterIndex() != m_filter; ++i)
+            wxTheApp->Yield(true);
         return m_answer;
     }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/string.h>
+
+#include "support/wx_print.h"
 #include <wx/treebase.h>
 
 class ArveloMainFrame;

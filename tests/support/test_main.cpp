@@ -87,7 +87,8 @@ wxString SettingsFilePath()
 void ResetSettings()
 {
     delete wxConfigBase::Set(nullptr);
-    wxRemoveFile(SettingsFilePath());
+    if (wxFileExists(SettingsFilePath()))
+        wxRemoveFile(SettingsFilePath());
 }
 
 void PumpEvents()

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <wx/config.h>
+
+#include "app/main_frame.h"
+#include "commands/menu.h"
+#include "support/expectations.h"
+#include "support/frame_fixture.h"
+#include "support/test_app.h"
+
+namespace
+{
+struct MenuRow
+{
+    int id; // wxID_SEPARATOR for a separator
+    const char* label;
+    const char* help;
+};
+
+void ExpectRows(const wxMenu* menu, const std::vector<MenuRow>& expected)
+{
+    ASSERT_EQ(menu->GetMenuItemCount(), expected.size());
+    size_t pos = 0;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+    {
+        const MenuRow& row = expected[pos++];
+        if (row.id == wxID_SEPARATOR)
+        {
+            EXPECT_TRUE(item->IsSeparator()) << "position " << pos - 1;
+            continue;
+        }
+        EXPECT_EQ(item->GetId(), row.id) << "position " << pos - 1;
+        EXPECT_EQ(item->GetItemLabel(), row.label);
+        EXPECT_EQ(item->GetHelp(), row.help);
+        EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+        EXPECT_EQ(item->GetSubMenu(), nullptr);
+        EXPECT_TRUE(item->IsEnabled());
+    }
+}
+
+const MenuRow Sep{wxID_SEPARATOR, "", ""};
+
+// Labels of the recent-file block, top to bottom, with their identifiers.
+std::vector<std::pair<int, wxString>> RecentBlock(const ArveloMenu* menu)
+{
+    std::vector<std::pair<int, wxString>> block;
+    for (const wxMenuItem* item : menu->GetFileMenu()->GetMenuItems())
+    {
+        if (item->GetId() >= 1201 && item->GetId() <= 1206)
+        {
+            EXPECT_EQ(item->GetHelp(), "History file");
+            block.emplace_back(item->GetId(), item->GetItemLabel());
+        }
+    }
+    return block;
+}
+} // namespace
+
+using MenuBar = FrameTest;
+
+TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
+{
+    ASSERT_EQ(menu->GetMenuCount(), 5u);
+    const char* titles[] = {"&File", "&Edit", "&Tree", "&Note", "&Help"};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(menu->GetMenuLabel(i), titles[i]);
+
+    ExpectRows(menu->GetMenu(0), {{wxID_NEW, "&New", "New document"},
+                                  {wxID_OPEN, "&Open...", "Open a document"},
+                                  {wxID_SAVE, "&Save", "Save a document"},
+                                  {wxID_SAVEAS, "&Save as...", "Save a document"},
+                                  Sep,
+                                  {wxID_PRINT, "&Print...", "Print a document"},
+                                  {wxID_PRINT_SETUP, "P&rint setup...", "Print setup"},
+                                  {wxID_PREVIEW, "Pre&view...", "Preview"},
+                                  Sep,
+                                  Sep,
+                                  {wxID_EXIT, "&Exit", "Exit from Arvelo"}});
+    ExpectRows(menu->GetMenu(1), {{1040, "P&references...", "Modify application options"}});
+    ExpectRows(menu->GetMenu(2),
+               {{1060, "&Get node info...", "Get info on current node"},
+                Sep,
+                {1061, "&Insert node...", "Insert as child of the current node"},
+                {1062, "&Delete node", "Delete the current node"},
+                Sep,
+                {1067, "S&ort children", "Sorts the children of the current node"},
+                Sep,
+                {1068, "&Save sub tree...", "Save the sub tree from the current node"}});
+    ExpectRows(menu->GetMenu(3), {{1080, "&Export note...", "Export current note"}});
+    ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
+    EXPECT_EQ(menu->FindItem(1063), nullptr);
+    EXPECT_EQ(menu->FindItem(1081), nullptr);
+}
+
+TEST_F(MenuBar, RecentFilesAreListedNewestFirstBelowPreview)
+{
+    for (const char* name : {"/n/one.xml", "/n/two.xml", "/n/three.xml"})
+        menu->AddHistoryFile(name);
+    menu->UpdateHistoryMenu();
+    std::vector<std::pair<int, wxString>> expected = {
+        {1203, "/n/three.xml"}, {1202, "/n/two.xml"}, {1201, "/n/one.xml"}};
+    EXPECT_EQ(RecentBlock(menu), expected);
+    wxMenu* file = menu->GetFileMenu();
+    EXPECT_EQ(file->FindItemByPosition(8)->IsSeparator(), true);
+    EXPECT_EQ(file->FindItemByPosition(9)->GetId(), 1203);
+    EXPECT_EQ(file->FindItemByPosition(12)->IsSeparator(), true);
+    EXPECT_EQ(file->FindItemByPosition(13)->GetId(), wxID_EXIT);
+}
+
+TEST_F(MenuBar, ListOrderingRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> added;
+        std::vector<const char*> oldestFirst;
+    } cases[] = {
+        {"sixth file pushes out the oldest",
+         {"a", "b", "c", "d", "e", "f"},
+         {"b", "c", "d", "e", "f"}},
+        {"a file already listed moves to the newest place",
+         {"a", "b", "c", "a"},
+         {"b", "c", "a"}},
+        {"names differing in case are different entries", {"a.xml", "A.xml"}, {"a.xml", "A.xml"}},
+        {"an empty name is refused", {"a", "", "b"}, {"a", "b"}},
+    };
+    for (const Case& c : cases)
+    {
+        ArveloMenu list;
+        for (const char* name : c.added)
+            EXPECT_EQ(list.AddHistoryFile(name), *name ? 0 : -1) << c.name;
+        ASSERT_EQ(list.GetHistory().GetCount(), c.oldestFirst.size()) << c.name;
+        for (size_t i = 0; i < c.oldestFirst.size(); ++i)
+            EXPECT_EQ(list.GetHistoryFile(static_cast<unsigned>(i)), c.oldestFirst[i]) << c.name;
+        EXPECT_EQ(list.GetHistoryFile(static_cast<unsigned>(c.oldestFirst.size())), "");
+    }
+}
+
+TEST_F(MenuBar, SixthFileTakesTheHighestIdentifier)
+{
+    for (const char* name : {"1", "2", "3", "4", "5", "6"})
+        menu->AddHistoryFile(name);
+    menu->UpdateHistoryMenu();
+    auto block = RecentBlock(menu);
+    ASSERT_EQ(block.size(), 5u);
+    EXPECT_EQ(block.front(), std::make_pair(1205, wxString("6")));
+    EXPECT_EQ(block.back(), std::make_pair(1201, wxString("2")));
+}
+
+TEST_F(MenuBar, RemoveDropsEveryCopyAndRebuildsOnRequest)
+{
+    ArveloMenu list;
+    EXPECT_EQ(list.RemoveHistoryFile("", true), -1);
+    menu->AddHistoryFile("x");
+    menu->AddHistoryFile("y");
+    menu->UpdateHistoryMenu();
+    EXPECT_EQ(menu->RemoveHistoryFile("x", false), 0);
+    EXPECT_EQ(RecentBlock(menu).size(), 2u); // menu not rebuilt yet
+    EXPECT_EQ(menu->RemoveHistoryFile("y", true), 0);
+    EXPECT_TRUE(RecentBlock(menu).empty());
+}
+
+TEST_F(MenuBar, StoredListWithGapsAndDuplicatesLoadsAsItIs)
+{
+    DestroyFrame();
+    ResetSettings();
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write("HistoryFile0", "");
+    config->Write("HistoryFile1", "/d/dup.xml");
+    config->Write("HistoryFile3", "/d/dup.xml");
+    config->Write("HistoryFile4", "/d/last.xml");
+    frame = GetTestApp().StartMainFrame();
+    menu = frame->GetMenu();
+    ASSERT_EQ(menu->GetHistory().GetCount(), 3u);
+    EXPECT_EQ(menu->GetHistoryFile(0), "/d/dup.xml");
+    EXPECT_EQ(menu->GetHistoryFile(1), "/d/dup.xml");
+    EXPECT_EQ(menu->GetHistoryFile(2), "/d/last.xml");
+    EXPECT_EQ(RecentBlock(menu).size(), 3u);
+
+    menu->AddHistoryFile("/d/dup.xml");
+    EXPECT_EQ(menu->GetHistory().GetCount(), 2u);
+    EXPECT_EQ(menu->GetHistoryFile(1), "/d/dup.xml");
+
+    DestroyFrame();
+    config = wxConfigBase::Get();
+    EXPECT_EQ(config->Read("HistoryFile0", "?"), "/d/last.xml");
+    EXPECT_EQ(config->Read("HistoryFile1", "?"), "/d/dup.xml");
+    for (const char* freed : {"HistoryFile2", "HistoryFile3", "HistoryFile4"})
+        EXPECT_EQ(config->Read(freed, "?"), "") << freed;
+}
+
+TEST_F(MenuBar, ListSurvivesARestartInOrder)
+{
+    for (const char* name : {"/r/a.xml", "/r/b.xml", "/r/c.xml"})
+        menu->AddHistoryFile(name);
+    DestroyFrame();
+    frame = GetTestApp().StartMainFrame();
+    menu = frame->GetMenu();
+    ASSERT_EQ(menu->GetHistory().GetCount(), 3u);
+    EXPECT_EQ(menu->GetHistoryFile(0), "/r/a.xml");
+    EXPECT_EQ(menu->GetHistoryFile(2), "/r/c.xml");
+}
+
+TEST_F(MenuBar, HistoryIsStoredEvenWhenPreferencesAreNotSaved)
+{
+    wxConfigBase::Get()->Write("savePrefsOnExit", 0);
+    menu->AddHistoryFile("/kept.xml");
+    DestroyFrame();
+    EXPECT_EQ(wxConfigBase::Get()->Read("HistoryFile0", "?"), "/kept.xml");
+    EXPECT_FALSE(wxConfigBase::Get()->HasEntry("posX"));
+}
+
+TEST_F(MenuBar, SaveWithoutAStoreWritesNothing)
+{
+    ArveloMenu list;
+    EXPECT_EQ(list.SaveHistory(), -1);
+}
+
+TEST_F(MenuBar, AboutShowsProductVersionAndCredits)
+{
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(wxID_ABOUT), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.caption, "About");
+    EXPECT_EQ(shown.style & (wxOK | wxICON_MASK), wxOK | wxICON_INFORMATION);
+    EXPECT_EQ(shown.parent, frame);
+    EXPECT_TRUE(shown.message.StartsWith("Arvelo\nv0.1.4 - Jan 2005\n\nby ")) << shown.message;
+    wxArrayString lines = wxSplit(shown.message, '\n', '\0');
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_FALSE(lines[3].Mid(3).empty());
+    EXPECT_TRUE(lines[4].Contains("@"));
+    EXPECT_EQ(lines[5], "");
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <wx/config.h>
+#include <wx/utils.h>
+
+#include "app/main_frame.h"
+#include "commands/menu.h"
+#include "core/document_core.h"
+#include "core/exception.h"
+#include "support/expectations.h"
+#include "support/frame_fixture.h"
+#include "support/test_app.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+using DocumentCore = FrameTest;
+
+TEST_F(DocumentCore, ConfirmDiscardAsksOnlyWhenSomethingIsUnsaved)
+{
+    struct Case
+    {
+        const char* name;
+        bool treeFlag;
+        bool editorFlag;
+        int answer; // 0: no question expected
+        bool result;
+    } cases[] = {
+        {"clean document", false, false, 0, true},
+        {"tree changed, answer Yes", true, false, wxID_YES, true},
+        {"tree changed, answer No", true, false, wxID_NO, false},
+        {"typing not yet stored, answer No", false, true, wxID_NO, false},
+        {"typing not yet stored, answer Yes", false, true, wxID_YES, true},
+    };
+    for (const Case& c : cases)
+    {
+        tree->m_modified = c.treeFlag;
+        editor->DiscardEdits();
+        if (c.editorFlag)
+            Type("unsaved");
+        bool result = !c.result;
+        if (c.answer == 0)
+        {
+            result = core->ConfirmDiscard();
+        }
+        else
+        {
+            ShownMessage shown;
+            wxTEST_DIALOG(result = core->ConfirmDiscard(), ExpectMessage(c.answer, &shown));
+            EXPECT_EQ(shown.count, 1) << c.name;
+            EXPECT_EQ(shown.message,
+                      "Document modified.\nAre you sure you want to continue without saving?");
+            EXPECT_EQ(shown.caption, "Information");
+            EXPECT_EQ(shown.style & (wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION | wxCANCEL),
+                      wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+        }
+        EXPECT_EQ(result, c.result) << c.name;
+    }
+}
+
+TEST_F(DocumentCore, SetModifiedClearsBothFlagsButSetsOnlyTheTrees)
+{
+    Type("typed");
+    core->SetModified(true);
+    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(editor->IsModified());
+    core->SetModified(false);
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(editor->IsModified());
+
+    editor->DiscardEdits();
+    core->SetModified(true);
+    EXPECT_FALSE(editor->IsModified());
+}
+
+TEST_F(DocumentCore, NewDocumentLeavesOnlyTheHiddenRootAndNoChanges)
+{
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "node", false);
+    Select(node);
+    Type("text");
+    tree->m_modified = true;
+    core->NewDocument();
+    EXPECT_EQ(tree->GetCount(), 0u);
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "ARVr");
+    EXPECT_EQ(tree->GetItemData(tree->GetRootItem()), nullptr);
+    EXPECT_EQ(editor->GetValue(), "");
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_TRUE(core->ConfirmDiscard());
+}
+
+TEST_F(DocumentCore, WindowSettingsDefaultWithoutWritingThem)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(core->LoadWindowSettings(&x, &y, &w, &h), 0);
+    EXPECT_EQ(wxRect(x, y, w, h), wxRect(100, 50, 500, 400));
+    EXPECT_FALSE(wxConfigBase::Get()->HasEntry("posX"));
+    EXPECT_FALSE(wxConfigBase::Get()->HasEntry("savePrefsOnExit"));
+}
+
+TEST_F(DocumentCore, SaveWindowSettingsWritesOnlyForPreferenceOne)
+{
+    struct Case
+    {
+        long preference; // -1: absent
+        bool written;
+    } cases[] = {{-1, true}, {1, true}, {0, false}, {2, false}, {-5, false}};
+    for (const Case& c : cases)
+    {
+        wxConfigBase* config = wxConfigBase::Get();
+        config->DeleteAll();
+        if (c.preference != -1)
+            config->Write("savePrefsOnExit", c.preference);
+        EXPECT_EQ(core->SaveWindowSettings(1, 2, 3, 4), 0);
+        EXPECT_EQ(config->ReadLong("dimY", -1), c.written ? 4 : -1) << c.preference;
+        EXPECT_EQ(config->ReadLong("posX", -1), c.written ? 1 : -1) << c.preference;
+    }
+}
+
+TEST_F(DocumentCore, WithoutASettingsStoreNothingIsReadOrWritten)
+{
+    DestroyFrame();
+    ResetSettings();
+    wxConfigBase::DontCreateOnDemand();
+    frame = GetTestApp().StartMainFrame();
+    ASSERT_NE(frame, nullptr);
+    core = frame->GetCore();
+    EXPECT_EQ(frame->GetStartupGeometry(), wxRect(100, 50, 500, 400));
+    int x = 7, y = 7, w = 7, h = 7;
+    EXPECT_EQ(core->LoadWindowSettings(&x, &y, &w, &h), -1);
+    EXPECT_EQ(wxRect(x, y, w, h), wxRect(7, 7, 7, 7));
+    EXPECT_EQ(core->SaveWindowSettings(1, 2, 3, 4), -1);
+    EXPECT_EQ(frame->GetMenu()->LoadHistory(), -1);
+    EXPECT_EQ(frame->GetMenu()->SaveHistory(), -1);
+    DestroyFrame();
+    EXPECT_EQ(wxConfigBase::Get(false), nullptr);
+    EXPECT_FALSE(wxFileExists(SettingsFilePath()));
+    // Let the next test have its store again.
+    wxConfigBase::Set(nullptr);
+    wxTheApp->SetAppName("Arvelo");
+    delete wxConfigBase::Set(wxConfigBase::Create());
+}
+
+TEST_F(DocumentCore, FailedLoadEndsTheBusyCursorAndChangesNothing)
+{
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "kept", false);
+    menu->AddHistoryFile("/before.xml");
+    const wxString missing = wxString(getenv("ARVELO_TEST_SCRATCH")) + "/missing.xml";
+    try
+    {
+        core->LoadDocument(missing);
+        ADD_FAILURE() << "loading a missing file succeeded";
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException> error(raised);
+        EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
+        EXPECT_FALSE(error->GetMessage().empty());
+    }
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_EQ(tree->GetCount(), 1u);
+    EXPECT_EQ(tree->GetItemText(node), "kept");
+    ASSERT_EQ(menu->GetHistory().GetCount(), 1u);
+    EXPECT_EQ(menu->GetHistoryFile(0), "/before.xml");
+}
