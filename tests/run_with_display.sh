@@ -2,6 +2,10 @@
 # Runs one test program on its own virtual display with a throw-away HOME and
 # XDG folders, so no test reads or writes the user's own settings.
 set -u
+here=$(cd "$(dirname "$0")" && pwd)
+# Only read by sanitizer builds: system libraries' own leaks are suppressed.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/arvelo-test.XXXXXX")
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"

@@ -1,5 +1,7 @@
 #include "workspace/tree_ctrl.h"
 
+#include <memory>
+
 #include <wx/imaglist.h>
 
 #include "core/exception.h"
@@ -78,8 +80,11 @@ void ArveloTreeCtrl::StoreNote(bool checkModified)
     if (checkModified && m_editor->IsModified())
         m_modified = true;
     wxTreeItemId selected = GetSelection();
-    if (selected.IsOk())
-        SetItemData(selected, new ArveloTreeItemData(m_editor->GetValue()));
+    if (!selected.IsOk())
+        return;
+    // The toolkit's tree does not free the data it replaces.
+    std::unique_ptr<wxTreeItemData> previous(GetItemData(selected));
+    SetItemData(selected, new ArveloTreeItemData(m_editor->GetValue()));
 }
 
 void ArveloTreeCtrl::OnSelChanging(wxTreeEvent& WXUNUSED(event))
