@@ -1,0 +1,219 @@
+// Measures the real main window and document core on one notes file and
+// prints one tab-separated row per figure: document, operation, the
+// program's seconds (or MB), the libraries' baseline, both from this run.
+//
+//   arvelo_bench FILE          every timing for FILE
+//   arvelo_bench --memory FILE peak memory after loading FILE
+//   arvelo_bench --empty       peak memory of the empty program
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+
+#include "app/arvelo_app.h"
+#include "app/main_frame.h"
+#include "baseline.h"
+#include "core/document_core.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr int Repeats = 3;
+
+// Dialogs the measured commands open are closed at once, as a quick user would.
+class AnswerEveryDialog : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog*) override { return wxID_OK; }
+    void Exit(wxDialog*) override {}
+};
+
+double Seconds(const std::function<void()>& work)
+{
+    auto start = Clock::now();
+    work();
+    wxTheApp->Yield(true);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double MedianOf(const std::function<double()>& measure)
+{
+    std::vector<double> values;
+    for (int i = 0; i < Repeats; ++i)
+        values.push_back(measure());
+    return Median(values);
+}
+
+double PeakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1;
+}
+
+void Row(const wxString& document, const char* operation, double program, double baseline)
+{
+    std::printf("%s\t%s\t%.6f\t%.6f\n", document.utf8_str().data(), operation, program, baseline);
+    std::fflush(stdout);
+}
+
+wxTreeItemId TopLevelNamed(ArveloTreeCtrl* tree, const wxString& label)
+{
+    wxTreeItemIdValue cookie;
+    for (auto item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+         item = tree->GetNextChild(tree->GetRootItem(), cookie))
+        if (tree->GetItemText(item) == label)
+            return item;
+    return {};
+}
+
+wxTreeItemId LargestTopLevel(ArveloTreeCtrl* tree)
+{
+    wxTreeItemId best;
+    size_t most = 0;
+    wxTreeItemIdValue cookie;
+    for (auto item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+         item = tree->GetNextChild(tree->GetRootItem(), cookie))
+    {
+        size_t count = tree->GetChildrenCount(item, true);
+        if (!best.IsOk() || count > most)
+            best = item, most = count;
+    }
+    return best;
+}
+
+void Load(ArveloMainFrame* frame, const wxString& path)
+{
+    frame->GetCore()->LoadDocument(path);
+    frame->GetCore()->SetModified(false);
+}
+
+void Select(ArveloMainFrame* frame, const wxTreeItemId& item)
+{
+    frame->GetTree()->SelectItem(item);
+    wxTheApp->Yield(true);
+}
+
+void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    ArveloCore* core = frame->GetCore();
+    ArveloTreeCtrl* tree = frame->GetTree();
+
+    double load = MedianOf([&] { return Seconds([&] { Load(frame, path); }); });
+    double loadBase = MedianOf([&] { return BaselineLoad(path, frame); });
+    Row(name, "load", load, loadBase);
+
+    const wxString target = wxFileName::CreateTempFileName("arvelo-bench");
+    std::vector<BaselineNode> nodes = FlattenDocument(path);
+    for (int type : {0, 1})
+    {
+        double save = MedianOf(
+            [&] { return Seconds([&] { core->SaveDocument(target, tree->GetRootItem(), type); }); });
+        double saveBase = MedianOf([&] { return BaselineSave(nodes, target, type == 1); });
+        Row(name, type ? "save gzip" : "save plain", save, saveBase);
+    }
+    wxRemoveFile(target);
+
+    wxTreeItemId biggest = LargestTopLevel(tree);
+    Select(frame, biggest);
+    double info = MedianOf([&] {
+        return Seconds([&] {
+            wxCommandEvent command(wxEVT_MENU, ArveloMainFrame::ID_NODE_INFO);
+            frame->ProcessWindowEvent(command);
+        });
+    });
+    double infoBase = MedianOf([&] { return Seconds([&] { tree->GetChildrenCount(biggest, true); }); });
+    Row(name, "node info", info, infoBase);
+
+    wxTreeItemId large = TopLevelNamed(tree, "n1000000000");
+    wxTreeItemId other = tree->GetNextSibling(large);
+    wxString largeNote = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(large))->GetNote();
+    Select(frame, other);
+    double onto = 0, away = 0;
+    {
+        std::vector<double> ontos, aways;
+        for (int i = 0; i < Repeats; ++i)
+        {
+            ontos.push_back(Seconds([&] { Select(frame, large); }));
+            aways.push_back(Seconds([&] { Select(frame, other); }));
+        }
+        onto = Median(ontos);
+        away = Median(aways);
+    }
+    double showBase = MedianOf([&] { return BaselineShowText(largeNote, frame); });
+    Row(name, "select onto 1 MB note", onto, showBase);
+    Row(name, "select away from 1 MB note", away, showBase);
+
+    double clear = MedianOf([&] {
+        Load(frame, path);
+        return Seconds([&] { core->NewDocument(); });
+    });
+    double clearBase = MedianOf([&] { return BaselineClear(path, frame); });
+    Row(name, "new document", clear, clearBase);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxApp::SetInstance(new Arvelo);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 2;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    AnswerEveryDialog answer;
+    answer.Register();
+    if (!wxTheApp->CallOnInit())
+        return 1;
+    auto* frame = dynamic_cast<ArveloMainFrame*>(wxTheApp->GetTopWindow());
+    wxTheApp->Yield(true);
+
+    int status = 0;
+    if (argc == 2 && std::strcmp(argv[1], "--empty") == 0)
+    {
+        std::printf("empty program\tpeak memory MB\t%.1f\t0\n", PeakMegabytes());
+    }
+    else if (argc == 3 && std::strcmp(argv[1], "--memory") == 0)
+    {
+        Load(frame, argv[2]);
+        std::printf("%s\tpeak memory MB\t%.1f\t0\n",
+                    wxFileName(argv[2]).GetFullName().utf8_str().data(), PeakMegabytes());
+    }
+    else if (argc == 2)
+    {
+        MeasureEverything(frame, argv[1]);
+    }
+    else
+    {
+        std::fprintf(stderr, "usage: arvelo_bench FILE | --memory FILE | --empty\n");
+        status = 2;
+    }
+    frame->Destroy();
+    wxTheApp->Yield(true);
+    answer.Unregister();
+    wxEntryCleanup();
+    return status;
+}

@@ -1,0 +1,157 @@
+#include "baseline.h"
+
+#include <chrono>
+
+#include <libxml/parser.h>
+#include <libxml/xmlwriter.h>
+#include <wx/app.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+const int ParseOptions = XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+
+std::string Utf8(const xmlChar* text)
+{
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
+// Element children of node, each followed by its own, in document order.
+template <typename Visit> void Walk(xmlNodePtr node, int depth, Visit visit)
+{
+    for (xmlNodePtr child = node->children; child; child = child->next)
+    {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        visit(child, depth);
+        Walk(child, depth + 1, visit);
+    }
+}
+
+std::string FirstText(xmlNodePtr element)
+{
+    for (xmlNodePtr child = element->children; child; child = child->next)
+        if (child->type == XML_TEXT_NODE)
+            return Utf8(child->content);
+    return {};
+}
+
+std::string Label(xmlNodePtr element)
+{
+    xmlChar* name = xmlGetProp(element, BAD_CAST "name");
+    std::string label = name ? Utf8(name) : Utf8(element->name);
+    xmlFree(name);
+    return label;
+}
+
+void BuildBareTree(wxTreeCtrl* tree, xmlDocPtr doc)
+{
+    std::vector<wxTreeItemId> parents{tree->AddRoot("ARVr")};
+    Walk(xmlDocGetRootElement(doc), 0, [&](xmlNodePtr element, int depth) {
+        parents.resize(static_cast<size_t>(depth) + 1);
+        parents.push_back(tree->AppendItem(parents[static_cast<size_t>(depth)],
+                                           wxString::FromUTF8(Label(element))));
+    });
+}
+
+wxTreeCtrl* NewBareTree(wxWindow* parent)
+{
+    auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize(),
+                                wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT);
+    return tree;
+}
+} // namespace
+
+std::vector<BaselineNode> FlattenDocument(const wxString& path)
+{
+    std::vector<BaselineNode> nodes;
+    xmlDocPtr doc = xmlReadFile(path.utf8_str(), nullptr, ParseOptions);
+    if (!doc)
+        return nodes;
+    Walk(xmlDocGetRootElement(doc), 0, [&](xmlNodePtr element, int depth) {
+        const bool hasName = xmlHasProp(element, BAD_CAST "name") != nullptr;
+        nodes.push_back({depth, Utf8(element->name), hasName ? Label(element) : std::string(),
+                         FirstText(element)});
+    });
+    xmlFreeDoc(doc);
+    return nodes;
+}
+
+double BaselineLoad(const wxString& path, wxWindow* parent)
+{
+    wxTreeCtrl* tree = NewBareTree(parent);
+    auto start = Clock::now();
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    xmlDocPtr doc = xmlCtxtReadFile(context, path.utf8_str(), nullptr, ParseOptions);
+    BuildBareTree(tree, doc);
+    xmlFreeDoc(doc);
+    xmlFreeParserCtxt(context);
+    wxTheApp->Yield(true);
+    double seconds = Since(start);
+    tree->Destroy();
+    return seconds;
+}
+
+double BaselineClear(const wxString& path, wxWindow* parent)
+{
+    wxTreeCtrl* tree = NewBareTree(parent);
+    xmlDocPtr doc = xmlReadFile(path.utf8_str(), nullptr, ParseOptions);
+    BuildBareTree(tree, doc);
+    xmlFreeDoc(doc);
+    wxTheApp->Yield(true);
+    auto start = Clock::now();
+    tree->DeleteAllItems();
+    wxTheApp->Yield(true);
+    double seconds = Since(start);
+    tree->Destroy();
+    return seconds;
+}
+
+double BaselineSave(const std::vector<BaselineNode>& nodes, const wxString& target, bool gzip)
+{
+    auto start = Clock::now();
+    xmlTextWriterPtr writer = xmlNewTextWriterFilename(target.utf8_str(), gzip ? 1 : 0);
+    xmlTextWriterSetIndent(writer, 0);
+    xmlTextWriterStartDocument(writer, nullptr, "ISO-8859-1", nullptr);
+    xmlTextWriterStartElement(writer, BAD_CAST "ARVr");
+    int open = 0;
+    for (const BaselineNode& node : nodes)
+    {
+        for (; open > node.depth; --open)
+            xmlTextWriterEndElement(writer);
+        xmlTextWriterStartElement(writer, BAD_CAST node.element.c_str());
+        if (!node.label.empty())
+            xmlTextWriterWriteAttribute(writer, BAD_CAST "name", BAD_CAST node.label.c_str());
+        if (!node.note.empty())
+            xmlTextWriterWriteString(writer, BAD_CAST node.note.c_str());
+        ++open;
+    }
+    for (; open > 0; --open)
+        xmlTextWriterEndElement(writer);
+    xmlTextWriterEndElement(writer);
+    xmlTextWriterEndDocument(writer);
+    xmlFreeTextWriter(writer);
+    return Since(start);
+}
+
+double BaselineShowText(const wxString& text, wxWindow* parent)
+{
+    auto* control = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                   parent->GetClientSize(), wxTE_MULTILINE | wxTE_RICH);
+    wxTheApp->Yield(true);
+    auto start = Clock::now();
+    control->SetValue(text);
+    control->Update();
+    wxTheApp->Yield(true);
+    double seconds = Since(start);
+    control->Destroy();
+    return seconds;
+}

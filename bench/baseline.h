@@ -1,0 +1,31 @@
+#pragma once
+
+// What the libraries alone need for the work the program does, measured on
+// the same documents: the yardstick the program's figures are divided by.
+
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+class wxWindow;
+
+struct BaselineNode
+{
+    int depth;
+    std::string element; // the element name the writer uses
+    std::string label;   // the name attribute, or empty
+    std::string note;    // UTF-8
+};
+
+/// Parses the file as the program does and walks it into a flat list.
+std::vector<BaselineNode> FlattenDocument(const wxString& path);
+
+/// Seconds to parse the file and build a bare tree control of its shape.
+double BaselineLoad(const wxString& path, wxWindow* parent);
+/// Seconds to empty a bare tree of the document's shape.
+double BaselineClear(const wxString& path, wxWindow* parent);
+/// Seconds for the text writer to write the nodes from memory.
+double BaselineSave(const std::vector<BaselineNode>& nodes, const wxString& target, bool gzip);
+/// Seconds for a plain text control to take and show a text.
+double BaselineShowText(const wxString& text, wxWindow* parent);

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Turns the benchmark's rows into one table with ratios and goals."""
+import os
+import platform
+import subprocess
+import sys
+
+GOALS = {
+    "load": 1.5,
+    "save plain": 1.5,
+    "save gzip": 1.5,
+    "select away from 1 MB note": 1.0,
+}
+
+
+def machine():
+    cpu = "unknown CPU"
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    cores = os.cpu_count()
+    mem = ""
+    try:
+        for line in open("/proc/meminfo"):
+            if line.startswith("MemTotal"):
+                mem = "%.0f GiB" % (int(line.split()[1]) / 1024 / 1024)
+    except OSError:
+        pass
+    return "%s, %d cores, %s, %s" % (cpu, cores, mem, platform.platform())
+
+
+def main():
+    rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.strip()]
+    data = sys.argv[2]
+    empty = next(float(r[2]) for r in rows if r[0] == "empty program")
+    print("Machine: " + machine())
+    print()
+    print("| document | operation | program | baseline | ratio | goal |")
+    print("|---|---|---|---|---|---|")
+    for doc, op, program, baseline in rows:
+        if doc == "empty program":
+            continue
+        program, baseline = float(program), float(baseline)
+        if op == "peak memory MB":
+            size = os.path.getsize(os.path.join(data, doc)) / 1024 / 1024
+            above = program - empty
+            ratio = above / size
+            print("| %s | peak memory above empty program (%.0f MB) | %.0f MB | file %.1f MB | %.2f | 4 |"
+                  % (doc, empty, above, size, ratio))
+            continue
+        ratio = program / baseline if baseline > 0 else float("inf")
+        goal = GOALS.get(op, "")
+        print("| %s | %s | %.4f s | %.4f s | %.2f | %s |" % (doc, op, program, baseline, ratio, goal))
+
+
+if __name__ == "__main__":
+    main()
