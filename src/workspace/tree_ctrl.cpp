@@ -8,13 +8,75 @@
 #include "resources/resources.h"
 #include "workspace/text_ctrl.h"
 
-ArveloTreeItemData::ArveloTreeItemData(const wxString& note) : m_note(note) {}
+namespace
+{
+// The toolkit's own conversion gives up on a whole text for one code point
+// UTF-8 cannot carry; a note must never vanish for that, so only the bad
+// code point is left out.
+std::string ToUtf8(const wxString& text)
+{
+    std::string out;
+    out.reserve(text.length());
+    for (wxUniChar ch : text)
+    {
+        const wxUint32 c = ch.GetValue();
+        if (c < 0x80)
+        {
+            out += static_cast<char>(c);
+        }
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c <= 0x10FFFF)
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+} // namespace
+
+ArveloTreeItemData::ArveloTreeItemData(const wxString& note) : m_note(ToUtf8(note)) {}
+
+ArveloTreeItemData* ArveloTreeItemData::FromUtf8(std::string note)
+{
+    auto* data = new ArveloTreeItemData();
+    data->m_note = std::move(note);
+    return data;
+}
 
 ArveloTreeItemData::~ArveloTreeItemData() = default;
+
+wxString ArveloTreeItemData::GetNote() const
+{
+    return wxString::FromUTF8(m_note.data(), m_note.size());
+}
+
+size_t ArveloTreeItemData::GetNoteLength() const
+{
+    size_t count = 0;
+    for (unsigned char byte : m_note)
+        count += (byte & 0xC0) != 0x80;
+    return count;
+}
 
 wxBEGIN_EVENT_TABLE(ArveloTreeCtrl, wxTreeCtrl)
     EVT_TREE_SEL_CHANGED(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnSelChanged)
     EVT_TREE_SEL_CHANGING(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnSelChanging)
+    EVT_TREE_ITEM_EXPANDING(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnItemExpanding)
 wxEND_EVENT_TABLE()
 
 ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
@@ -40,10 +102,35 @@ void ArveloTreeCtrl::BuildImageList()
 
 wxTreeItemId ArveloTreeCtrl::AddNode(const wxTreeItemId& parent, const wxString& name, bool asRoot)
 {
-    wxTreeItemId item = asRoot ? AddRoot(name) : AppendItem(parent, name);
-    for (int state = wxTreeItemIcon_Normal; state < wxTreeItemIcon_Max; ++state)
-        SetItemImage(item, state, static_cast<wxTreeItemIcon>(state));
-    return item;
+    // Inserting with the closed-book images costs nothing; the open-book
+    // ones follow in OnItemExpanding.
+    return asRoot ? AddRoot(name, wxTreeItemIcon_Normal, wxTreeItemIcon_Selected)
+                  : AppendItem(parent, name, wxTreeItemIcon_Normal, wxTreeItemIcon_Selected);
+}
+
+bool ArveloTreeCtrl::HasPendingOpenImages(const wxTreeItemId& item) const
+{
+    return wxTreeCtrl::GetItemImage(item, wxTreeItemIcon_Normal) == wxTreeItemIcon_Normal &&
+           wxTreeCtrl::GetItemImage(item, wxTreeItemIcon_Expanded) == -1;
+}
+
+int ArveloTreeCtrl::GetItemImage(const wxTreeItemId& item, wxTreeItemIcon which) const
+{
+    if ((which == wxTreeItemIcon_Expanded || which == wxTreeItemIcon_SelectedExpanded) &&
+        HasPendingOpenImages(item))
+        return which;
+    return wxTreeCtrl::GetItemImage(item, which);
+}
+
+void ArveloTreeCtrl::OnItemExpanding(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    if (item.IsOk() && HasPendingOpenImages(item))
+    {
+        SetItemImage(item, wxTreeItemIcon_Expanded, wxTreeItemIcon_Expanded);
+        SetItemImage(item, wxTreeItemIcon_SelectedExpanded, wxTreeItemIcon_SelectedExpanded);
+    }
+    event.Skip();
 }
 
 void ArveloTreeCtrl::CheckNotEmpty() const
@@ -77,10 +164,15 @@ void ArveloTreeCtrl::DeleteNode(const wxTreeItemId& item)
 
 void ArveloTreeCtrl::StoreNote(bool checkModified)
 {
-    if (checkModified && m_editor->IsModified())
+    const bool edited = m_editor->IsModified();
+    if (checkModified && edited)
         m_modified = true;
     wxTreeItemId selected = GetSelection();
     if (!selected.IsOk())
+        return;
+    // An unedited editor still shows exactly the note the node holds: copying
+    // it back would cost a full copy of what may be megabytes.
+    if (!edited && GetItemData(selected))
         return;
     // The toolkit's tree does not free the data it replaces.
     std::unique_ptr<wxTreeItemData> previous(GetItemData(selected));

@@ -4,17 +4,28 @@
 
 class ArveloTextCtrl;
 
-/// The data of one node: its note.
+#include <string>
+
+/// The data of one node: its note. The note is kept as UTF-8, the form it is
+/// read and written in, and turned into the toolkit's text only when shown:
+/// large documents then load fast and take a quarter of the memory.
 class ArveloTreeItemData : public wxTreeItemData
 {
 public:
     explicit ArveloTreeItemData(const wxString& note);
+    /// Takes a note that is already valid UTF-8.
+    static ArveloTreeItemData* FromUtf8(std::string note);
     ~ArveloTreeItemData() override;
 
-    const wxString& GetNote() const { return m_note; }
+    wxString GetNote() const;
+    const std::string& GetNoteUtf8() const { return m_note; }
+    /// Length in characters, as the editor counts them.
+    size_t GetNoteLength() const;
 
 private:
-    wxString m_note;
+    ArveloTreeItemData() = default;
+
+    std::string m_note;
 };
 
 /// The note tree: named nodes under a hidden root, each holding a note that
@@ -27,6 +38,11 @@ public:
 
     ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor);
     ~ArveloTreeCtrl() override;
+
+    /// Every node has its four state images; the open-book ones are attached
+    /// when a node first opens, since setting an image costs a measurement.
+    int GetItemImage(const wxTreeItemId& item,
+                     wxTreeItemIcon which = wxTreeItemIcon_Normal) const override;
 
     wxTreeItemId AddNode(const wxTreeItemId& parent, const wxString& name, bool asRoot);
     /// Throws "Empty tree!" when there is no node besides the hidden root.
@@ -45,6 +61,8 @@ public:
 private:
     void OnSelChanging(wxTreeEvent& event);
     void OnSelChanged(wxTreeEvent& event);
+    void OnItemExpanding(wxTreeEvent& event);
+    bool HasPendingOpenImages(const wxTreeItemId& item) const;
     void BuildImageList();
     void ShowInEditor(const wxString& note);
 

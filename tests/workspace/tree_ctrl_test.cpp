@@ -8,6 +8,7 @@
 #include "core/document_core.h"
 #include "core/exception.h"
 #include "support/frame_fixture.h"
+#include "support/test_app.h"
 #include "workspace/splitter_window.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -65,6 +66,44 @@ TEST_F(NoteTree, AddedNodeHasFourStateImagesAndNoNote)
     tree->GetImageList()->GetSize(0, w, h);
     EXPECT_EQ(w, 15);
     EXPECT_EQ(h, 15);
+}
+
+TEST_F(NoteTree, AnOpenedNodeShowsTheOpenBookImages)
+{
+    wxTreeItemId parent = tree->AddNode(tree->GetRootItem(), "parent", false);
+    tree->AddNode(parent, "child", false);
+    tree->Expand(parent);
+    PumpEvents();
+    // What the control itself will draw, not just what it reports.
+    for (int state = 0; state < 4; ++state)
+        EXPECT_EQ(tree->wxTreeCtrl::GetItemImage(parent, static_cast<wxTreeItemIcon>(state)),
+                  state);
+    tree->Collapse(parent);
+    EXPECT_EQ(tree->GetItemImage(parent, wxTreeItemIcon_Normal), 0);
+}
+
+TEST_F(NoteTree, NotesKeepEveryCharacterAndCountThemAsTheEditorDoes)
+{
+    const wxString note = wxString::FromUTF8("caf\xC3\xA9 \xE2\x82\xAC\n\xF0\x9F\x8C\xB3 end");
+    ArveloTreeItemData data(note);
+    EXPECT_EQ(data.GetNote(), note);
+    EXPECT_EQ(data.GetNoteLength(), note.length());
+    EXPECT_EQ(ArveloTreeItemData("").GetNoteLength(), 0u);
+    std::unique_ptr<ArveloTreeItemData> fromFile(ArveloTreeItemData::FromUtf8("ab\ncd"));
+    EXPECT_EQ(fromFile->GetNoteLength(), 5u);
+    EXPECT_EQ(fromFile->GetNote(), "ab\ncd");
+}
+
+TEST_F(NoteTree, LeavingAnUneditedNoteKeepsItsStoredNote)
+{
+    wxTreeItemId first = tree->AddNode(tree->GetRootItem(), "first", false);
+    wxTreeItemId second = tree->AddNode(tree->GetRootItem(), "second", false);
+    auto* stored = new ArveloTreeItemData(wxString('x', 100000));
+    tree->SetItemData(first, stored);
+    Select(first);
+    Select(second);
+    EXPECT_EQ(tree->GetItemData(first), stored);
+    EXPECT_FALSE(tree->m_modified);
 }
 
 TEST_F(NoteTree, ChildrenKeepTheOrderTheyWereAddedIn)
