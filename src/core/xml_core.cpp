@@ -1,11 +1,135 @@
 #include "core/xml_core.h"
 
+#include <memory>
+#include <vector>
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlversion.h>
+
 #include "core/exception.h"
+#include "core/safe_file_writer.h"
+#include "core/xml_text.h"
 #include "workspace/tree_ctrl.h"
 
-// Not built yet: the notes file reader and writer.
-ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr) {}
-ArveloXMLCore::~ArveloXMLCore() = default;
+namespace
+{
+// HUGE lifts the limits on text size and nesting depth: whatever the writer
+// produced must load back whole.
+constexpr int ParseOptions =
+    XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+
+const xmlChar* const RootName = BAD_CAST "ARVr";
+const xmlChar* const NodeName = BAD_CAST "ARVn";
+const xmlChar* const NameAttribute = BAD_CAST "name";
+
+struct ParserContextFree
+{
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+struct DocFree
+{
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+struct XmlFree
+{
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+struct TextWriterFree
+{
+    void operator()(xmlTextWriterPtr writer) const { xmlFreeTextWriter(writer); }
+};
+
+[[noreturn]] void ThrowWarning(const wxString& message)
+{
+    throw new ArveloException(message, ArveloException::Warning);
+}
+
+[[noreturn]] void ThrowSaveError()
+{
+    ThrowWarning("SaveXML error");
+}
+
+// libxml2's words for what went wrong, without the line end it adds for a console.
+wxString LastErrorText()
+{
+    const xmlError* error = xmlGetLastError();
+    if (!error || !error->message)
+        return "LoadXML error";
+    wxString text = FromXmlText(error->message);
+    text.Trim();
+    return text.empty() ? wxString("LoadXML error") : text;
+}
+
+void IgnoreMessage(void*, const char*, ...) {}
+
+// File-level I/O problems bypass the parser's quiet options, and a failed
+// write is reported by the writer too: both would go to stderr. They still
+// reach the last-error record; the user hears of them through our own message.
+class QuietLibraryErrors
+{
+public:
+    QuietLibraryErrors() : m_handler(xmlGenericError), m_context(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
+    }
+    ~QuietLibraryErrors() { xmlSetGenericErrorFunc(m_context, m_handler); }
+    QuietLibraryErrors(const QuietLibraryErrors&) = delete;
+    QuietLibraryErrors& operator=(const QuietLibraryErrors&) = delete;
+
+private:
+    xmlGenericErrorFunc m_handler;
+    void* m_context;
+};
+
+int WriteToFile(void* context, const char* buffer, int length)
+{
+    auto* file = static_cast<SafeFileWriter*>(context);
+    return file->Write(buffer, static_cast<std::size_t>(length)) ? length : -1;
+}
+
+// The writer goes through our own file so that every failed write is seen.
+std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(SafeFileWriter& file)
+{
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(WriteToFile, nullptr, &file, nullptr);
+    if (!output)
+        return nullptr;
+    xmlTextWriterPtr writer = xmlNewTextWriter(output);
+    if (!writer)
+        xmlOutputBufferClose(output);
+    return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
+}
+
+void Check(int writerResult)
+{
+    if (writerResult < 0)
+        ThrowSaveError();
+}
+
+// The label becomes the element's name only when it reads back as the same
+// label: a colon would be taken as a namespace prefix, and a character
+// outside ISO-8859-1 cannot appear in a name in this file's encoding.
+bool IsElementName(const XmlText& label)
+{
+    return label.IsLatin1() && xmlValidateName(label.Get(), 0) == 0 && !xmlStrchr(label.Get(), ':');
+}
+
+wxString ElementLabel(xmlNodePtr element)
+{
+    std::unique_ptr<xmlChar, XmlFree> name(xmlGetProp(element, NameAttribute));
+    return FromXmlText(name ? name.get() : element->name);
+}
+} // namespace
+
+ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr)
+{
+    xmlCheckVersion(20615);
+}
+
+ArveloXMLCore::~ArveloXMLCore()
+{
+    xmlCleanupParser();
+}
 
 int ArveloXMLCore::SetTree(ArveloTreeCtrl* tree)
 {
@@ -13,15 +137,166 @@ int ArveloXMLCore::SetTree(ArveloTreeCtrl* tree)
     return 0;
 }
 
-int ArveloXMLCore::LoadXML(const wxString&)
+int ArveloXMLCore::LoadXML(const wxString& fileName)
 {
-    throw new ArveloException("LoadXML error", ArveloException::Warning);
+    m_rootItem = wxTreeItemId();
+    if (!m_tree)
+        ThrowWarning("LoadXML error");
+
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    if (!context)
+        ThrowWarning("Memory allocation error - xmlNewParserCtxt");
+
+    // An error left over from an earlier call must not be taken for this one's.
+    xmlResetLastError();
+    std::unique_ptr<xmlDoc, DocFree> doc;
+    {
+        QuietLibraryErrors quiet;
+        doc.reset(xmlCtxtReadFile(context.get(), fileName.fn_str(), nullptr, ParseOptions));
+    }
+    if (!doc)
+        ThrowWarning(LastErrorText());
+
+    m_tree->Clear();
+    xmlNodePtr root = xmlDocGetRootElement(doc.get());
+    if (!root)
+        ThrowWarning(LastErrorText());
+    wxTreeItemId noParent;
+    ReadNode(root, noParent);
+    return 0;
 }
 
-int ArveloXMLCore::SaveXML(const wxString&, const wxTreeItemId&, int)
+// Walks the parsed document with a stack of its own rather than by
+// recursion, so that no nesting depth a file may have can exhaust the stack.
+void ArveloXMLCore::ReadNode(xmlNodePtr first, wxTreeItemId& parent)
 {
-    throw new ArveloException("SaveXML error", ArveloException::Warning);
+    struct Level
+    {
+        xmlNodePtr next;
+        wxTreeItemId parent;
+    };
+    std::vector<Level> levels{{first, parent}};
+    while (!levels.empty())
+    {
+        xmlNodePtr node = levels.back().next;
+        if (!node)
+        {
+            levels.pop_back();
+            continue;
+        }
+        levels.back().next = node->next;
+        const wxTreeItemId nodeParent = levels.back().parent;
+        if (node->type == XML_ELEMENT_NODE)
+            levels.push_back({node->children, ReadElement(node, nodeParent)});
+        else if (node->type == XML_TEXT_NODE)
+            ReadNote(node, nodeParent);
+        // Nothing else adds to the tree. The children of an entity reference
+        // are its declaration, shared with every other use and linked to the
+        // rest of the DTD; walking them would multiply a small file without end.
+    }
 }
 
-void ArveloXMLCore::ReadNode(xmlNodePtr, wxTreeItemId&) {}
-void ArveloXMLCore::WriteNode(const wxTreeItemId&, xmlTextWriterPtr) {}
+wxTreeItemId ArveloXMLCore::ReadElement(xmlNodePtr element, const wxTreeItemId& parent)
+{
+    const wxString label = ElementLabel(element);
+    if (parent.IsOk())
+        return m_tree->AddNode(parent, label, false);
+    if (xmlStrEqual(element->name, RootName))
+    {
+        m_rootItem = m_tree->AddNode(m_rootItem, label, true);
+        return m_rootItem;
+    }
+    // A root from elsewhere becomes the one top-level node below our own root.
+    m_rootItem = m_tree->AddRoot("ARVr");
+    return m_tree->AddNode(m_rootItem, label, false);
+}
+
+void ArveloXMLCore::ReadNote(xmlNodePtr text, const wxTreeItemId& parent)
+{
+    if (!parent.IsOk() || parent == m_rootItem || m_tree->GetItemData(parent))
+        return;
+    m_tree->SetItemData(parent, new ArveloTreeItemData(FromXmlText(text->content)));
+}
+
+int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType)
+{
+    if (fileType < 0 || fileType > 2)
+        ThrowWarning("Invalid file type");
+    if (!m_tree || !parent.IsOk())
+        ThrowSaveError();
+
+    QuietLibraryErrors quiet;
+    // Declared before the writer, so that the writer's last flush still finds it.
+    SafeFileWriter file(fileName, fileType == 0 ? SafeFileWriter::Compression::None
+                                                : SafeFileWriter::Compression::Gzip);
+    if (!file.IsOk())
+        ThrowSaveError();
+    auto writer = NewTextWriter(file);
+    if (!writer)
+        ThrowSaveError();
+
+    Check(xmlTextWriterSetIndent(writer.get(), 0));
+    Check(xmlTextWriterStartDocument(writer.get(), nullptr, "ISO-8859-1", nullptr));
+    m_tree->StoreNote(false);
+    Check(xmlTextWriterStartElement(writer.get(), RootName));
+    WriteNode(parent, writer.get());
+    Check(xmlTextWriterEndElement(writer.get()));
+    Check(xmlTextWriterEndDocument(writer.get()));
+    Check(xmlTextWriterFlush(writer.get()));
+    writer.reset();
+
+    if (!file.Commit())
+        ThrowSaveError();
+    return 0;
+}
+
+// Iterative for the same reason as ReadNode.
+void ArveloXMLCore::WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr writer)
+{
+    struct Level
+    {
+        wxTreeItemId parent;
+        wxTreeItemIdValue cookie;
+        wxTreeItemId next;
+    };
+    std::vector<Level> levels(1);
+    levels.back().parent = parent;
+    levels.back().next = m_tree->GetFirstChild(parent, levels.back().cookie);
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        const wxTreeItemId item = level.next;
+        if (!item.IsOk())
+        {
+            levels.pop_back();
+            // Every level above the first stands for an element still open.
+            if (!levels.empty())
+                Check(xmlTextWriterEndElement(writer));
+            continue;
+        }
+        level.next = m_tree->GetNextChild(level.parent, level.cookie);
+        WriteStartNode(item, writer);
+        Level child;
+        child.parent = item;
+        child.next = m_tree->GetFirstChild(item, child.cookie);
+        levels.push_back(child);
+    }
+}
+
+void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer)
+{
+    const XmlText label(m_tree->GetItemText(item));
+    if (IsElementName(label))
+    {
+        Check(xmlTextWriterStartElement(writer, label.Get()));
+    }
+    else
+    {
+        Check(xmlTextWriterStartElement(writer, NodeName));
+        Check(xmlTextWriterWriteAttribute(writer, NameAttribute, label.Get()));
+    }
+    // A note record is written even when empty: like any character data it
+    // closes the start tag, which keeps the bytes what they always were.
+    if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
+        Check(xmlTextWriterWriteString(writer, XmlText(data->GetNote()).Get()));
+}

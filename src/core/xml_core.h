@@ -28,5 +28,8 @@ protected:
 
 private:
     void ReadNode(xmlNodePtr first, wxTreeItemId& parent);
+    wxTreeItemId ReadElement(xmlNodePtr element, const wxTreeItemId& parent);
+    void ReadNote(xmlNodePtr text, const wxTreeItemId& parent);
     void WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr writer);
+    void WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer);
 };

@@ -1,0 +1,254 @@
+#include "core/safe_file_writer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace
+{
+constexpr int GzipLevel = 1;
+// zlib's window bits plus 16 asks for a gzip header and trailer.
+constexpr int GzipWindowBits = 15 + 16;
+constexpr int GzipMemLevel = 8;
+constexpr std::size_t ZipChunk = 64 * 1024;
+constexpr int MaxLinkHops = 40;
+constexpr int MaxNameTries = 100;
+constexpr std::size_t MaxBaseNameInTemp = 200;
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A link stays a link: the file it points to, even a missing one, is what gets replaced.
+bool ResolveLinks(std::string& path)
+{
+    for (int hop = 0; hop < MaxLinkHops; ++hop)
+    {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return true;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t size = readlink(path.c_str(), link.data(), link.size());
+        if (size <= 0 || static_cast<std::size_t>(size) >= link.size())
+            return false;
+        link.resize(static_cast<std::size_t>(size));
+        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+    }
+    return false;
+}
+
+int OpenUniqueTemp(const std::string& target, std::string& tempPath)
+{
+    std::minstd_rand random(
+        static_cast<unsigned>(getpid()) ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // Shortened, so that the temporary name fits wherever the target's name does.
+    const std::string prefix =
+        FolderOf(target) + "/." + BaseNameOf(target).substr(0, MaxBaseNameInTemp) + ".";
+    for (int attempt = 0; attempt < MaxNameTries; ++attempt)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08lx", static_cast<unsigned long>(random()));
+        tempPath = prefix + suffix + ".tmp";
+        // 0666 lets the umask decide for a new file, as a plain create would.
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    // Whatever that name is, it is not ours to remove.
+    tempPath.clear();
+    return -1;
+}
+
+// A replaced file keeps its owner and mode; where the file system cannot
+// keep them the save still goes on.
+void TakeOverAttributes(int fd, const struct stat& old)
+{
+    if (fchown(fd, old.st_uid, old.st_gid) != 0)
+    {
+        // Only root may give a file away; the mode below still applies.
+    }
+    fchmod(fd, old.st_mode & 07777);
+}
+} // namespace
+
+SafeFileWriter::SafeFileWriter(const wxString& target, Compression compression)
+    : m_fd(-1), m_failed(false)
+{
+    m_failed = !Open(target, compression);
+}
+
+SafeFileWriter::~SafeFileWriter()
+{
+    Discard();
+}
+
+bool SafeFileWriter::Open(const wxString& target, Compression compression)
+{
+    const wxCharBuffer path = target.fn_str();
+    if (!path.data() || path.length() == 0)
+        return false;
+    m_target = path.data();
+    if (!ResolveLinks(m_target))
+        return false;
+
+    struct stat old;
+    const bool replacing = stat(m_target.c_str(), &old) == 0;
+    // Only a regular file is ever replaced, and only one we could have
+    // written in place.
+    if (replacing && (!S_ISREG(old.st_mode) || access(m_target.c_str(), W_OK) != 0))
+        return false;
+
+    m_fd = OpenUniqueTemp(m_target, m_tempPath);
+    if (m_fd < 0)
+        return false;
+    if (replacing)
+        TakeOverAttributes(m_fd, old);
+
+    if (compression == Compression::Gzip)
+    {
+        m_zip = std::make_unique<z_stream>();
+        m_zipOut.resize(ZipChunk);
+        if (deflateInit2(m_zip.get(), GzipLevel, Z_DEFLATED, GzipWindowBits, GzipMemLevel,
+                         Z_DEFAULT_STRATEGY) != Z_OK)
+        {
+            m_zip.reset();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SafeFileWriter::Write(const char* data, std::size_t size)
+{
+    if (!IsOk())
+        return false;
+    const bool written = m_zip ? Deflate(data, size, Z_NO_FLUSH) : WriteToFile(data, size);
+    m_failed = !written;
+    return written;
+}
+
+bool SafeFileWriter::WriteToFile(const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t count = write(m_fd, data, size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+bool SafeFileWriter::Deflate(const char* data, std::size_t size, int flush)
+{
+    // zlib counts input in uInt; a larger block goes in slices.
+    do
+    {
+        const std::size_t slice = size > ZipChunk ? ZipChunk : size;
+        m_zip->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        m_zip->avail_in = static_cast<uInt>(slice);
+        data += slice;
+        size -= slice;
+        const int mode = size == 0 ? flush : Z_NO_FLUSH;
+        int result;
+        do
+        {
+            m_zip->next_out = reinterpret_cast<Bytef*>(m_zipOut.data());
+            m_zip->avail_out = static_cast<uInt>(m_zipOut.size());
+            result = deflate(m_zip.get(), mode);
+            if (result == Z_STREAM_ERROR)
+                return false;
+            if (!WriteToFile(m_zipOut.data(), m_zipOut.size() - m_zip->avail_out))
+                return false;
+        } while (m_zip->avail_out == 0 || (mode == Z_FINISH && result == Z_OK));
+        if (mode == Z_FINISH && result != Z_STREAM_END)
+            return false;
+    } while (size > 0);
+    return true;
+}
+
+bool SafeFileWriter::Commit()
+{
+    if (!IsOk() || !FinishFile() || rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    {
+        m_failed = true;
+        return false;
+    }
+    m_tempPath.clear();
+    SyncFolder();
+    return true;
+}
+
+bool SafeFileWriter::FinishFile()
+{
+    if (m_zip)
+    {
+        const bool finished = Deflate(nullptr, 0, Z_FINISH);
+        deflateEnd(m_zip.get());
+        m_zip.reset();
+        if (!finished)
+            return false;
+    }
+    const bool synced = fsync(m_fd) == 0;
+    return CloseFile() && synced;
+}
+
+// The new name is in place; syncing the folder only makes it last through a
+// crash, so a folder that cannot be synced does not fail the save.
+void SafeFileWriter::SyncFolder()
+{
+    const int folder = open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    fsync(folder);
+    close(folder);
+}
+
+bool SafeFileWriter::CloseFile()
+{
+    const int fd = m_fd;
+    m_fd = -1;
+    // Linux releases the descriptor even when close reports an error.
+    return close(fd) == 0;
+}
+
+void SafeFileWriter::Discard()
+{
+    if (m_zip)
+    {
+        deflateEnd(m_zip.get());
+        m_zip.reset();
+    }
+    if (m_fd >= 0)
+        CloseFile();
+    if (!m_tempPath.empty())
+    {
+        unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+}

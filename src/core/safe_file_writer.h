@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+struct z_stream_s;
+
+/// Writes a file under a temporary name in the target's folder and puts it in
+/// place by rename only once every byte is on disk, so a failed save never
+/// harms the file it was meant to replace.
+class SafeFileWriter
+{
+public:
+    enum class Compression
+    {
+        None,
+        Gzip
+    };
+
+    SafeFileWriter(const wxString& target, Compression compression);
+    /// Removes the temporary file unless Commit succeeded.
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    /// False once opening or any write has failed.
+    bool IsOk() const { return m_fd >= 0 && !m_failed; }
+    bool Write(const char* data, std::size_t size);
+    /// Finishes, syncs and closes the file, then renames it over the target.
+    bool Commit();
+
+private:
+    bool Open(const wxString& target, Compression compression);
+    bool WriteToFile(const char* data, std::size_t size);
+    bool Deflate(const char* data, std::size_t size, int flush);
+    bool FinishFile();
+    void SyncFolder();
+    bool CloseFile();
+    void Discard();
+
+    std::string m_target;
+    std::string m_tempPath;
+    int m_fd;
+    bool m_failed;
+    std::unique_ptr<z_stream_s> m_zip;
+    std::vector<char> m_zipOut;
+};

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+
+#include "app/main_frame.h"
+#include "commands/file_commands.h"
+#include "commands/menu.h"
+#include "core/document_core.h"
+#include "support/expectations.h"
+#include "support/files.h"
+#include "support/frame_fixture.h"
+#include "support/test_app.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+const char* const TwoNodes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                             "<ARVr><first>one</first><second>two</second></ARVr>\n";
+
+wxString FreshFile(const wxString& name, const std::string& bytes = TwoNodes)
+{
+    wxString path = ScratchPath(name);
+    WriteFileBytes(path, bytes);
+    return path;
+}
+} // namespace
+
+TEST(EndsWith, ComparesTheTailWithCaseAndNeedsMoreThanTheSuffix)
+{
+    struct Case
+    {
+        const char* text;
+        const char* suffix;
+        bool expected;
+    } cases[] = {{"notes.gz", ".gz", true},   {"notes.Z", ".Z", true},  {"notes.GZ", ".gz", false},
+                 {".gz", ".gz", false},       {"gz", ".gz", false},     {"notes.xml", ".gz", false},
+                 {"/a/b.tar.gz", ".gz", true}, {"notes.z", ".Z", false}, {"", "", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(EndsWith(c.text, c.suffix), c.expected) << c.text << " / " << c.suffix;
+}
+
+using FileCommands = FrameTest;
+
+TEST_F(FileCommands, NewDropsChangesWithoutAskingAndKeepsTheStatusText)
+{
+    tree->AddNode(tree->GetRootItem(), "node", false);
+    tree->m_modified = true;
+    frame->SetStatusText("before", 0);
+    Command(wxID_NEW);
+    EXPECT_EQ(tree->GetCount(), 0u);
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_EQ(StatusText(), "before");
+    EXPECT_EQ(frame->GetFileName(), "");
+    EXPECT_EQ(frame->GetFileType(), 0);
+}
+
+TEST_F(FileCommands, SaveOfAnEmptyNewDocumentReportsEmptyTree)
+{
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, "Empty tree!");
+    EXPECT_EQ(shown.caption, "Information");
+}
+
+TEST_F(FileCommands, FirstSaveAsksForAFileAndCompressedFilterSticks)
+{
+    tree->AddNode(tree->GetRootItem(), "node", false);
+    tree->m_modified = true;
+    const wxString path = ScratchPath("notes.gz");
+    wxString message;
+    long style = 0;
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectFile(path, 1, wxID_OK, &message, &style));
+    EXPECT_EQ(message, "Save document");
+    EXPECT_TRUE(style & wxFD_SAVE);
+    EXPECT_TRUE(style & wxFD_OVERWRITE_PROMPT);
+    EXPECT_TRUE(style & wxFD_CHANGE_DIR);
+    EXPECT_EQ(frame->GetFileName(), path);
+    EXPECT_EQ(frame->GetFileType(), 1);
+    EXPECT_EQ(StatusText(), "<Save> " + path);
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_TRUE(IsGzip(ReadFileBytes(path)));
+    EXPECT_EQ(menu->GetHistoryFile(0), path);
+
+    // Later saves go to the same file, still compressed, without a dialog.
+    tree->AddNode(tree->GetRootItem(), "second", false);
+    tree->m_modified = true;
+    Command(wxID_SAVE);
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_TRUE(IsGzip(ReadFileBytes(path)));
+    Command(wxID_EXIT); // saved: closes without asking
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+}
+
+TEST_F(FileCommands, OpenTakesTheTypeFromTheFilterNotTheContent)
+{
+    tree->AddNode(tree->GetRootItem(), "old", false);
+    tree->m_modified = true;
+    const wxString compressed = ScratchPath("packed.xml");
+    ASSERT_EQ(core->SaveDocument(compressed, tree->GetRootItem(), 1), 0);
+    ASSERT_TRUE(IsGzip(ReadFileBytes(compressed)));
+
+    wxString message;
+    wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_YES),
+                  ExpectFile(compressed, 0, wxID_OK, &message));
+    EXPECT_EQ(message, "Open document");
+    EXPECT_EQ(frame->GetFileName(), compressed);
+    EXPECT_EQ(frame->GetFileType(), 0);
+    EXPECT_EQ(StatusText(), "<Load> " + compressed);
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_EQ(tree->GetCount(), 1u);
+
+    // Opened through the plain filter, the next Save writes plain XML.
+    tree->m_modified = true;
+    Command(wxID_SAVE);
+    EXPECT_FALSE(IsGzip(ReadFileBytes(compressed)));
+    EXPECT_EQ(ReadFileBytes(compressed).substr(0, 5), "<?xml");
+}
+
+TEST_F(FileCommands, AnsweringNoBeforeOpenShowsNoDialogAndChangesNothing)
+{
+    tree->AddNode(tree->GetRootItem(), "mine", false);
+    tree->m_modified = true;
+    const wxString path = FreshFile("other.xml");
+    menu->AddHistoryFile(path);
+    menu->UpdateHistoryMenu();
+    wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_NO));
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_HISTORY_FIRST), ExpectMessage(wxID_NO));
+    EXPECT_EQ(tree->GetCount(), 1u);
+    EXPECT_TRUE(tree->m_modified);
+    EXPECT_EQ(frame->GetFileName(), "");
+    EXPECT_EQ(menu->GetHistory().GetCount(), 1u);
+}
+
+TEST_F(FileCommands, OpenRecentDerivesTheFileTypeFromTheName)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+    } cases[] = {{"r.gz", 1}, {"r.Z", 2}, {"r.GZ", 0}, {"r.xml", 0}, {"r", 0}};
+    for (const Case& c : cases)
+    {
+        const wxString path = FreshFile(c.name);
+        menu->AddHistoryFile(path);
+        menu->UpdateHistoryMenu();
+        const int id = ArveloMainFrame::ID_HISTORY_FIRST +
+                       static_cast<int>(menu->GetHistory().GetCount()) - 1;
+        Command(id);
+        EXPECT_EQ(frame->GetFileName(), path) << c.name;
+        EXPECT_EQ(frame->GetFileType(), c.type) << c.name;
+        EXPECT_EQ(StatusText(), "<Load> " + path);
+        EXPECT_EQ(tree->GetCount(), 2u);
+        EXPECT_EQ(menu->GetHistoryFile(menu->GetHistory().GetCount() - 1), path);
+    }
+}
+
+TEST_F(FileCommands, OpenRecentOfAVanishedFileReportsAndDropsTheEntry)
+{
+    const wxString kept = FreshFile("kept.xml");
+    const wxString gone = FreshFile("gone.xml");
+    menu->AddHistoryFile(kept);
+    menu->AddHistoryFile(gone);
+    menu->UpdateHistoryMenu();
+    wxRemoveFile(gone);
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_HISTORY_FIRST + 1), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.caption, "Warning");
+    EXPECT_FALSE(shown.message.empty());
+    EXPECT_EQ(menu->GetHistory().GetCount(), 1u);
+    EXPECT_EQ(menu->GetFileMenu()->FindItem(ArveloMainFrame::ID_HISTORY_FIRST + 1), nullptr);
+    EXPECT_EQ(frame->GetFileName(), "");
+    EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
+}
+
+TEST_F(FileCommands, OpenRecentIgnoresIdentifiersWithoutAnEntry)
+{
+    Command(ArveloMainFrame::ID_HISTORY_LAST);
+    Command(ArveloMainFrame::ID_HISTORY_FIRST);
+    EXPECT_EQ(frame->GetFileName(), "");
+}
+
+TEST_F(FileCommands, FailedSaveKeepsNameTypeAndModifiedState)
+{
+    tree->AddNode(tree->GetRootItem(), "node", false);
+    tree->m_modified = true;
+    const wxString good = ScratchPath("good.xml");
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(good, 0));
+    ASSERT_EQ(frame->GetFileName(), good);
+    tree->m_modified = true;
+
+    const wxString bad = ScratchPath("taken.gz");
+    ASSERT_TRUE(wxFileName::Mkdir(bad));
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(bad, 1), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, "SaveXML error");
+    EXPECT_EQ(shown.caption, "Warning");
+    EXPECT_EQ(frame->GetFileName(), good);
+    EXPECT_EQ(frame->GetFileType(), 0);
+    EXPECT_TRUE(tree->m_modified);
+    EXPECT_EQ(StatusText(), "<Save> " + good);
+}
+
+TEST_F(FileCommands, CancelledDialogsEndTheCommandSilently)
+{
+    tree->AddNode(tree->GetRootItem(), "node", false);
+    tree->m_modified = true;
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile("", 0, wxID_CANCEL));
+    wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_YES), ExpectFile("", 0, wxID_CANCEL));
+    EXPECT_EQ(frame->GetFileName(), "");
+    EXPECT_TRUE(tree->m_modified);
+    EXPECT_EQ(tree->GetCount(), 1u);
+}
+
+TEST_F(FileCommands, WrittenNotesComeBackAfterARestart)
+{
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "Shopping", false);
+    Select(node);
+    Type("Milk, eggs");
+    const wxString path = ScratchPath("restart.xml");
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(path, 0));
+    DestroyFrame();
+
+    frame = GetTestApp().StartMainFrame();
+    menu = frame->GetMenu();
+    tree = frame->GetTree();
+    editor = frame->GetEditor();
+    ASSERT_EQ(menu->GetHistoryFile(0), path);
+    Command(ArveloMainFrame::ID_HISTORY_FIRST);
+    ASSERT_EQ(tree->GetCount(), 1u);
+    wxTreeItemIdValue cookie;
+    wxTreeItemId loaded = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    EXPECT_EQ(tree->GetItemText(loaded), "Shopping");
+    Select(loaded);
+    EXPECT_EQ(editor->GetValue(), "Milk, eggs");
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/xml_file_fixture.h"
+
+namespace
+{
+// Makes every write past `bytes` fail as on a full disk, for this process
+// only, while it lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        struct rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    struct rlimit m_old;
+    void (*m_oldHandler)(int);
+    bool m_set;
+};
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool IsSymlink(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// Letters that no compression can squeeze below the size limit.
+wxString NoisyText(size_t length)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    wxString text;
+    text.reserve(length);
+    for (size_t i = 0; i < length; ++i)
+        text += wxUniChar(letter(random));
+    return text;
+}
+
+const std::string OldContent =
+    "<?xml version=\"1.0\"?>\n<ARVr><precious>keep me</precious></ARVr>\n";
+} // namespace
+
+using SafeSave = XmlFileTest;
+
+TEST_F(SafeSave, FullDiskLeavesTheOldFileIntact)
+{
+    Add(Add(Root(), "big", NoisyText(200000)), "after");
+    for (int type : {0, 1, 2})
+    {
+        SCOPED_TRACE(type);
+        WriteBytes(Path("notes.xml"), OldContent);
+        std::unique_ptr<ArveloException> error;
+        {
+            FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.IsSet());
+            error = Save("notes.xml", type);
+        }
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->GetMessage(), "SaveXML error");
+        EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
+        EXPECT_EQ(ReadBytes(Path("notes.xml")), OldContent);
+        EXPECT_EQ(FolderEntries(folder), std::set<std::string>{"notes.xml"});
+    }
+    // Without the limit the same tree saves.
+    EXPECT_EQ(Save("notes.xml"), nullptr);
+    EXPECT_NE(ReadBytes(Path("notes.xml")), OldContent);
+}
+
+TEST_F(SafeSave, FailuresLeaveEveryFileAsItWas)
+{
+    Add(Root(), "node", "note");
+    WriteBytes(Path("notes.xml"), OldContent);
+    ASSERT_TRUE(wxFileName::Mkdir(Path("folder.xml")));
+
+    struct Case
+    {
+        std::string target;
+        int type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Path("notes.xml"), 3, "Invalid file type"},
+        {Path("notes.xml"), -1, "Invalid file type"},
+        {Path("new.xml"), 7, "Invalid file type"},
+        {Path("missing-folder/new.xml"), 0, "SaveXML error"},
+        {Path("folder.xml"), 0, "SaveXML error"},
+        {Path("folder.xml") + "/", 1, "SaveXML error"},
+        {"", 0, "SaveXML error"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target + " type " + std::to_string(c.type));
+        std::unique_ptr<ArveloException> error =
+            Raised([&] { core->SaveXML(c.target, Root(), c.type); });
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(Utf8(error->GetMessage()), c.message);
+        EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
+        EXPECT_EQ(ReadBytes(Path("notes.xml")), OldContent);
+        EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"notes.xml", "folder.xml"}));
+        EXPECT_EQ(FolderEntries(Path("folder.xml")), std::set<std::string>());
+    }
+}
+
+TEST_F(SafeSave, ReplacedFileKeepsItsPermissionBits)
+{
+    Add(Root(), "node", "note");
+    for (mode_t mode : {0600, 0640, 0604, 0755})
+    {
+        SCOPED_TRACE(mode);
+        WriteBytes(Path("notes.xml"), OldContent);
+        ASSERT_EQ(chmod(Path("notes.xml").c_str(), mode), 0);
+        ASSERT_EQ(Save("notes.xml"), nullptr);
+        EXPECT_NE(ReadBytes(Path("notes.xml")), OldContent);
+        EXPECT_EQ(ModeOf(Path("notes.xml")), mode);
+    }
+    ASSERT_EQ(Save("fresh.xml"), nullptr);
+    EXPECT_EQ(ModeOf(Path("fresh.xml")), 0666 & ~CurrentUmask());
+    EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"notes.xml", "fresh.xml"}));
+}
+
+TEST_F(SafeSave, SymbolicLinkStaysALink)
+{
+    Add(Root(), "node", "note");
+    ASSERT_TRUE(wxFileName::Mkdir(Path("real")));
+    WriteBytes(Path("real/notes.xml"), OldContent);
+    ASSERT_EQ(chmod(Path("real/notes.xml").c_str(), 0640), 0);
+
+    struct Case
+    {
+        const char* link;
+        std::string pointsTo;
+    };
+    const Case cases[] = {
+        {"relative.xml", "real/notes.xml"},
+        {"absolute.xml", Path("real/notes.xml")},
+        // A link to a link is followed to the end.
+        {"chained.xml", "relative.xml"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.link);
+        WriteBytes(Path("real/notes.xml"), OldContent);
+        ASSERT_EQ(symlink(c.pointsTo.c_str(), Path(c.link).c_str()), 0);
+        ASSERT_EQ(Save(c.link, 1), nullptr);
+        EXPECT_TRUE(IsSymlink(Path(c.link)));
+        EXPECT_EQ(ReadBytes(Path(c.link)), ReadBytes(Path("real/notes.xml")));
+        EXPECT_NE(ReadBytes(Path("real/notes.xml")), OldContent);
+        EXPECT_EQ(ModeOf(Path("real/notes.xml")), 0640u);
+        EXPECT_EQ(FolderEntries(Path("real")), std::set<std::string>{"notes.xml"});
+    }
+
+    // A dangling link gets the file it points to.
+    ASSERT_EQ(symlink("real/later.xml", Path("dangling.xml").c_str()), 0);
+    ASSERT_EQ(Save("dangling.xml"), nullptr);
+    EXPECT_TRUE(IsSymlink(Path("dangling.xml")));
+    EXPECT_EQ(FolderEntries(Path("real")), (std::set<std::string>{"notes.xml", "later.xml"}));
+    core->NewDocument();
+    ASSERT_EQ(Load(Path("dangling.xml")), nullptr);
+    EXPECT_EQ(Outline(), "node=\"note\"");
+}
+
+TEST_F(SafeSave, LinkLoopIsAFailureNotAHang)
+{
+    Add(Root(), "node");
+    ASSERT_EQ(symlink("loop-b.xml", Path("loop-a.xml").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.xml", Path("loop-b.xml").c_str()), 0);
+    std::unique_ptr<ArveloException> error = Save("loop-a.xml");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetMessage(), "SaveXML error");
+    EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"loop-a.xml", "loop-b.xml"}));
+}
+
+TEST_F(SafeSave, LongestFileNameStillSaves)
+{
+    Add(Root(), "node", "note");
+    const std::string name = std::string(251, 'n') + ".xml";
+    ASSERT_EQ(Save(name), nullptr);
+    EXPECT_EQ(FolderEntries(folder), std::set<std::string>{name});
+    core->NewDocument();
+    ASSERT_EQ(Load(Path(name)), nullptr);
+    EXPECT_EQ(Outline(), "node=\"note\"");
+}
