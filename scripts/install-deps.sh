@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   xvfb xauth x11-utils imagemagick
   poppler-utils ghostscript
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

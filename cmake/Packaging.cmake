@@ -1,0 +1,80 @@
+# Installation into a desktop's standard places, and the Debian package.
+
+include(GNUInstallDirs)
+
+set(ARVELO_APP_ID invalid.arvelo.Arvelo)
+
+# The theme icons come from the XPM images the window uses, so they are
+# written at build time by a small tool rather than kept in the tree twice.
+add_executable(arvelo_icon_export tools/icon_export.cpp)
+target_include_directories(arvelo_icon_export PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(arvelo_icon_export SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(arvelo_icon_export PRIVATE ${wxWidgets_DEFINITIONS})
+target_compile_options(arvelo_icon_export PRIVATE ${wxWidgets_CXX_FLAGS} ${ARVELO_WARNINGS})
+target_link_libraries(arvelo_icon_export PRIVATE ${wxWidgets_LIBRARIES})
+
+set(ARVELO_ICON_ROOT ${CMAKE_CURRENT_BINARY_DIR}/icons/hicolor)
+set(ARVELO_ICON_SIZES 16 24 32 48)
+set(ARVELO_ICON_FILES)
+foreach(size IN LISTS ARVELO_ICON_SIZES)
+  list(APPEND ARVELO_ICON_FILES ${ARVELO_ICON_ROOT}/${size}x${size}/apps/arvelo.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${ARVELO_ICON_FILES}
+  COMMAND arvelo_icon_export ${ARVELO_ICON_ROOT}
+  DEPENDS arvelo_icon_export
+  COMMENT "Writing the application icon for the hicolor theme"
+  VERBATIM)
+add_custom_target(arvelo_icons ALL DEPENDS ${ARVELO_ICON_FILES})
+
+install(TARGETS arvelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/${ARVELO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES data/${ARVELO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size IN LISTS ARVELO_ICON_SIZES)
+  install(FILES ${ARVELO_ICON_ROOT}/${size}x${size}/apps/arvelo.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+if(ARVELO_BUILD_TESTS)
+  # Each icon must have its theme size and keep the XPM's transparent colour
+  # as real transparency (a corner pixel that is "None" in every image).
+  add_test(NAME packaging_icons
+           COMMAND ${CMAKE_COMMAND} -DICON_ROOT=${ARVELO_ICON_ROOT}
+                   "-DICON_SIZES=${ARVELO_ICON_SIZES}"
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckIcons.cmake)
+  find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
+  if(DESKTOP_FILE_VALIDATE)
+    add_test(NAME packaging_desktop_entry
+             COMMAND ${DESKTOP_FILE_VALIDATE}
+                     ${CMAKE_CURRENT_SOURCE_DIR}/data/${ARVELO_APP_ID}.desktop)
+    # Hints are fine; warnings and errors are not.
+    set_tests_properties(packaging_desktop_entry PROPERTIES
+                         FAIL_REGULAR_EXPRESSION "(warning|error):")
+  endif()
+  find_program(APPSTREAMCLI appstreamcli)
+  if(APPSTREAMCLI)
+    add_test(NAME packaging_metainfo
+             COMMAND ${APPSTREAMCLI} validate --no-net
+                     ${CMAKE_CURRENT_SOURCE_DIR}/data/${ARVELO_APP_ID}.metainfo.xml)
+  endif()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME arvelo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Arvelo developers <dev@arvelo.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "note-taking program that keeps notes in a tree")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Arvelo keeps the notes of one person in a tree of named nodes, with a\n"
+    "plain-text editor for the note of the selected node. The whole tree is\n"
+    "stored in one XML file, plain or gzip-compressed.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_HOMEPAGE_URL https://arvelo.invalid/)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+# Dependencies come from the shared libraries the binary really links.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/cmake-build-[^/]*/")
+include(CPack)
