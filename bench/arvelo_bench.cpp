@@ -30,7 +30,7 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-constexpr int Repeats = 3;
+constexpr int Repeats = 5;
 
 // Dialogs the measured commands open are closed at once, as a quick user would.
 class AnswerEveryDialog : public wxModalDialogHook
@@ -40,11 +40,20 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// Time of the work and of the events it leaves for the window to handle.
 double Seconds(const std::function<void()>& work)
 {
     auto start = Clock::now();
     work();
     wxTheApp->Yield(true);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Time of work that shows nothing, like its baseline.
+double SecondsQuiet(const std::function<void()>& work)
+{
+    auto start = Clock::now();
+    work();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -103,6 +112,20 @@ wxTreeItemId LargestTopLevel(ArveloTreeCtrl* tree)
     return best;
 }
 
+// A top-level node with an ordinary note, to move to from the large one.
+wxTreeItemId SmallNoteBeside(ArveloTreeCtrl* tree, const wxTreeItemId& large)
+{
+    wxTreeItemIdValue cookie;
+    for (auto item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+         item = tree->GetNextChild(tree->GetRootItem(), cookie))
+    {
+        auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item));
+        if (item != large && (!data || data->GetNoteUtf8().size() < 65536))
+            return item;
+    }
+    return {};
+}
+
 void Load(ArveloMainFrame* frame, const wxString& path)
 {
     frame->GetCore()->LoadDocument(path);
@@ -130,7 +153,7 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     for (int type : {0, 1})
     {
         double save = MedianOf(
-            [&] { return Seconds([&] { core->SaveDocument(target, tree->GetRootItem(), type); }); });
+            [&] { return SecondsQuiet([&] { core->SaveDocument(target, tree->GetRootItem(), type); }); });
         double saveBase = MedianOf([&] { return BaselineSave(nodes, target, type == 1); });
         Row(name, type ? "save gzip" : "save plain", save, saveBase);
     }
@@ -148,7 +171,7 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     Row(name, "node info", info, infoBase);
 
     wxTreeItemId large = TopLevelNamed(tree, "n1000000000");
-    wxTreeItemId other = tree->GetNextSibling(large);
+    wxTreeItemId other = SmallNoteBeside(tree, large);
     wxString largeNote = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(large))->GetNote();
     Select(frame, other);
     double onto = 0, away = 0;

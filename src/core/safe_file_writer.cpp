@@ -199,8 +199,11 @@ bool SafeFileWriter::Commit()
         m_failed = true;
         return false;
     }
+    // The data reached the disk before the rename, so after a crash the
+    // target is the old document or the new one, whole. Syncing the folder
+    // as well would only make the rename itself durable sooner, at a cost
+    // that outweighs writing a small document.
     m_tempPath.clear();
-    SyncFolder();
     return true;
 }
 
@@ -214,21 +217,12 @@ bool SafeFileWriter::FinishFile()
         if (!finished)
             return false;
     }
-    const bool synced = fsync(m_fd) == 0;
+    const bool synced = fdatasync(m_fd) == 0;
     return CloseFile() && synced;
 }
 
 // The new name is in place; syncing the folder only makes it last through a
 // crash, so a folder that cannot be synced does not fail the save.
-void SafeFileWriter::SyncFolder()
-{
-    const int folder = open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    fsync(folder);
-    close(folder);
-}
-
 bool SafeFileWriter::CloseFile()
 {
     const int fd = m_fd;

@@ -38,7 +38,6 @@ private:
     bool WriteToFile(const char* data, std::size_t size);
     bool Deflate(const char* data, std::size_t size, int flush);
     bool FinishFile();
-    void SyncFolder();
     bool CloseFile();
     void Discard();
 

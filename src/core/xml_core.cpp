@@ -215,7 +215,10 @@ void ArveloXMLCore::ReadNote(xmlNodePtr text, const wxTreeItemId& parent)
 {
     if (!parent.IsOk() || parent == m_rootItem || m_tree->GetItemData(parent))
         return;
-    m_tree->SetItemData(parent, new ArveloTreeItemData(FromXmlText(text->content)));
+    m_tree->SetItemData(parent, ArveloTreeItemData::FromUtf8(Utf8FromXmlText(text->content)));
+    // The note now lives in the tree; letting the parsed copy go at once keeps
+    // a large document from being held twice in memory.
+    xmlNodeSetContent(text, nullptr);
 }
 
 int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType)
@@ -298,5 +301,5 @@ void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr wr
     // A note record is written even when empty: like any character data it
     // closes the start tag, which keeps the bytes what they always were.
     if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
-        Check(xmlTextWriterWriteString(writer, XmlText(data->GetNote()).Get()));
+        Check(xmlTextWriterWriteString(writer, XmlText(data->GetNoteUtf8()).Get()));
 }

@@ -104,6 +104,31 @@ wxString DecodeLeniently(const unsigned char* text, std::size_t size)
     }
     return result;
 }
+
+// True when a valid UTF-8 text holds only characters XML 1.0 can carry. In
+// valid UTF-8 only control bytes and U+FFFE / U+FFFF (EF BF BE, EF BF BF) are not.
+bool IsCleanUtf8(const std::string& utf8)
+{
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t size = utf8.size();
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const unsigned char byte = text[i];
+        if (byte < 0x20 && byte != 0x09 && byte != 0x0A && byte != 0x0D)
+            return false;
+        if (byte == 0xEF && i + 2 < size && text[i + 1] == 0xBF && text[i + 2] >= 0xBE)
+            return false;
+    }
+    return true;
+}
+
+bool IsLatin1Utf8(const std::string& utf8)
+{
+    for (unsigned char byte : utf8)
+        if (byte > 0xC3)
+            return false;
+    return true;
+}
 } // namespace
 
 XmlText::XmlText(const wxString& text) : m_latin1(true)
@@ -118,6 +143,35 @@ XmlText::XmlText(const wxString& text) : m_latin1(true)
             m_latin1 = false;
         AppendUtf8(m_utf8, c);
     }
+    m_view = m_utf8.c_str();
+}
+
+XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(true)
+{
+    if (IsCleanUtf8(utf8))
+    {
+        m_latin1 = IsLatin1Utf8(utf8);
+        return;
+    }
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
+    m_utf8.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();)
+    {
+        std::uint32_t c;
+        std::size_t length = DecodeUtf8(text + i, utf8.size() - i, c);
+        if (length == 0)
+        {
+            ++i;
+            continue;
+        }
+        i += length;
+        if (!IsXmlChar(c))
+            continue;
+        if (c > 0xFF)
+            m_latin1 = false;
+        AppendUtf8(m_utf8, c);
+    }
+    m_view = m_utf8.c_str();
 }
 
 wxString FromXmlText(const char* text)
@@ -134,4 +188,31 @@ wxString FromXmlText(const char* text)
 wxString FromXmlText(const xmlChar* text)
 {
     return FromXmlText(reinterpret_cast<const char*>(text));
+}
+
+std::string Utf8FromXmlText(const xmlChar* text)
+{
+    if (!text)
+        return std::string();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t size = std::strlen(reinterpret_cast<const char*>(text));
+    std::string result;
+    result.reserve(size);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < size;)
+    {
+        std::uint32_t c;
+        const std::size_t length = DecodeUtf8(bytes + i, size - i, c);
+        if (length > 0)
+        {
+            i += length;
+            continue;
+        }
+        // A stray byte from a wrongly declared encoding: take it as ISO-8859-1.
+        result.append(reinterpret_cast<const char*>(bytes + start), i - start);
+        AppendUtf8(result, bytes[i]);
+        start = ++i;
+    }
+    result.append(reinterpret_cast<const char*>(bytes + start), size - start);
+    return result;
 }

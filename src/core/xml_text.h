@@ -12,14 +12,20 @@ class XmlText
 {
 public:
     explicit XmlText(const wxString& text);
+    /// Borrows text that is already valid UTF-8 and copies it only when
+    /// characters must be left out; the text must outlive this object.
+    explicit XmlText(const std::string& utf8);
+    XmlText(const XmlText&) = delete;
+    XmlText& operator=(const XmlText&) = delete;
 
-    const xmlChar* Get() const { return reinterpret_cast<const xmlChar*>(m_utf8.c_str()); }
-    bool IsEmpty() const { return m_utf8.empty(); }
+    const xmlChar* Get() const { return reinterpret_cast<const xmlChar*>(m_view); }
+    bool IsEmpty() const { return *m_view == '\0'; }
     /// True when every character fits into a single ISO-8859-1 byte.
     bool IsLatin1() const { return m_latin1; }
 
 private:
     std::string m_utf8;
+    const char* m_view;
     bool m_latin1;
 };
 
@@ -27,3 +33,5 @@ private:
 /// wrongly declared encoding can leave stray bytes: those are taken as ISO-8859-1.
 wxString FromXmlText(const xmlChar* text);
 wxString FromXmlText(const char* text);
+/// The same text kept as valid UTF-8, the form notes are held in.
+std::string Utf8FromXmlText(const xmlChar* text);
