@@ -1,4 +1,97 @@
-#include "app/main_frame.h"
+#include <memory>
 
-// Not built yet: note export.
-void ArveloMainFrame::OnExportNote(wxCommandEvent& WXUNUSED(event)) {}
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/textbuf.h>
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include "app/main_frame.h"
+#include "core/exception.h"
+#include "core/safe_file_writer.h"
+#include "workspace/text_ctrl.h"
+
+namespace
+{
+// The program itself runs in the C locale; an export follows the character
+// encoding of the user's environment instead (the C locale when that names
+// none the system has). Switching only this thread's locale, and only for
+// the conversion, leaves the rest of the program untouched.
+class UserCharacterEncoding
+{
+public:
+    UserCharacterEncoding()
+        : m_locale(newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))),
+          m_previous(m_locale ? uselocale(m_locale) : nullptr)
+    {
+    }
+    ~UserCharacterEncoding()
+    {
+        if (m_locale)
+        {
+            uselocale(m_previous);
+            freelocale(m_locale);
+        }
+    }
+    UserCharacterEncoding(const UserCharacterEncoding&) = delete;
+    UserCharacterEncoding& operator=(const UserCharacterEncoding&) = delete;
+
+    wxString GetName() const { return wxString::FromAscii(nl_langinfo(CODESET)); }
+
+    /// The text in this encoding, or nothing when a character has no place in it.
+    wxCharBuffer Encode(const wxString& text) const { return text.mb_str(wxConvLibc); }
+
+private:
+    locale_t m_locale;
+    locale_t m_previous;
+};
+
+// Converts the whole text before the file is touched, and writes it under a
+// temporary name until every byte is down, so a failed export never leaves a
+// file with part of the note or with characters silently dropped.
+bool ExportText(const wxString& text, const wxString& path)
+{
+    const wxString lines = wxTextBuffer::Translate(text, wxTextBuffer::typeDefault);
+    wxCharBuffer bytes;
+    {
+        UserCharacterEncoding encoding;
+        bytes = encoding.Encode(lines);
+        if (bytes.length() == 0 && !lines.empty())
+        {
+            wxLogError("Can't export the note to '%s': it holds characters that the system's "
+                       "character encoding (%s) cannot represent.",
+                       path, encoding.GetName());
+            return false;
+        }
+    }
+    SafeFileWriter file(path, SafeFileWriter::Compression::None);
+    if (file.Write(bytes.data(), bytes.length()) && file.Commit())
+        return true;
+    wxLogError("Can't write the note to the file '%s'.", path);
+    return false;
+}
+} // namespace
+
+void ArveloMainFrame::OnExportNote(wxCommandEvent& WXUNUSED(event))
+{
+    try
+    {
+        m_editor->CheckNotEmpty();
+        wxFileDialog dialog(this, "Export note", wxEmptyString, wxEmptyString,
+                            "Text files (*.txt)|*.txt",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        const wxString path = dialog.GetPath();
+        // Not the editor's own save: that writes UTF-8 whatever the locale,
+        // empties the file before it finds a character it cannot write, and
+        // clears the editor's modified flag, though an export saves nothing.
+        if (ExportText(m_editor->GetValue(), path))
+            SetStatusText("<ExportNote> " + path, 0);
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    }
+}

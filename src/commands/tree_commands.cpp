@@ -1,7 +1,104 @@
-#include "app/main_frame.h"
+#include <memory>
 
-// Not built yet: the tree commands.
-void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event)) {}
-void ArveloMainFrame::OnDeleteNode(wxCommandEvent& WXUNUSED(event)) {}
-void ArveloMainFrame::OnSortChildren(wxCommandEvent& WXUNUSED(event)) {}
-void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event)) {}
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+#include "app/main_frame.h"
+#include "core/document_core.h"
+#include "core/exception.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+bool ConfirmDelete(wxWindow* parent, const wxString& question)
+{
+    wxMessageDialog dialog(parent, question, "Delete node", wxYES_NO | wxICON_EXCLAMATION);
+    return dialog.ShowModal() == wxID_YES;
+}
+} // namespace
+
+void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
+{
+    try
+    {
+        const wxTreeItemId current = m_tree->GetCurrentNode();
+        wxTextEntryDialog dialog(this, "Please enter the node name:", "Insert node", "New node",
+                                 wxOK | wxCANCEL);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        const wxString name = dialog.GetValue();
+        if (name.empty())
+            throw new ArveloException("Invalid node name", ArveloException::Information);
+        m_tree->AddNode(current, name, false);
+        m_tree->Refresh();
+        m_core->SetModified(true);
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    }
+}
+
+void ArveloMainFrame::OnDeleteNode(wxCommandEvent& WXUNUSED(event))
+{
+    try
+    {
+        m_tree->CheckNotEmpty();
+        const wxTreeItemId current = m_tree->GetCurrentNode();
+        if (!ConfirmDelete(this, "This will delete the current node and his children.\n"
+                                 "Are you sure?"))
+            return;
+        if (current == m_tree->GetRootItem())
+        {
+            if (!ConfirmDelete(this, wxString("Invalid selection") + ". " + "Use root node?"))
+                return;
+            // The document stays bound to its file: a later Save writes it empty.
+            m_core->NewDocument();
+        }
+        else
+        {
+            m_tree->DeleteNode(current);
+        }
+        m_core->SetModified(true);
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    }
+}
+
+void ArveloMainFrame::OnSortChildren(wxCommandEvent& WXUNUSED(event))
+{
+    try
+    {
+        m_tree->CheckNotEmpty();
+        m_tree->SortChildren(m_tree->GetCurrentNode());
+        SetStatusText("<SortChildren> ", 0);
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    }
+}
+
+void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event))
+{
+    try
+    {
+        m_tree->CheckNotEmpty();
+        const wxTreeItemId current = m_tree->GetCurrentNode();
+        wxFileDialog dialog(this, "Save sub tree", wxEmptyString, wxEmptyString, m_wildcard,
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        const wxString path = dialog.GetPath();
+        // A copy of part of the document: its own file name and state stay as they are.
+        if (m_core->SaveDocument(path, current, dialog.GetFilterIndex()) == 0)
+            SetStatusText("<SaveSubTree> " + path, 0);
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    }
+}

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/textdlg.h>
+
+#include "app/main_frame.h"
+#include "commands/command_helpers.h"
+#include "commands/menu.h"
+#include "core/document_core.h"
+#include "support/expectations.h"
+#include "support/frame_fixture.h"
+#include "support/test_app.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+const char DeleteQuestion[] = "This will delete the current node and his children.\nAre you sure?";
+const char RootQuestion[] = "Invalid selection. Use root node?";
+
+bool IsSelected(ArveloTreeCtrl* tree, const wxTreeItemId& item)
+{
+    return tree->GetSelection().IsOk() && tree->GetSelection() == item;
+}
+} // namespace
+
+class TreeCommands : public FrameTest
+{
+protected:
+    wxTreeItemId Root() const { return tree->GetRootItem(); }
+    wxTreeItemId Add(const wxTreeItemId& parent, const char* name)
+    {
+        return tree->AddNode(parent, name, false);
+    }
+
+    /// Top-level "b", "c", "a"; "c" holds "z", "y" and "y" holds "2", "1".
+    void AddUnsortedTree()
+    {
+        Add(Root(), "b");
+        wxTreeItemId c = Add(Root(), "c");
+        Add(Root(), "a");
+        Add(c, "z");
+        wxTreeItemId y = Add(c, "y");
+        Add(y, "2");
+        Add(y, "1");
+    }
+
+    wxTreeItemId Find(const wxTreeItemId& parent, const wxString& label) const
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
+             child = tree->GetNextChild(parent, cookie))
+            if (tree->GetItemText(child) == label)
+                return child;
+        return wxTreeItemId();
+    }
+
+    /// Saves the whole document under a file name, as Save as does.
+    void BindTo(const wxString& path)
+    {
+        wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(path, 0));
+        ASSERT_EQ(frame->GetFileName(), path);
+    }
+};
+
+TEST_F(TreeCommands, InsertNodeAsksForANameAndAppendsALastChild)
+{
+    struct Case
+    {
+        const char* what;
+        bool underNode;      // with the node "parent" selected, else nothing selected
+        const char* entered; // null: the offered text is kept
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"offered name, nothing selected", false, nullptr, "parent(child),New node"},
+        {"typed name under a node", true, "second", "parent(child,second)"},
+        {"blanks only", true, "   ", "parent(child,   )"},
+        {"no valid XML name", false, "1 <&> \"%s\"", "parent(child),1 <&> \"%s\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        core->NewDocument();
+        wxTreeItemId parent = Add(Root(), "parent");
+        Add(parent, "child");
+        if (c.underNode)
+            Select(parent);
+        const wxString entered = c.entered ? wxString(c.entered) : wxString();
+        wxString offered, message, caption;
+        wxTEST_DIALOG(
+            Command(ArveloMainFrame::ID_INSERT_NODE),
+            ExpectTextEntry(wxID_OK, c.entered ? &entered : nullptr, &offered, &message, &caption));
+
+        EXPECT_EQ(offered, "New node");
+        EXPECT_EQ(message, "Please enter the node name:");
+        EXPECT_EQ(caption, "Insert node");
+        EXPECT_EQ(Outline(tree, Root()), c.outline);
+        EXPECT_TRUE(tree->m_modified);
+        wxTreeItemId added = tree->GetLastChild(c.underNode ? parent : Root());
+        EXPECT_EQ(tree->GetItemData(added), nullptr);
+        for (int state = 0; state < 4; ++state)
+            EXPECT_EQ(tree->GetItemImage(added, static_cast<wxTreeItemIcon>(state)), state);
+        EXPECT_FALSE(IsSelected(tree, added));
+        EXPECT_FALSE(tree->IsExpanded(parent));
+    }
+}
+
+TEST_F(TreeCommands, InsertNodeOffersOkAndCancelOnly)
+{
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE),
+                  ExpectDialog<wxTextEntryDialog>(
+                      wxID_CANCEL,
+                      [](wxTextEntryDialog* dialog)
+                      {
+                          EXPECT_NE(dialog->FindWindow(wxID_OK), nullptr);
+                          EXPECT_NE(dialog->FindWindow(wxID_CANCEL), nullptr);
+                          EXPECT_EQ(dialog->FindWindow(wxID_YES), nullptr);
+                          EXPECT_EQ(dialog->FindWindow(wxID_HELP), nullptr);
+                          EXPECT_EQ(dialog->GetParent(), wxTheApp->GetTopWindow());
+                      }));
+}
+
+TEST_F(TreeCommands, InsertNodeCancelledOrEmptiedAddsNothing)
+{
+    Add(Root(), "only");
+    const wxString emptied;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectTextEntry(wxID_CANCEL));
+    EXPECT_EQ(Outline(tree, Root()), "only");
+    EXPECT_FALSE(tree->m_modified);
+
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectTextEntry(wxID_OK, &emptied),
+                  ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, "Invalid node name");
+    EXPECT_EQ(shown.caption, "Information");
+    EXPECT_EQ(shown.parent, frame);
+    EXPECT_EQ(Outline(tree, Root()), "only");
+    EXPECT_FALSE(tree->m_modified);
+}
+
+TEST_F(TreeCommands, InsertNodeWithoutAnyRootReportsAnInvalidTree)
+{
+    tree->Clear();
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, "Invalid tree");
+    EXPECT_EQ(shown.caption, "Information");
+    EXPECT_FALSE(tree->m_modified);
+}
+
+TEST_F(TreeCommands, CommandsOnAnEmptyTreeReportEmptyTreeAndAskNothing)
+{
+    for (int id : {ArveloMainFrame::ID_DELETE_NODE, ArveloMainFrame::ID_SORT_CHILDREN,
+                   ArveloMainFrame::ID_SAVE_SUB_TREE})
+    {
+        SCOPED_TRACE(id);
+        ShownMessage shown;
+        wxTEST_DIALOG(Command(id), ExpectMessage(wxID_OK, &shown));
+        EXPECT_EQ(shown.message, "Empty tree!");
+        EXPECT_EQ(shown.caption, "Information");
+        EXPECT_EQ(shown.count, 1);
+        EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
+        EXPECT_FALSE(tree->m_modified);
+    }
+}
+
+TEST_F(TreeCommands, DeleteNodeAnsweredNoChangesNothing)
+{
+    AddUnsortedTree();
+    Select(Find(Root(), "c"));
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_NO, &shown));
+    EXPECT_EQ(shown.message, DeleteQuestion);
+    EXPECT_EQ(shown.caption, "Delete node");
+    EXPECT_EQ(shown.style & (wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_MASK),
+              wxYES_NO | wxICON_EXCLAMATION);
+    EXPECT_EQ(shown.parent, frame);
+    EXPECT_EQ(Outline(tree, Root()), "b,c(z,y(2,1)),a");
+    EXPECT_FALSE(tree->m_modified);
+}
+
+TEST_F(TreeCommands, DeleteNodeAnsweredYesRemovesTheWholeSubTree)
+{
+    AddUnsortedTree();
+    wxTreeItemId c = Find(Root(), "c");
+    tree->SetItemData(Find(c, "y"), new ArveloTreeItemData("note below"));
+    Select(c);
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES, &shown));
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_EQ(Outline(tree, Root()), "b,a");
+    EXPECT_EQ(tree->GetCount(), 2u);
+    EXPECT_TRUE(tree->m_modified);
+}
+
+TEST_F(TreeCommands, DeleteWithNothingSelectedEmptiesTheDocumentButKeepsItsFile)
+{
+    AddUnsortedTree();
+    const wxString path = ScratchPath("tree-bound.xml");
+    BindTo(path);
+    // No node of the user's is selected (the toolkit may hold its hidden root).
+    ASSERT_EQ(tree->GetCurrentNode(), Root());
+
+    // Declining the second question keeps everything.
+    ShownMessage first, second;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES, &first),
+                  ExpectMessage(wxID_NO, &second));
+    EXPECT_EQ(first.message, DeleteQuestion);
+    EXPECT_EQ(second.message, RootQuestion);
+    EXPECT_EQ(second.caption, "Delete node");
+    EXPECT_EQ(second.style & (wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_MASK),
+              wxYES_NO | wxICON_EXCLAMATION);
+    EXPECT_EQ(Outline(tree, Root()), "b,c(z,y(2,1)),a");
+    EXPECT_FALSE(tree->m_modified);
+
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
+                  ExpectMessage(wxID_YES));
+    EXPECT_EQ(tree->GetCount(), 0u);
+    ASSERT_TRUE(Root().IsOk());
+    EXPECT_EQ(tree->GetItemText(Root()), "ARVr");
+    EXPECT_TRUE(tree->m_modified);
+    EXPECT_EQ(frame->GetFileName(), path);
+    EXPECT_EQ(frame->GetFileType(), 0);
+
+    // So Save now writes the empty document over that file.
+    Command(wxID_SAVE);
+    EXPECT_EQ(FileOutline(path), "ARVr:");
+}
+
+TEST_F(TreeCommands, SortChildrenOrdersOneLevelByLabel)
+{
+    AddUnsortedTree();
+    tree->m_modified = false;
+    Command(ArveloMainFrame::ID_SORT_CHILDREN);
+    EXPECT_EQ(Outline(tree, Root()), "a,b,c(z,y(2,1))");
+    EXPECT_EQ(StatusText(), "<SortChildren> ");
+    EXPECT_FALSE(tree->m_modified);
+
+    Select(Find(Root(), "c"));
+    Command(ArveloMainFrame::ID_SORT_CHILDREN);
+    EXPECT_EQ(Outline(tree, Root()), "a,b,c(y(2,1),z)");
+    EXPECT_FALSE(tree->m_modified);
+}
+
+TEST_F(TreeCommands, SortChildrenOfALeafOnlyWritesTheStatusLine)
+{
+    AddUnsortedTree();
+    Select(Find(Root(), "b"));
+    Command(ArveloMainFrame::ID_SORT_CHILDREN);
+    EXPECT_EQ(Outline(tree, Root()), "b,c(z,y(2,1)),a");
+    EXPECT_EQ(StatusText(), "<SortChildren> ");
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(editor->IsModified());
+}
+
+TEST_F(TreeCommands, SaveSubTreeOfALeafWritesAnEmptyDocument)
+{
+    AddUnsortedTree();
+    Select(Find(Root(), "a"));
+    const wxString path = ScratchPath("tree-leaf.xml");
+    wxString message;
+    long style = 0;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE),
+                  ExpectFile(path, 0, wxID_OK, &message, &style));
+    EXPECT_EQ(message, "Save sub tree");
+    EXPECT_EQ(style & (wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR | wxFD_OPEN),
+              wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+    EXPECT_EQ(FileOutline(path), "ARVr:");
+    EXPECT_EQ(StatusText(), "<SaveSubTree> " + path);
+}
+
+TEST_F(TreeCommands, SaveSubTreeOffersTheDocumentFilters)
+{
+    AddUnsortedTree();
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE),
+                  ExpectDialog<wxFileDialog>(wxID_CANCEL,
+                                             [this](wxFileDialog* dialog)
+                                             {
+                                                 EXPECT_EQ(dialog->GetWildcard(),
+                                                           frame->GetWildcard());
+                                                 EXPECT_EQ(dialog->GetDirectory(), "");
+                                                 EXPECT_EQ(dialog->GetFilename(), "");
+                                                 EXPECT_EQ(dialog->GetParent(), frame);
+                                             }));
+    EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
+}
+
+TEST_F(TreeCommands, SaveSubTreeWritesTheChildrenAndLeavesTheDocumentAlone)
+{
+    struct Case
+    {
+        const char* what;
+        const char* selected; // null: nothing selected
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"nothing selected: the whole document", nullptr, "ARVr:b,c(z,y(2,1)),a"},
+        {"a node: its children only", "c", "ARVr:z,y(2,1)"},
+    };
+    AddUnsortedTree();
+    const wxString bound = ScratchPath("tree-document.xml");
+    BindTo(bound);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.selected)
+            Select(Find(Root(), c.selected));
+        tree->m_modified = true;
+        Type(" edit");
+        const wxString path =
+            ScratchPath(wxString("tree-sub-") + (c.selected ? c.selected : "all") + ".xml");
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE), ExpectFile(path, 0));
+
+        EXPECT_EQ(FileOutline(path), c.outline);
+        EXPECT_EQ(StatusText(), "<SaveSubTree> " + path);
+        EXPECT_EQ(frame->GetFileName(), bound);
+        EXPECT_EQ(frame->GetFileType(), 0);
+        EXPECT_TRUE(tree->m_modified);
+        EXPECT_TRUE(editor->IsModified());
+        EXPECT_EQ(menu->GetHistory().Last(), path);
+    }
+}
+
+TEST_F(TreeCommands, SaveSubTreeCompressedKeepsTheDocumentsFileType)
+{
+    AddUnsortedTree();
+    const wxString path = ScratchPath("tree-sub.xml.gz");
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE), ExpectFile(path, 1));
+    EXPECT_TRUE(IsGzip(ReadFileBytes(path)));
+    EXPECT_EQ(FileOutline(path), "ARVr:b,c(z,y(2,1)),a");
+    EXPECT_EQ(frame->GetFileType(), 0);
+    EXPECT_EQ(frame->GetFileName(), "");
+}
+
+TEST_F(TreeCommands, SaveSubTreeCancelledOrFailingWritesNoStatus)
+{
+    AddUnsortedTree();
+    const wxString path = ScratchPath("tree-cancelled.xml");
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE), ExpectFile(path, 0, wxID_CANCEL));
+    EXPECT_FALSE(wxFileExists(path));
+    EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
+
+    // A folder in the way of the file makes the save fail.
+    const wxString unreachable = ScratchPath("tree-taken.xml");
+    ASSERT_TRUE(wxFileName::Mkdir(unreachable));
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE), ExpectFile(unreachable, 0),
+                  ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, "SaveXML error");
+    EXPECT_EQ(shown.caption, "Warning");
+    EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
+    EXPECT_TRUE(menu->GetHistory().empty());
+}
