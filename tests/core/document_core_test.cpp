@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include <wx/config.h>
@@ -118,28 +119,33 @@ TEST_F(DocumentCore, SaveWindowSettingsWritesOnlyForPreferenceOne)
     }
 }
 
+// In a child process: once gone, the store cannot be made to come back on
+// demand within the same run.
 TEST_F(DocumentCore, WithoutASettingsStoreNothingIsReadOrWritten)
 {
-    DestroyFrame();
-    ResetSettings();
-    wxConfigBase::DontCreateOnDemand();
-    frame = GetTestApp().StartMainFrame();
-    ASSERT_NE(frame, nullptr);
-    core = frame->GetCore();
-    EXPECT_EQ(frame->GetStartupGeometry(), wxRect(100, 50, 500, 400));
-    int x = 7, y = 7, w = 7, h = 7;
-    EXPECT_EQ(core->LoadWindowSettings(&x, &y, &w, &h), -1);
-    EXPECT_EQ(wxRect(x, y, w, h), wxRect(7, 7, 7, 7));
-    EXPECT_EQ(core->SaveWindowSettings(1, 2, 3, 4), -1);
-    EXPECT_EQ(frame->GetMenu()->LoadHistory(), -1);
-    EXPECT_EQ(frame->GetMenu()->SaveHistory(), -1);
-    DestroyFrame();
-    EXPECT_EQ(wxConfigBase::Get(false), nullptr);
-    EXPECT_FALSE(wxFileExists(SettingsFilePath()));
-    // Let the next test have its store again.
-    wxConfigBase::Set(nullptr);
-    wxTheApp->SetAppName("Arvelo");
-    delete wxConfigBase::Set(wxConfigBase::Create());
+    auto child = [this]
+    {
+        DestroyFrame();
+        ResetSettings();
+        wxConfigBase::DontCreateOnDemand();
+        frame = GetTestApp().StartMainFrame();
+        core = frame->GetCore();
+        int x = 7, y = 7, w = 7, h = 7;
+        const bool ok = frame->GetStartupGeometry() == wxRect(100, 50, 500, 400) &&
+                        core->LoadWindowSettings(&x, &y, &w, &h) == -1 &&
+                        wxRect(x, y, w, h) == wxRect(7, 7, 7, 7) &&
+                        core->SaveWindowSettings(1, 2, 3, 4) == -1 &&
+                        frame->GetMenu()->LoadHistory() == -1 &&
+                        frame->GetMenu()->SaveHistory() == -1;
+        DestroyFrame();
+        const bool nothingWritten =
+            wxConfigBase::Get(false) == nullptr && !wxFileExists(SettingsFilePath());
+        std::fprintf(stderr, "calls %s, store %s\n", ok ? "ok" : "wrong",
+                     nothingWritten ? "untouched" : "written");
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "calls ok, store untouched");
 }
 
 TEST_F(DocumentCore, FailedLoadEndsTheBusyCursorAndChangesNothing)
