@@ -18,6 +18,7 @@ constexpr int GzipLevel = 1;
 constexpr int GzipWindowBits = 15 + 16;
 constexpr int GzipMemLevel = 8;
 constexpr std::size_t ZipChunk = 64 * 1024;
+constexpr std::size_t WriteChunk = 256 * 1024;
 constexpr int MaxLinkHops = 40;
 constexpr int MaxNameTries = 100;
 constexpr std::size_t MaxBaseNameInTemp = 200;
@@ -144,9 +145,34 @@ bool SafeFileWriter::Write(const char* data, std::size_t size)
 {
     if (!IsOk())
         return false;
-    const bool written = m_zip ? Deflate(data, size, Z_NO_FLUSH) : WriteToFile(data, size);
+    const bool written = Buffer(data, size);
     m_failed = !written;
     return written;
+}
+
+// The XML writer hands over a few kilobytes at a time; gathering them saves
+// most of the system calls, and compression calls, a large document would
+// otherwise cost.
+bool SafeFileWriter::Buffer(const char* data, std::size_t size)
+{
+    if (m_pending.size() + size > WriteChunk && !FlushPending())
+        return false;
+    if (size >= WriteChunk)
+        return Pass(data, size);
+    m_pending.insert(m_pending.end(), data, data + size);
+    return true;
+}
+
+bool SafeFileWriter::FlushPending()
+{
+    const bool written = m_pending.empty() || Pass(m_pending.data(), m_pending.size());
+    m_pending.clear();
+    return written;
+}
+
+bool SafeFileWriter::Pass(const char* data, std::size_t size)
+{
+    return m_zip ? Deflate(data, size, Z_NO_FLUSH) : WriteToFile(data, size);
 }
 
 bool SafeFileWriter::WriteToFile(const char* data, std::size_t size)
@@ -209,6 +235,8 @@ bool SafeFileWriter::Commit()
 
 bool SafeFileWriter::FinishFile()
 {
+    if (!FlushPending())
+        return false;
     if (m_zip)
     {
         const bool finished = Deflate(nullptr, 0, Z_FINISH);
@@ -221,8 +249,6 @@ bool SafeFileWriter::FinishFile()
     return CloseFile() && synced;
 }
 
-// The new name is in place; syncing the folder only makes it last through a
-// crash, so a folder that cannot be synced does not fail the save.
 bool SafeFileWriter::CloseFile()
 {
     const int fd = m_fd;

@@ -35,6 +35,9 @@ public:
 
 private:
     bool Open(const wxString& target, Compression compression);
+    bool Buffer(const char* data, std::size_t size);
+    bool FlushPending();
+    bool Pass(const char* data, std::size_t size);
     bool WriteToFile(const char* data, std::size_t size);
     bool Deflate(const char* data, std::size_t size, int flush);
     bool FinishFile();
@@ -47,4 +50,5 @@ private:
     bool m_failed;
     std::unique_ptr<z_stream_s> m_zip;
     std::vector<char> m_zipOut;
+    std::vector<char> m_pending;
 };
