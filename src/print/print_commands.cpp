@@ -1,6 +1,127 @@
-#include "app/main_frame.h"
+#include <memory>
+#include <new>
 
-// Not built yet: printing.
-void ArveloMainFrame::OnPrint(wxCommandEvent& WXUNUSED(event)) {}
-void ArveloMainFrame::OnPrintSetup(wxCommandEvent& WXUNUSED(event)) {}
-void ArveloMainFrame::OnPreview(wxCommandEvent& WXUNUSED(event)) {}
+#include <wx/cmndata.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
+
+#include "app/main_frame.h"
+#include "core/exception.h"
+#include "print/print_core.h"
+#include "resources/resources.h"
+#include "workspace/text_ctrl.h"
+
+namespace
+{
+/// The dialog data every print command starts from: a copy of the window's
+/// print data, which must be usable.
+wxPrintDialogData UsableDialogData(const wxPrintData& printData)
+{
+    wxPrintDialogData dialogData(printData);
+    if (!dialogData.GetPrintData().IsOk())
+        throw new ArveloException("There is a problem with the printer",
+                                  ArveloException::Information);
+    return dialogData;
+}
+
+wxString PrintTitle(const wxString& fileName)
+{
+    return fileName.empty() ? wxString("Print") : fileName;
+}
+
+std::unique_ptr<ArveloPrintCore> NewPrintout(const wxString& title, ArveloTextCtrl* editor)
+{
+    std::unique_ptr<ArveloPrintCore> printout(new (std::nothrow) ArveloPrintCore(title, editor));
+    if (!printout)
+        throw new ArveloException("Memory allocation error - ArveloPrintCore",
+                                  ArveloException::Fatal);
+    return printout;
+}
+} // namespace
+
+void ArveloMainFrame::OnPrintSetup(wxCommandEvent& WXUNUSED(event))
+{
+    try
+    {
+        wxPrintDialogData dialogData = UsableDialogData(*m_printData);
+        // The printer-setup dialog (printer, paper, orientation); the margins
+        // are the printout's own.
+        wxPageSetupDialogData setupData(dialogData.GetPrintData());
+        setupData.EnableMargins(false);
+        wxPageSetupDialog dialog(this, &setupData);
+        dialog.ShowModal();
+        *m_printData = dialog.GetPageSetupDialogData().GetPrintData();
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    }
+}
+
+void ArveloMainFrame::OnPrint(wxCommandEvent& WXUNUSED(event))
+{
+    try
+    {
+        wxPrintDialogData dialogData = UsableDialogData(*m_printData);
+        m_editor->CheckNotEmpty();
+        wxPrinter printer(&dialogData);
+        std::unique_ptr<ArveloPrintCore> printout = NewPrintout(PrintTitle(m_fileName), m_editor);
+        if (!printer.Print(this, printout.get(), true))
+        {
+            if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
+                throw new ArveloException("Printing error", ArveloException::Fatal);
+            throw new ArveloException("Print canceled", ArveloException::Information);
+        }
+        *m_printData = printer.GetPrintDialogData().GetPrintData();
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    }
+}
+
+void ArveloMainFrame::OnPreview(wxCommandEvent& WXUNUSED(event))
+{
+    try
+    {
+        wxPrintDialogData dialogData = UsableDialogData(*m_printData);
+        m_editor->CheckNotEmpty();
+        const wxString title = PrintTitle(m_fileName);
+        std::unique_ptr<ArveloPrintCore> shown = NewPrintout(title, m_editor);
+        std::unique_ptr<ArveloPrintCore> forPrinting = NewPrintout(title, m_editor);
+
+        std::unique_ptr<wxPrintPreview> preview(
+            new (std::nothrow) wxPrintPreview(shown.get(), forPrinting.get(), &dialogData));
+        if (!preview)
+            throw new ArveloException("Memory allocation error - wxPrintPreview",
+                                      ArveloException::Fatal);
+        // The preview owns both printouts from here on.
+        shown.release();
+        forPrinting.release();
+        if (!preview->IsOk())
+            throw new ArveloException("Previewing error", ArveloException::Fatal);
+
+        const wxRect startup = GetStartupGeometry();
+        auto* frame = new (std::nothrow)
+            wxPreviewFrame(preview.get(), this, "Print preview", startup.GetPosition(),
+                           startup.GetSize(), wxDEFAULT_FRAME_STYLE);
+        if (!frame)
+            throw new ArveloException("Memory allocation error - wxPreviewFrame",
+                                      ArveloException::Fatal);
+        // The frame owns the preview, and the toolkit owns the frame.
+        preview.release();
+        frame->SetIcons(ArveloIconBundle());
+        frame->Initialize();
+        // The toolkit's control bar sets a minimum width; a narrower start-up
+        // size would cut it off. Sizing now lets the frame be centred as shown.
+        wxSize size = startup.GetSize();
+        size.IncTo(frame->GetMinSize());
+        frame->SetSize(size);
+        frame->Centre(wxBOTH);
+        frame->Show();
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    }
+}

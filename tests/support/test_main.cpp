@@ -118,6 +118,7 @@ int main(int argc, char** argv)
     // Log messages that no test captures go to stderr, never to a box that
     // would wait for a click.
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxLog::DontCreateOnDemand();
     UnexpectedDialogHook unexpected;
     unexpected.Register();
 
