@@ -6,6 +6,8 @@
 #include <functional>
 
 #include <wx/app.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -52,6 +54,17 @@ private:
     ShownMessage* m_shown;
 };
 
+/// Lets the toolkit work until done() holds, for at most a few seconds.
+inline void WaitFor(const std::function<bool()>& done)
+{
+    wxStopWatch clock;
+    while (!done() && clock.Time() < 5000)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(2);
+    }
+}
+
 /// A file dialog confirmed with a path and a filter, or cancelled.
 class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile>
 {
@@ -70,14 +83,15 @@ protected:
             *m_message = dialog->GetMessage();
         if (m_style)
             *m_style = dialog->GetWindowStyle();
-        // The native chooser takes a path and a filter only once its main
-        // loop has run; the user would see both before pressing OK.
-        dialog->SetPath(m_path);
-        for (int i = 0; i < 200 && dialog->GetPath() != m_path; ++i)
-            wxTheApp->Yield(true);
+        // The native chooser takes a path and a filter only once its own
+        // file-system work is done; the user would see both before pressing OK.
+        if (!m_path.empty())
+        {
+            dialog->SetPath(m_path);
+            WaitFor([&] { return dialog->GetPath() == m_path; });
+        }
         dialog->SetFilterIndex(m_filter);
-        for (int i = 0; i < 200 && dialog->GetFilterIndex() != m_filter; ++i)
-            wxTheApp->Yield(true);
+        WaitFor([&] { return dialog->GetFilterIndex() == m_filter; });
         return m_answer;
     }
 
