@@ -10,6 +10,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   poppler-utils ghostscript
   desktop-file-utils appstream dpkg-dev file
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -1,9 +1,14 @@
 #include "core/xml_core.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlversion.h>
 
@@ -15,9 +20,9 @@
 namespace
 {
 // HUGE lifts the limits on text size and nesting depth: whatever the writer
-// produced must load back whole.
+// produced must load back whole. NONET: nothing a file names is fetched.
 constexpr int ParseOptions =
-    XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+    XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_NONET;
 
 const xmlChar* const RootName = BAD_CAST "ARVr";
 const xmlChar* const NodeName = BAD_CAST "ARVn";
@@ -81,6 +86,58 @@ private:
     xmlGenericErrorFunc m_handler;
     void* m_context;
 };
+
+// Entities are never substituted, yet HUGE also turns off libxml2's guard
+// against their expansion, which it still performs to check a reference in an
+// attribute: a file of a few lines could make it build gigabytes. An entity
+// is therefore declared without its replacement text; a reference still
+// parses as one and adds nothing, as before.
+void DeclareEntityWithoutText(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                              const xmlChar* systemId, xmlChar* content)
+{
+    static xmlChar noText[] = "";
+    xmlSAX2EntityDecl(context, name, type, publicId, systemId, content ? noText : nullptr);
+}
+
+// libxml2 unpacks a compressed file (gzip or xz) as it reads, without a
+// limit. Unpacked, a compressed file may stand for this many times its own
+// size, or for the floor when that is more. The writer's level 1 packs
+// nothing tighter than about 230 to 1, so every file it wrote loads back; a
+// bomb packs a thousand to one and more, a few megabytes standing for gigabytes.
+constexpr std::uint64_t MaxExpansion = 256;
+constexpr std::uint64_t ExpansionFloor = 16 * 1024 * 1024;
+constexpr int UnpackChunk = 128 * 1024;
+
+struct InputBufferFree
+{
+    void operator()(xmlParserInputBufferPtr input) const { xmlFreeParserInputBuffer(input); }
+};
+
+// Unpacks a compressed file once, only counting, through libxml2's own
+// readers, so that what is counted is what the parser would get. A file that
+// cannot be read is left for the parser to report.
+bool UnpacksWithinBounds(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    std::unique_ptr<xmlParserInputBuffer, InputBufferFree> input(
+        xmlParserInputBufferCreateFilename(path, XML_CHAR_ENCODING_NONE));
+    if (!input || input->compressed == 0 || !input->readcallback)
+        return true;
+    const std::uint64_t limit =
+        std::max(ExpansionFloor, MaxExpansion * static_cast<std::uint64_t>(info.st_size));
+    std::vector<char> chunk(UnpackChunk);
+    std::uint64_t total = 0;
+    int count;
+    while ((count = input->readcallback(input->context, chunk.data(), UnpackChunk)) > 0)
+    {
+        total += static_cast<std::uint64_t>(count);
+        if (total > limit)
+            return false;
+    }
+    return true;
+}
 
 int WriteToFile(void* context, const char* buffer, int length)
 {
@@ -146,12 +203,16 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         ThrowWarning("Memory allocation error - xmlNewParserCtxt");
+    context->sax->entityDecl = DeclareEntityWithoutText;
 
     // An error left over from an earlier call must not be taken for this one's.
     xmlResetLastError();
     std::unique_ptr<xmlDoc, DocFree> doc;
     {
         QuietLibraryErrors quiet;
+        if (!UnpacksWithinBounds(fileName.fn_str()))
+            ThrowWarning(wxString::Format("Compressed file unpacks to more than %d times its size",
+                                          static_cast<int>(MaxExpansion)));
         doc.reset(xmlCtxtReadFile(context.get(), fileName.fn_str(), nullptr, ParseOptions));
     }
     if (!doc)

@@ -86,25 +86,6 @@ std::size_t DecodeUtf8(const unsigned char* text, std::size_t size, std::uint32_
     return length;
 }
 
-wxString DecodeLeniently(const unsigned char* text, std::size_t size)
-{
-    wxString result;
-    result.reserve(size);
-    for (std::size_t i = 0; i < size;)
-    {
-        std::uint32_t c;
-        std::size_t length = DecodeUtf8(text + i, size - i, c);
-        if (length == 0)
-        {
-            c = text[i];
-            length = 1;
-        }
-        result += wxUniChar(c);
-        i += length;
-    }
-    return result;
-}
-
 // True when a valid UTF-8 text holds only characters XML 1.0 can carry. In
 // valid UTF-8 only control bytes and U+FFFE / U+FFFF (EF BF BE, EF BF BF) are not.
 bool IsCleanUtf8(const std::string& utf8)
@@ -122,16 +103,16 @@ bool IsCleanUtf8(const std::string& utf8)
     return true;
 }
 
-bool IsLatin1Utf8(const std::string& utf8)
+bool IsLatin1Utf8(const char* utf8)
 {
-    for (unsigned char byte : utf8)
-        if (byte > 0xC3)
+    for (; *utf8; ++utf8)
+        if (static_cast<unsigned char>(*utf8) > 0xC3)
             return false;
     return true;
 }
 } // namespace
 
-XmlText::XmlText(const wxString& text) : m_latin1(true)
+XmlText::XmlText(const wxString& text) : m_latin1(1)
 {
     m_utf8.reserve(text.length());
     for (wxUniChar ch : text)
@@ -140,17 +121,17 @@ XmlText::XmlText(const wxString& text) : m_latin1(true)
         if (!IsXmlChar(c))
             continue;
         if (c > 0xFF)
-            m_latin1 = false;
+            m_latin1 = 0;
         AppendUtf8(m_utf8, c);
     }
     m_view = m_utf8.c_str();
 }
 
-XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(true)
+XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1)
 {
     if (IsCleanUtf8(utf8))
     {
-        m_latin1 = IsLatin1Utf8(utf8);
+        m_latin1 = -1; // worked out only if asked: notes never are
         return;
     }
     const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -168,21 +149,18 @@ XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(true)
         if (!IsXmlChar(c))
             continue;
         if (c > 0xFF)
-            m_latin1 = false;
+            m_latin1 = 0;
         AppendUtf8(m_utf8, c);
     }
     m_view = m_utf8.c_str();
 }
 
+// Decoded as notes are, so that a label holds only what the writer can put
+// back: the toolkit's own decoder lets UTF-8-encoded surrogates through.
 wxString FromXmlText(const char* text)
 {
-    if (!text)
-        return wxString();
-    const std::size_t size = std::strlen(text);
-    wxString result = wxString::FromUTF8(text, size);
-    if (result.empty() && size > 0)
-        result = DecodeLeniently(reinterpret_cast<const unsigned char*>(text), size);
-    return result;
+    const std::string utf8 = Utf8FromXmlText(reinterpret_cast<const xmlChar*>(text));
+    return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
 wxString FromXmlText(const xmlChar* text)
@@ -201,6 +179,11 @@ std::string Utf8FromXmlText(const xmlChar* text)
     std::size_t start = 0;
     for (std::size_t i = 0; i < size;)
     {
+        if (bytes[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
         std::uint32_t c;
         const std::size_t length = DecodeUtf8(bytes + i, size - i, c);
         if (length > 0)
@@ -215,4 +198,11 @@ std::string Utf8FromXmlText(const xmlChar* text)
     }
     result.append(reinterpret_cast<const char*>(bytes + start), size - start);
     return result;
+}
+
+bool XmlText::IsLatin1() const
+{
+    if (m_latin1 < 0)
+        m_latin1 = IsLatin1Utf8(m_view) ? 1 : 0;
+    return m_latin1 == 1;
 }

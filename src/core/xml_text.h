@@ -21,12 +21,12 @@ public:
     const xmlChar* Get() const { return reinterpret_cast<const xmlChar*>(m_view); }
     bool IsEmpty() const { return *m_view == '\0'; }
     /// True when every character fits into a single ISO-8859-1 byte.
-    bool IsLatin1() const { return m_latin1; }
+    bool IsLatin1() const;
 
 private:
     std::string m_utf8;
     const char* m_view;
-    bool m_latin1;
+    mutable int m_latin1; // 1 yes, 0 no, -1 not worked out yet
 };
 
 /// Text coming out of libxml2. Its tree is UTF-8, except that recovery from a

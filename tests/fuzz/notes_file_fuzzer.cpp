@@ -1,0 +1,145 @@
+// Feeds arbitrary bytes through the notes-file reader into the real tree of
+// the real main window, saves what loaded and reads that back: the second load
+// must give the same tree as the first, since the writer writes only what the
+// reader reads back. How an input becomes a file is told in round_trip.h.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "app/arvelo_app.h"
+#include "app/main_frame.h"
+#include "core/document_core.h"
+#include "core/exception.h"
+#include "fuzz/round_trip.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+ArveloMainFrame* Frame = nullptr;
+std::string InputPath;
+std::string SavedPath;
+
+[[noreturn]] void Fail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "notes_file_fuzzer: %s\n%s\n", what, detail.c_str());
+    std::fflush(stderr);
+    __builtin_trap();
+}
+
+// A toolkit assertion means the program drove the tree wrongly: a bug like any other.
+void AssertToTrap(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg)
+{
+    Fail("toolkit assertion", std::string(file.utf8_str()) + ":" + std::to_string(line) + " " +
+                                  std::string(func.utf8_str()) + ": " +
+                                  std::string(cond.utf8_str()) + " " + std::string(msg.utf8_str()));
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush())
+        Fail("cannot write the input file", path);
+}
+
+// True when the file loaded; a thrown error is the reader's normal answer to
+// a file it cannot use.
+bool Load(ArveloCore* core, const std::string& path, std::string* message)
+{
+    try
+    {
+        core->LoadXML(path);
+        return true;
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException> error(raised);
+        if (message)
+            *message = std::string(error->GetMessage().utf8_str());
+        return false;
+    }
+}
+
+std::string ScratchFolder()
+{
+    if (const char* scratch = std::getenv("ARVELO_TEST_SCRATCH"))
+        return scratch;
+    std::string folder =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/arvelo-fuzz.XXXXXX";
+    if (!mkdtemp(folder.data()))
+        Fail("cannot create a scratch folder", folder);
+    return folder;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The toolkit must not see the fuzzer's own options.
+    static int argc = 1;
+    static char name[] = "notes_file_fuzzer";
+    static char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new Arvelo);
+    if (!wxEntryStart(argc, argv))
+    {
+        std::fprintf(stderr, "notes_file_fuzzer: cannot start the toolkit (no display?)\n");
+        std::exit(2);
+    }
+    wxSetAssertHandler(AssertToTrap);
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (!wxTheApp->CallOnInit())
+        Fail("the application did not start", "");
+    Frame = dynamic_cast<ArveloMainFrame*>(wxTheApp->GetTopWindow());
+    if (!Frame)
+        Fail("no main window", "");
+
+    const std::string folder = ScratchFolder();
+    InputPath = folder + "/input.xml";
+    SavedPath = folder + "/saved.xml";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const round_trip::Input input = round_trip::Decode(data, size);
+    WriteFile(InputPath, input.file);
+
+    ArveloCore* core = Frame->GetCore();
+    ArveloTreeCtrl* tree = Frame->GetTree();
+    tree->Clear();
+    if (!Load(core, InputPath, nullptr))
+        return 0;
+    if (!tree->GetRootItem().IsOk())
+        Fail("a load that succeeded left no root", "");
+    const std::vector<round_trip::Entry> first = round_trip::Snapshot(*tree);
+
+    try
+    {
+        core->SaveXML(SavedPath, tree->GetRootItem(), input.fileType);
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException> error(raised);
+        Fail("a loaded tree could not be saved", std::string(error->GetMessage().utf8_str()));
+    }
+
+    tree->Clear();
+    std::string message;
+    if (!Load(core, SavedPath, &message))
+        Fail("a saved file could not be read back", message);
+    const std::string difference = round_trip::FirstDifference(first, round_trip::Snapshot(*tree));
+    if (!difference.empty())
+        Fail("the round trip changed the tree", difference);
+    tree->Clear();
+    wxTheApp->ProcessPendingEvents();
+    return 0;
+}
