@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/utf8.h"
+
 namespace
 {
 // The Char production of XML 1.0: everything else would make the file unreadable.
@@ -11,79 +13,6 @@ bool IsXmlChar(std::uint32_t c)
     if (c < 0x20)
         return c == 0x09 || c == 0x0A || c == 0x0D;
     return (c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-void AppendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80)
-    {
-        out += static_cast<char>(c);
-    }
-    else if (c < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else if (c < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes one well-formed UTF-8 sequence at text[0..size); returns its length,
-// or 0 when the bytes there are not one.
-std::size_t DecodeUtf8(const unsigned char* text, std::size_t size, std::uint32_t& c)
-{
-    const unsigned char lead = text[0];
-    std::size_t length;
-    std::uint32_t minimum;
-    if (lead < 0x80)
-    {
-        c = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF)
-    {
-        length = 2;
-        minimum = 0x80;
-        c = lead & 0x1F;
-    }
-    else if (lead >= 0xE0 && lead <= 0xEF)
-    {
-        length = 3;
-        minimum = 0x800;
-        c = lead & 0x0F;
-    }
-    else if (lead >= 0xF0 && lead <= 0xF4)
-    {
-        length = 4;
-        minimum = 0x10000;
-        c = lead & 0x07;
-    }
-    else
-    {
-        return 0;
-    }
-    if (size < length)
-        return 0;
-    for (std::size_t i = 1; i < length; ++i)
-    {
-        if ((text[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (text[i] & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return length;
 }
 
 // True when a valid UTF-8 text holds only characters XML 1.0 can carry. In
@@ -117,12 +46,7 @@ XmlText::XmlText(const wxString& text) : m_latin1(1)
     m_utf8.reserve(text.length());
     for (wxUniChar ch : text)
     {
-        const std::uint32_t c = ch.GetValue();
-        if (!IsXmlChar(c))
-            continue;
-        if (c > 0xFF)
-            m_latin1 = 0;
-        AppendUtf8(m_utf8, c);
+        Keep(ch.GetValue());
     }
     m_view = m_utf8.c_str();
 }
@@ -146,13 +70,18 @@ XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1)
             continue;
         }
         i += length;
-        if (!IsXmlChar(c))
-            continue;
-        if (c > 0xFF)
-            m_latin1 = 0;
-        AppendUtf8(m_utf8, c);
+        Keep(c);
     }
     m_view = m_utf8.c_str();
+}
+
+void XmlText::Keep(std::uint32_t c)
+{
+    if (!IsXmlChar(c))
+        return;
+    if (c > 0xFF)
+        m_latin1 = 0;
+    AppendUtf8(m_utf8, c);
 }
 
 // Decoded as notes are, so that a label holds only what the writer can put

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include <wx/string.h>
@@ -24,6 +25,9 @@ public:
     bool IsLatin1() const;
 
 private:
+    /// Appends a character unless XML 1.0 cannot carry it.
+    void Keep(std::uint32_t c);
+
     std::string m_utf8;
     const char* m_view;
     mutable int m_latin1; // 1 yes, 0 no, -1 not worked out yet

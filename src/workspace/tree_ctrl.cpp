@@ -5,6 +5,7 @@
 #include <wx/imaglist.h>
 
 #include "core/exception.h"
+#include "core/utf8.h"
 #include "resources/resources.h"
 #include "workspace/text_ctrl.h"
 
@@ -20,30 +21,9 @@ std::string ToUtf8(const wxString& text)
     for (wxUniChar ch : text)
     {
         const wxUint32 c = ch.GetValue();
-        if (c < 0x80)
-        {
-            out += static_cast<char>(c);
-        }
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            if (c >= 0xD800 && c <= 0xDFFF)
-                continue;
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c <= 0x10FFFF)
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            continue;
+        AppendUtf8(out, c);
     }
     return out;
 }
