@@ -50,18 +50,10 @@ template <typename T> T* Require(T* object, const char* what)
 ArveloMainFrame::ArveloMainFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "frame"),
-      m_menu(nullptr), m_editor(nullptr), m_tree(nullptr), m_toolBar(nullptr),
-      m_statusBar(nullptr), m_fileType(0), m_posX(100), m_posY(50), m_dimX(500), m_dimY(400)
+      m_menu(nullptr), m_editor(nullptr), m_tree(nullptr), m_toolBar(nullptr), m_statusBar(nullptr),
+      m_fileType(0), m_posX(100), m_posY(50), m_dimX(500), m_dimY(400)
 {
-    try
-    {
-        Build();
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
-        error->Report(this, false);
-    }
+    ReportFailure(this, [this] { Build(); });
 }
 
 void ArveloMainFrame::Build()
@@ -71,10 +63,10 @@ void ArveloMainFrame::Build()
     m_wildcard = wxString("Files XML (*.xml)|*.xml") + "|" + "Files XML compressed (*.gz)|*.gz" +
                  "|" + "Files XML compressed (*.Z)|*.Z";
 
-    m_core.reset(Require(new (std::nothrow) ArveloCore(this),
-                         "Memory allocation error - ArveloCore"));
-    m_printData.reset(Require(new (std::nothrow) wxPrintData(),
-                              "Memory allocation error - wxPrintData"));
+    m_core.reset(
+        Require(new (std::nothrow) ArveloCore(this), "Memory allocation error - ArveloCore"));
+    m_printData.reset(
+        Require(new (std::nothrow) wxPrintData(), "Memory allocation error - wxPrintData"));
 
     m_core->LoadWindowSettings(&m_posX, &m_posY, &m_dimX, &m_dimY);
     SetSize(m_posX, m_posY, m_dimX, m_dimY);

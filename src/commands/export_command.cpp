@@ -75,8 +75,7 @@ bool ExportText(const wxString& text, const wxString& path)
 
 void ArveloMainFrame::OnExportNote(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         m_editor->CheckNotEmpty();
         wxFileDialog dialog(this, "Export note", wxEmptyString, wxEmptyString,
                             "Text files (*.txt)|*.txt",
@@ -89,9 +88,5 @@ void ArveloMainFrame::OnExportNote(wxCommandEvent& WXUNUSED(event))
         // clears the editor's modified flag, though an export saves nothing.
         if (ExportText(m_editor->GetValue(), path))
             SetStatusText("<ExportNote> " + path, 0);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }

@@ -1,7 +1,5 @@
 #include "commands/file_commands.h"
 
-#include <memory>
-
 #include <wx/filedlg.h>
 
 #include "app/main_frame.h"
@@ -31,19 +29,13 @@ void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = dialog.GetPath();
-    try
-    {
-        if (m_core->LoadDocument(path) != 0)
-            return;
+    ReportFailure(this, [&] {
+        m_core->LoadDocument(path);
         m_core->SetModified(false);
         m_fileName = path;
         m_fileType = dialog.GetFilterIndex();
         SetStatusText("<Load> " + path, 0);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }
 
 void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
@@ -54,22 +46,17 @@ void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
     const wxString name = m_menu->GetHistoryFile(static_cast<unsigned int>(id - ID_HISTORY_FIRST));
     if (name.empty())
         return;
-    try
-    {
+    const bool loaded = ReportFailure(this, [&] {
         if (!m_core->ConfirmDiscard())
             return;
-        if (m_core->LoadDocument(name) != 0)
-            return;
+        m_core->LoadDocument(name);
         m_core->SetModified(false);
         SetStatusText("<Load> " + name, 0);
         m_fileName = name;
         m_fileType = EndsWith(name, ".gz") ? 1 : EndsWith(name, ".Z") ? 2 : 0;
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
+    });
+    if (!loaded)
         m_menu->RemoveHistoryFile(name, true);
-    }
 }
 
 void ArveloMainFrame::OnSave(wxCommandEvent& WXUNUSED(event))
@@ -80,23 +67,16 @@ void ArveloMainFrame::OnSave(wxCommandEvent& WXUNUSED(event))
         OnSaveAs(saveAs);
         return;
     }
-    try
-    {
-        if (m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType) != 0)
-            return;
+    ReportFailure(this, [&] {
+        m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType);
         m_core->SetModified(false);
         SetStatusText("<Save> " + m_fileName, 0);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }
 
 void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
         wxFileDialog dialog(this, "Save document", wxEmptyString, wxEmptyString, m_wildcard,
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
@@ -104,15 +84,10 @@ void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
             return;
         const wxString path = dialog.GetPath();
         const int type = dialog.GetFilterIndex();
-        if (m_core->SaveDocument(path, m_tree->GetRootItem(), type) != 0)
-            return;
+        m_core->SaveDocument(path, m_tree->GetRootItem(), type);
         m_core->SetModified(false);
         m_fileName = path;
         m_fileType = type;
         SetStatusText("<Save> " + path, 0);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }

@@ -59,8 +59,8 @@ ArveloMenu::ArveloMenu()
     Append(m_fileMenu, "&File");
 
     m_editMenu = NewMenu(" - EditMenu");
-    AppendItems(m_editMenu,
-                {{ArveloMainFrame::ID_PREFERENCES, "P&references...", "Modify application options"}});
+    AppendItems(m_editMenu, {{ArveloMainFrame::ID_PREFERENCES, "P&references...",
+                              "Modify application options"}});
     Append(m_editMenu, "&Edit");
 
     m_treeMenu = NewMenu(" - TreeMenu");

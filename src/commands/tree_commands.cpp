@@ -20,8 +20,7 @@ bool ConfirmDelete(wxWindow* parent, const wxString& question)
 
 void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         const wxTreeItemId current = m_tree->GetCurrentNode();
         wxTextEntryDialog dialog(this, "Please enter the node name:", "Insert node", "New node",
                                  wxOK | wxCANCEL);
@@ -33,17 +32,12 @@ void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
         m_tree->AddNode(current, name, false);
         m_tree->Refresh();
         m_core->SetModified(true);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }
 
 void ArveloMainFrame::OnDeleteNode(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
         const wxTreeItemId current = m_tree->GetCurrentNode();
         if (!ConfirmDelete(this, "This will delete the current node and his children.\n"
@@ -61,31 +55,21 @@ void ArveloMainFrame::OnDeleteNode(wxCommandEvent& WXUNUSED(event))
             m_tree->DeleteNode(current);
         }
         m_core->SetModified(true);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }
 
 void ArveloMainFrame::OnSortChildren(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
         m_tree->SortChildren(m_tree->GetCurrentNode());
         SetStatusText("<SortChildren> ", 0);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }
 
 void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
         const wxTreeItemId current = m_tree->GetCurrentNode();
         wxFileDialog dialog(this, "Save sub tree", wxEmptyString, wxEmptyString, m_wildcard,
@@ -93,12 +77,9 @@ void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event))
         if (dialog.ShowModal() != wxID_OK)
             return;
         const wxString path = dialog.GetPath();
-        // A copy of part of the document: its own file name and state stay as they are.
-        if (m_core->SaveDocument(path, current, dialog.GetFilterIndex()) == 0)
-            SetStatusText("<SaveSubTree> " + path, 0);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+        // A copy of part of the document: its own file name and state stay as they
+        // are.
+        m_core->SaveDocument(path, current, dialog.GetFilterIndex());
+        SetStatusText("<SaveSubTree> " + path, 0);
+    });
 }

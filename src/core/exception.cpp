@@ -1,5 +1,7 @@
 #include "core/exception.h"
 
+#include <memory>
+
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -63,5 +65,19 @@ long ArveloException::GetStyle() const
         return wxOK | wxICON_EXCLAMATION;
     default:
         return wxOK | wxICON_HAND;
+    }
+}
+
+bool ReportFailure(wxWindow* parent, const std::function<void()>& body)
+{
+    try
+    {
+        body();
+        return true;
+    }
+    catch (ArveloException* raised)
+    {
+        std::unique_ptr<ArveloException>(raised)->Report(parent, false);
+        return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <wx/string.h>
 
 class wxWindow;
@@ -32,3 +34,7 @@ private:
     wxString m_message;
     int m_severity;
 };
+
+/// Runs body; an ArveloException it raises is reported in a message box owned
+/// by parent (a Fatal one ends the program). True when body ran through.
+bool ReportFailure(wxWindow* parent, const std::function<void()>& body);

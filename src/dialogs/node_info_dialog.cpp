@@ -83,8 +83,7 @@ void ArveloNodeInfoDialog::AddRow(const wxString& attribute, const wxString& val
 
 void ArveloMainFrame::OnNodeInfo(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
         const wxTreeItemId current = m_tree->GetCurrentNode();
         if (!current.IsOk() || current == m_tree->GetRootItem())
@@ -92,9 +91,5 @@ void ArveloMainFrame::OnNodeInfo(wxCommandEvent& WXUNUSED(event))
         std::unique_ptr<ArveloNodeInfoDialog, DestroyWindow> dialog(new ArveloNodeInfoDialog(this));
         dialog->FillNodeInfo(m_tree, current);
         dialog->ShowModal();
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }

@@ -70,8 +70,7 @@ void ArveloPreferencesDialog::SavePreferences()
 
 void ArveloMainFrame::OnPreferences(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         std::unique_ptr<ArveloPreferencesDialog, DestroyWindow> dialog(
             new (std::nothrow) ArveloPreferencesDialog(this));
         if (!dialog)
@@ -80,9 +79,5 @@ void ArveloMainFrame::OnPreferences(wxCommandEvent& WXUNUSED(event))
         dialog->LoadPreferences();
         if (dialog->ShowModal() == wxID_OK)
             dialog->SavePreferences();
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }

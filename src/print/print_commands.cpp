@@ -41,8 +41,7 @@ std::unique_ptr<ArveloPrintCore> NewPrintout(const wxString& title, ArveloTextCt
 
 void ArveloMainFrame::OnPrintSetup(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         wxPrintDialogData dialogData = UsableDialogData(*m_printData);
         // The printer-setup dialog (printer, paper, orientation); the margins
         // are the printout's own.
@@ -51,17 +50,12 @@ void ArveloMainFrame::OnPrintSetup(wxCommandEvent& WXUNUSED(event))
         wxPageSetupDialog dialog(this, &setupData);
         dialog.ShowModal();
         *m_printData = dialog.GetPageSetupDialogData().GetPrintData();
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }
 
 void ArveloMainFrame::OnPrint(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         wxPrintDialogData dialogData = UsableDialogData(*m_printData);
         m_editor->CheckNotEmpty();
         wxPrinter printer(&dialogData);
@@ -73,17 +67,12 @@ void ArveloMainFrame::OnPrint(wxCommandEvent& WXUNUSED(event))
             throw new ArveloException("Print canceled", ArveloException::Information);
         }
         *m_printData = printer.GetPrintDialogData().GetPrintData();
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }
 
 void ArveloMainFrame::OnPreview(wxCommandEvent& WXUNUSED(event))
 {
-    try
-    {
+    ReportFailure(this, [&] {
         wxPrintDialogData dialogData = UsableDialogData(*m_printData);
         m_editor->CheckNotEmpty();
         const wxString title = PrintTitle(m_fileName);
@@ -119,9 +108,5 @@ void ArveloMainFrame::OnPreview(wxCommandEvent& WXUNUSED(event))
         frame->SetSize(size);
         frame->Centre(wxBOTH);
         frame->Show();
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException>(raised)->Report(this, false);
-    }
+    });
 }
