@@ -6,12 +6,13 @@
   bignote.xml  a few nodes, one of them with a 5 MB note
   chain.xml    a chain of nodes 2,000 deep
 
-Every document also holds a top-level node "OneMegabyte" whose note is 1 MB,
-for measuring how the selection moves onto and away from a large note.
+Every document also holds a top-level node "n1000000000" whose note is 1 MB,
+for measuring how the selection moves onto and away from a large note
+(bignote.xml's 5 MB note is "n1000000001").
 """
+import argparse
 import os
 import random
-import sys
 
 SEED = 20261214
 MAX_DEPTH = 6
@@ -118,7 +119,16 @@ node_tags = []
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "bench-data"
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
+    parser.add_argument(
+        "folder",
+        nargs="?",
+        default="bench-data",
+        help="where the documents are written (created if missing; default: %(default)s)",
+    )
+    folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
     rng = random.Random(SEED)
     words = vocabulary(rng)
