@@ -20,6 +20,17 @@ public:
 
 TestApp& GetTestApp();
 
+/// While one lives, the print command shows the platform's own print dialog
+/// (which a test then drives itself) instead of failing as an unexpected dialog.
+class NativePrintDialog
+{
+public:
+    NativePrintDialog();
+    ~NativePrintDialog();
+    NativePrintDialog(const NativePrintDialog&) = delete;
+    NativePrintDialog& operator=(const NativePrintDialog&) = delete;
+};
+
 /// Empties the settings store (memory and file) so a test starts from a first run.
 void ResetSettings();
 

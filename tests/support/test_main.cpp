@@ -12,6 +12,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/printdlg.h>
 #include <wx/stdpaths.h>
 
 #include "app/main_frame.h"
@@ -19,6 +20,8 @@
 
 namespace
 {
+int nativePrintDialogs = 0;
+
 class StderrTraits : public wxGUIAppTraits
 {
 public:
@@ -39,6 +42,8 @@ class UnexpectedDialogHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (nativePrintDialogs > 0 && dynamic_cast<wxPrintDialogBase*>(dialog))
+            return wxID_NONE;
         ADD_FAILURE() << "Unexpected modal dialog: " << dialog->GetTitle().utf8_str().data()
                       << " (" << dialog->GetClassInfo()->GetClassName() << ")";
         return wxID_CANCEL;
@@ -54,6 +59,16 @@ void AssertToFailure(const wxString& file, int line, const wxString& func, const
         << " " << msg.utf8_str().data();
 }
 } // namespace
+
+NativePrintDialog::NativePrintDialog()
+{
+    ++nativePrintDialogs;
+}
+
+NativePrintDialog::~NativePrintDialog()
+{
+    --nativePrintDialogs;
+}
 
 wxAppTraits* TestApp::CreateTraits()
 {
