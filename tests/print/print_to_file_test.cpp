@@ -15,6 +15,7 @@
 #include <wx/generic/printps.h>
 #include <wx/gtk/print.h>
 #include <wx/print.h>
+#include <wx/printdlg.h>
 #include <wx/tokenzr.h>
 
 #include "app/main_frame.h"
@@ -237,7 +238,8 @@ protected:
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri.utf8_str());
         gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
 
-        NativePrintDialog nativeDialog;
+        // The GTK print dialog, which a user answers with Print.
+        ShownForReal<wxPrintDialogBase> nativeDialog;
         const guint presser = g_timeout_add(50, PressPrint, nullptr);
         Command(wxID_PRINT);
         PumpEvents();

@@ -1,8 +1,10 @@
 // Test entry point: brings the toolkit up once for the whole binary and
 // turns assertions and unexpected dialogs into test failures.
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <wx/apptrait.h>
 #include <wx/config.h>
@@ -12,7 +14,6 @@
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
-#include <wx/printdlg.h>
 #include <wx/stdpaths.h>
 
 #include "app/main_frame.h"
@@ -20,7 +21,7 @@
 
 namespace
 {
-int nativePrintDialogs = 0;
+std::vector<const RealDialogs*> realDialogs;
 
 class StderrTraits : public wxGUIAppTraits
 {
@@ -42,8 +43,9 @@ class UnexpectedDialogHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (nativePrintDialogs > 0 && dynamic_cast<wxPrintDialogBase*>(dialog))
-            return wxID_NONE;
+        for (const RealDialogs* real : realDialogs)
+            if (real->Accepts(dialog))
+                return wxID_NONE;
         ADD_FAILURE() << "Unexpected modal dialog: " << dialog->GetTitle().utf8_str().data()
                       << " (" << dialog->GetClassInfo()->GetClassName() << ")";
         return wxID_CANCEL;
@@ -60,14 +62,14 @@ void AssertToFailure(const wxString& file, int line, const wxString& func, const
 }
 } // namespace
 
-NativePrintDialog::NativePrintDialog()
+RealDialogs::RealDialogs(std::function<bool(wxDialog*)> accepts) : m_accepts(std::move(accepts))
 {
-    ++nativePrintDialogs;
+    realDialogs.push_back(this);
 }
 
-NativePrintDialog::~NativePrintDialog()
+RealDialogs::~RealDialogs()
 {
-    --nativePrintDialogs;
+    realDialogs.erase(std::find(realDialogs.begin(), realDialogs.end(), this));
 }
 
 wxAppTraits* TestApp::CreateTraits()
