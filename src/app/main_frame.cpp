@@ -10,6 +10,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
+#include <gtk/gtk.h>
+
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/exception.h"
@@ -141,6 +143,8 @@ void ArveloMainFrame::Build()
 
     BuildToolBar();
 
+    HoldContentUntilSized();
+
     m_core->Attach(m_menu, m_tree, m_editor);
     m_core->NewDocument();
 
@@ -177,6 +181,38 @@ void ArveloMainFrame::BuildToolBar()
     for (const Tool& tool : treeTools)
         add(tool);
     m_toolBar->Realize();
+}
+
+namespace
+{
+gboolean ShowContent(gpointer content)
+{
+    gtk_widget_show(GTK_WIDGET(content));
+    g_object_unref(content);
+    return G_SOURCE_REMOVE;
+}
+
+void OnWindowAllocated(GtkWidget* window, GdkRectangle* allocation, gpointer content)
+{
+    // The toolkit's stand-in size before the window has its own.
+    constexpr int StandInWidth = 2;
+    if (allocation->width <= StandInWidth)
+        return;
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnWindowAllocated),
+                                         content);
+    g_idle_add(ShowContent, g_object_ref(content));
+}
+} // namespace
+
+void ArveloMainFrame::HoldContentUntilSized()
+{
+    // Under a window manager the toolkit maps the window 2 pixels wide first
+    // (while it waits for the size of the window's frame), and GTK complains
+    // of a menu bar and a toolbar narrower than they can be drawn. The
+    // window's content joins once the window has a real size.
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(GetHandle()));
+    gtk_widget_hide(content);
+    g_signal_connect(GetHandle(), "size-allocate", G_CALLBACK(OnWindowAllocated), content);
 }
 
 ArveloMainFrame::~ArveloMainFrame()

@@ -66,6 +66,7 @@ public:
 private:
     void Build();
     void BuildToolBar();
+    void HoldContentUntilSized();
 
     ArveloMenu* m_menu;
     ArveloTextCtrl* m_editor;
