@@ -1,4 +1,4 @@
-#include <memory>
+#include <cstring>
 
 #include <wx/filedlg.h>
 #include <wx/log.h>
@@ -68,7 +68,9 @@ bool ExportText(const wxString& text, const wxString& path)
     SafeFileWriter file(path, SafeFileWriter::Compression::None);
     if (file.Write(bytes.data(), bytes.length()) && file.Commit())
         return true;
-    wxLogError("Can't write the note to the file '%s'.", path);
+    wxLogError("Can't write the note to the file '%s'.\n%s", path,
+               file.GetError() != 0 ? wxString(std::strerror(file.GetError()), *wxConvCurrent)
+                                    : wxString());
     return false;
 }
 } // namespace

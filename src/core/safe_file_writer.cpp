@@ -53,10 +53,15 @@ bool ResolveLinks(std::string& path)
         std::string link(PATH_MAX, '\0');
         const ssize_t size = readlink(path.c_str(), link.data(), link.size());
         if (size <= 0 || static_cast<std::size_t>(size) >= link.size())
+        {
+            if (size > 0)
+                errno = ENAMETOOLONG;
             return false;
+        }
         link.resize(static_cast<std::size_t>(size));
         path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
     }
+    errno = ELOOP;
     return false;
 }
 

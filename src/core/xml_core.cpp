@@ -1,9 +1,13 @@
 #include "core/xml_core.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <libxml/SAX2.h>
@@ -75,6 +79,14 @@ struct FirstParseError
 {
     bool seen = false;
     wxString text;
+    int line = 0;
+    int column = 0;
+
+    wxString Where() const
+    {
+        return line > 0 ? wxString::Format("line %d, column %d", line, column) : wxString();
+    }
+    wxString Described() const { return line > 0 ? text + " (" + Where() + ")" : text; }
 };
 
 void KeepFirstError(void* userData, xmlErrorPtr error)
@@ -85,8 +97,39 @@ void KeepFirstError(void* userData, xmlErrorPtr error)
         return;
     first->seen = true;
     first->text = ErrorText(error);
-    if (error->line > 0)
-        first->text += wxString::Format(" (line %d, column %d)", error->line, error->int2);
+    first->line = error->line;
+    first->column = error->int2;
+}
+
+wxString SystemReason(int error)
+{
+    return wxString(std::strerror(error), *wxConvCurrent);
+}
+
+// The line under a load failure: which file, and why the system or the
+// parser would not take it, so a missing file and a locked one read apart.
+wxString WhyNotLoaded(const wxString& fileName, const FirstParseError& parse)
+{
+    const wxCharBuffer path = fileName.fn_str();
+    struct stat info;
+    int error = 0;
+    if (stat(path, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (const int fd = open(path, O_RDONLY | O_CLOEXEC); fd < 0)
+        error = errno;
+    else
+        close(fd);
+    if (error != 0)
+        return fileName + ": " + SystemReason(error);
+    return parse.line > 0 ? fileName + ", " + parse.Where() : fileName;
+}
+
+[[noreturn]] void ThrowNotLoaded(const wxString& text, const wxString& fileName,
+                                 const FirstParseError& parse)
+{
+    ThrowWarning(text + "\n" + WhyNotLoaded(fileName, parse));
 }
 
 void IgnoreMessage(void*, const char*, ...) {}
@@ -180,9 +223,13 @@ std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(SafeFileWriter& fil
     return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
 }
 
-wxString SaveFailureText(const SafeFileWriter& file)
+wxString SaveFailureText(const wxString& fileName, const SafeFileWriter& file)
 {
     wxString text = "SaveXML error";
+    if (!fileName.empty())
+        text += "\n" + fileName;
+    if (!fileName.empty() && file.GetError() != 0)
+        text += ": " + SystemReason(file.GetError());
     if (!file.GetBackupPath().empty())
         text += "\nThe file could only be written in place and may now be incomplete. Its "
                 "previous content is kept in " +
@@ -247,19 +294,20 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
         QuietLibraryErrors quiet;
         if (!UnpacksWithinBounds(fileName.fn_str()))
             ThrowWarning(wxString::Format("Compressed file unpacks to more than %d times its size",
-                                          static_cast<int>(MaxExpansion)));
+                                          static_cast<int>(MaxExpansion)) +
+                         "\n" + fileName);
         doc.reset(xmlCtxtReadFile(context.get(), fileName.fn_str(), nullptr, ParseOptions));
     }
     if (!doc)
-        ThrowWarning(LastErrorText());
+        ThrowNotLoaded(LastErrorText(), fileName, firstError);
     // Nothing of the document is touched before the file has shown a root
     // element: a failed load leaves the user's notes as they were.
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     if (!root)
-        ThrowWarning(LastErrorText());
+        ThrowNotLoaded(LastErrorText(), fileName, firstError);
 
     m_damaged = context->wellFormed == 0;
-    m_loadProblem = firstError.text;
+    m_loadProblem = firstError.Described();
     m_tree->Clear();
     m_rootItem = wxTreeItemId();
     wxTreeItemId noParent;
@@ -338,7 +386,7 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
     if (!file.IsOk() || !WriteDocument(file, parent))
     {
         m_cleaned.clear();
-        ThrowWarning(SaveFailureText(file));
+        ThrowWarning(SaveFailureText(fileName, file));
     }
     KeepWhatWasWritten();
     return 0;
