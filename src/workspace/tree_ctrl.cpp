@@ -139,13 +139,12 @@ wxTreeItemId ArveloTreeCtrl::GetCurrentNode() const
 
 void ArveloTreeCtrl::DeleteNode(const wxTreeItemId& item)
 {
-    const bool selected = item == GetSelection();
     DeleteChildren(item);
     Delete(item);
-    // The control picks the next selection only when idle; until then the
-    // editor must not take text that no node would keep.
-    if (selected)
-        ShowNoteOf(GetSelection());
+    // With the selected node gone, the control picks the next one only when
+    // idle; until then the editor must not take text that no node would keep.
+    if (!GetSelection().IsOk())
+        ShowNoteOf(wxTreeItemId());
 }
 
 void ArveloTreeCtrl::StoreNote(bool checkModified)
