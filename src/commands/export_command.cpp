@@ -65,7 +65,8 @@ bool ExportText(const wxString& text, const wxString& path)
             return false;
         }
     }
-    SafeFileWriter file(path, SafeFileWriter::Compression::None);
+    const wxScopedCharBuffer target = path.fn_str();
+    SafeFileWriter file(target.data() ? target.data() : "", SafeFileWriter::Compression::None);
     if (file.Write(bytes.data(), bytes.length()) && file.Commit())
         return true;
     wxLogError("Can't write the note to the file '%s'.\n%s", path,

@@ -182,7 +182,7 @@ void TakeOverAttributes(int fd, const struct stat& old)
 }
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const wxString& target, Compression compression)
+SafeFileWriter::SafeFileWriter(const std::string& target, Compression compression)
     : m_fd(-1), m_failed(false), m_inPlace(false), m_error(0)
 {
     m_failed = !Open(target, compression);
@@ -193,15 +193,14 @@ SafeFileWriter::~SafeFileWriter()
     Discard();
 }
 
-bool SafeFileWriter::Open(const wxString& target, Compression compression)
+bool SafeFileWriter::Open(const std::string& target, Compression compression)
 {
-    const wxCharBuffer path = target.fn_str();
-    if (!path.data() || path.length() == 0)
+    if (target.empty())
     {
         errno = ENOENT;
         return Fail();
     }
-    m_target = path.data();
+    m_target = target;
     if (!ResolveLinks(m_target))
         return Fail();
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/string.h>
-
 struct z_stream_s;
 
 /// Writes a file under a temporary name in the target's folder and puts it in
@@ -26,7 +24,8 @@ public:
         Gzip
     };
 
-    SafeFileWriter(const wxString& target, Compression compression);
+    /// target is the file's path in the file system's own bytes.
+    SafeFileWriter(const std::string& target, Compression compression);
     /// Removes the temporary file unless Commit succeeded.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -44,7 +43,7 @@ public:
     const std::string& GetBackupPath() const { return m_backupPath; }
 
 private:
-    bool Open(const wxString& target, Compression compression);
+    bool Open(const std::string& target, Compression compression);
     bool OpenInPlace();
     bool Fail();
     bool Buffer(const char* data, std::size_t size);

@@ -381,8 +381,10 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
     m_cleaned.clear();
 
     QuietLibraryErrors quiet;
-    SafeFileWriter file(fileName, fileType == 0 ? SafeFileWriter::Compression::None
-                                                : SafeFileWriter::Compression::Gzip);
+    const wxScopedCharBuffer path = fileName.fn_str();
+    SafeFileWriter file(path.data() ? path.data() : "",
+                        fileType == 0 ? SafeFileWriter::Compression::None
+                                      : SafeFileWriter::Compression::Gzip);
     if (!file.IsOk() || !WriteDocument(file, parent))
     {
         m_cleaned.clear();
