@@ -2,7 +2,9 @@
 
 include(GNUInstallDirs)
 
-set(ARVELO_APP_ID invalid.arvelo.Arvelo)
+# Names the desktop entry and the metainfo; scripts/package-check.sh reads it
+# from the build's cache.
+set(ARVELO_APP_ID invalid.arvelo.Arvelo CACHE INTERNAL "The application's id")
 
 # The theme icons come from the XPM images the window uses, so they are
 # written at build time by a small tool rather than kept in the tree twice.

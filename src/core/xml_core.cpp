@@ -17,6 +17,7 @@
 #include <libxml/xmlversion.h>
 
 #include "core/exception.h"
+#include "core/file_type.h"
 #include "core/safe_file_writer.h"
 #include "core/xml_text.h"
 #include "workspace/tree_ctrl.h"
@@ -157,7 +158,7 @@ private:
 // against their expansion, which it still performs to check a reference in an
 // attribute: a file of a few lines could make it build gigabytes. An entity
 // is therefore declared without its replacement text; a reference still
-// parses as one and adds nothing, as before.
+// parses as one and adds nothing to the tree, since entity text is never kept.
 void DeclareEntityWithoutText(void* context, const xmlChar* name, int type, const xmlChar* publicId,
                               const xmlChar* systemId, xmlChar* content)
 {
@@ -364,7 +365,8 @@ void ArveloXMLCore::ReadNote(xmlNodePtr text, const wxTreeItemId& parent)
 {
     if (!parent.IsOk() || parent == m_rootItem || m_tree->GetItemData(parent))
         return;
-    m_tree->SetItemData(parent, ArveloTreeItemData::FromUtf8(Utf8FromXmlText(text->content)));
+    m_tree->SetItemData(parent,
+                        ArveloTreeItemData::FromUtf8(Utf8FromXmlText(text->content)).release());
     // The note now lives in the tree; letting the parsed copy go at once keeps
     // a large document from being held twice in memory.
     xmlNodeSetContent(text, nullptr);
@@ -372,7 +374,7 @@ void ArveloXMLCore::ReadNote(xmlNodePtr text, const wxTreeItemId& parent)
 
 int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType)
 {
-    if (fileType < 0 || fileType > 2)
+    if (fileType < FileTypePlain || fileType >= FileTypeCount)
         ThrowWarning("Invalid file type");
     if (!m_tree || !parent.IsOk())
         ThrowSaveError();
@@ -382,9 +384,9 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
 
     QuietLibraryErrors quiet;
     const wxScopedCharBuffer path = fileName.fn_str();
-    SafeFileWriter file(path.data() ? path.data() : "",
-                        fileType == 0 ? SafeFileWriter::Compression::None
-                                      : SafeFileWriter::Compression::Gzip);
+    SafeFileWriter file(path.data() ? path.data() : "", fileType == FileTypePlain
+                                                            ? SafeFileWriter::Compression::None
+                                                            : SafeFileWriter::Compression::Gzip);
     if (!file.IsOk() || !WriteDocument(file, parent))
     {
         m_cleaned.clear();
@@ -440,7 +442,8 @@ void ArveloXMLCore::KeepWhatWasWritten()
         }
         // The toolkit's tree does not free the data it replaces.
         std::unique_ptr<wxTreeItemData> previous(m_tree->GetItemData(cleaned.item));
-        m_tree->SetItemData(cleaned.item, ArveloTreeItemData::FromUtf8(std::move(cleaned.text)));
+        m_tree->SetItemData(cleaned.item,
+                            ArveloTreeItemData::FromUtf8(std::move(cleaned.text)).release());
         if (cleaned.item == m_tree->GetSelection())
             m_tree->ReloadNote();
     }
@@ -498,7 +501,8 @@ void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr wr
         Check(xmlTextWriterWriteAttribute(writer, NameAttribute, label.Get()));
     }
     // A note record is written even when empty: like any character data it
-    // closes the start tag, which keeps the bytes what they always were.
+    // closes the start tag, so a node that once held a note is written as
+    // <a></a>, not <a/>, and files other copies wrote compare equal.
     if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
     {
         const XmlText note(data->GetNoteUtf8());

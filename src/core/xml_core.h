@@ -21,9 +21,14 @@ public:
     ~ArveloXMLCore();
 
     int SetTree(ArveloTreeCtrl* tree);
-    /// Replaces the whole tree with the file's content; failures are thrown.
+    /// Replaces the whole tree (and empties the editor) with the file's
+    /// content. Throws a Warning ArveloException before anything is touched
+    /// when the file cannot be read or holds no root element. Returns 0.
     int LoadXML(const wxString& fileName);
-    /// Writes the children of parent, with their sub-trees, as a new file.
+    /// Writes the children of parent, with their sub-trees, as a new file of
+    /// the given file type, by the safe file writer. Stores the editor's text
+    /// into its node first. Throws a Warning ArveloException, naming the file
+    /// and the reason, when it fails; the file on disk is then as it was.
     int SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType);
 
     /// Characters the last save had to leave out (XML cannot hold them), and

@@ -31,9 +31,9 @@ std::string ToUtf8(const wxString& text)
 
 ArveloTreeItemData::ArveloTreeItemData(const wxString& note) : m_note(ToUtf8(note)) {}
 
-ArveloTreeItemData* ArveloTreeItemData::FromUtf8(std::string note)
+std::unique_ptr<ArveloTreeItemData> ArveloTreeItemData::FromUtf8(std::string note)
 {
-    auto* data = new ArveloTreeItemData();
+    std::unique_ptr<ArveloTreeItemData> data(new ArveloTreeItemData());
     data->m_note = std::move(note);
     return data;
 }

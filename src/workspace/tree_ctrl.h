@@ -4,6 +4,7 @@
 
 class ArveloTextCtrl;
 
+#include <memory>
 #include <string>
 
 /// The data of one node: its note. The note is kept as UTF-8, the form it is
@@ -14,7 +15,7 @@ class ArveloTreeItemData : public wxTreeItemData
 public:
     explicit ArveloTreeItemData(const wxString& note);
     /// Takes a note that is already valid UTF-8.
-    static ArveloTreeItemData* FromUtf8(std::string note);
+    static std::unique_ptr<ArveloTreeItemData> FromUtf8(std::string note);
     ~ArveloTreeItemData() override;
 
     wxString GetNote() const;

@@ -89,7 +89,7 @@ TEST_F(NoteTree, NotesKeepEveryCharacterAndCountThemAsTheEditorDoes)
     EXPECT_EQ(data.GetNote(), note);
     EXPECT_EQ(data.GetNoteLength(), note.length());
     EXPECT_EQ(ArveloTreeItemData("").GetNoteLength(), 0u);
-    std::unique_ptr<ArveloTreeItemData> fromFile(ArveloTreeItemData::FromUtf8("ab\ncd"));
+    std::unique_ptr<ArveloTreeItemData> fromFile = ArveloTreeItemData::FromUtf8("ab\ncd");
     EXPECT_EQ(fromFile->GetNoteLength(), 5u);
     EXPECT_EQ(fromFile->GetNote(), "ab\ncd");
 }
