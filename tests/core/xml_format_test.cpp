@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include "support/gzip.h"
+
 #include "core/document_core.h"
 #include "core/xml_file_fixture.h"
 #include "support/frame_fixture.h"
@@ -14,27 +16,6 @@ namespace
 {
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
 
-std::string Gunzip(const std::string& bytes)
-{
-    z_stream zip{};
-    EXPECT_EQ(inflateInit2(&zip, 15 + 16), Z_OK);
-    std::string out;
-    char buffer[4096];
-    zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zip.avail_in = static_cast<uInt>(bytes.size());
-    int result;
-    do
-    {
-        zip.next_out = reinterpret_cast<Bytef*>(buffer);
-        zip.avail_out = sizeof buffer;
-        result = inflate(&zip, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - zip.avail_out);
-    } while (result == Z_OK);
-    EXPECT_EQ(result, Z_STREAM_END) << "not one complete gzip stream";
-    EXPECT_EQ(zip.avail_in, 0u) << "bytes after the gzip stream";
-    inflateEnd(&zip);
-    return out;
-}
 } // namespace
 
 using NotesFile = XmlFileTest;

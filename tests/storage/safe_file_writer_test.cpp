@@ -15,6 +15,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include "support/gzip.h"
+
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -33,26 +35,6 @@ std::string Read(const std::string& path)
 void Write(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Gunzip(const std::string& packed)
-{
-    z_stream zip{};
-    inflateInit2(&zip, 15 + 16);
-    zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    zip.avail_in = static_cast<uInt>(packed.size());
-    std::string out;
-    char chunk[4096];
-    int result;
-    do
-    {
-        zip.next_out = reinterpret_cast<Bytef*>(chunk);
-        zip.avail_out = sizeof chunk;
-        result = inflate(&zip, Z_NO_FLUSH);
-        out.append(chunk, sizeof chunk - zip.avail_out);
-    } while (result == Z_OK);
-    inflateEnd(&zip);
-    return result == Z_STREAM_END ? out : "<not gzip>";
 }
 
 std::vector<std::string> Entries(const std::string& folder)
