@@ -290,24 +290,31 @@ TEST_F(NotesFile, TruncatedGzipLoadsTheNodesBeforeTheCut)
     }
 }
 
-TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
+TEST_F(NotesFile, FailedLoadLeavesTheDocumentAsItWas)
 {
     struct Case
     {
         std::string path;
         std::string message;
     };
+    const std::string noRoot = "Start tag expected, '<' not found";
     const Case cases[] = {
         {DataFile("no-such-file.xml"),
          "failed to load external entity \"" + DataFile("no-such-file.xml") + "\""},
         {std::string(ARVELO_TEST_DATA), "Document is empty"},
         {DataFile("empty.xml"), "Document is empty"},
+        // XML, but without a root element: known only at the end of the file.
+        {DataFile("declaration-only.xml"), noRoot},
+        {DataFile("binary.png"), noRoot},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
         core->NewDocument();
-        Add(Add(Root(), "kept", "note"), "child");
+        const wxTreeItemId kept = Add(Root(), "kept", "note");
+        Add(kept, "child");
+        Select(kept);
+        Type(" being edited");
         const std::string before = Outline();
 
         std::unique_ptr<ArveloException> error = Load(c.path);
@@ -315,30 +322,9 @@ TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
         EXPECT_EQ(Utf8(error->GetMessage()), c.message);
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
         EXPECT_EQ(Outline(), before);
-    }
-}
-
-TEST_F(NotesFile, FileWithoutRootElementLeavesNoTreeAtAll)
-{
-    for (const char* file : {"declaration-only.xml", "binary.png"})
-    {
-        SCOPED_TRACE(file);
-        core->NewDocument();
-        Add(Root(), "dropped", "note");
-
-        std::unique_ptr<ArveloException> error = Load(DataFile(file));
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(Utf8(error->GetMessage()), "Start tag expected, '<' not found");
-        EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
-        EXPECT_FALSE(Root().IsOk());
-        EXPECT_EQ(tree->GetCount(), 0u);
-        EXPECT_EQ(editor->GetValue(), "");
-
-        // Nothing to save from, and nothing written.
-        std::unique_ptr<ArveloException> saveError = Save("nothing.xml");
-        ASSERT_NE(saveError, nullptr);
-        EXPECT_EQ(saveError->GetMessage(), "SaveXML error");
-        EXPECT_EQ(FolderEntries(folder), std::set<std::string>());
+        EXPECT_EQ(tree->GetSelection(), kept);
+        EXPECT_EQ(editor->GetValue(), "note being edited");
+        EXPECT_TRUE(editor->IsModified());
     }
 }
 

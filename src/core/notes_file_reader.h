@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+/// A notes file as read, before any of it reaches the tree: its elements in
+/// document order, the root element first.
+struct ParsedNotes
+{
+    static constexpr std::uint32_t NoParent = UINT32_MAX;
+
+    struct Node
+    {
+        std::uint32_t parent; // index of the enclosing element, NoParent for the root
+        std::uint32_t label;  // index into labels
+    };
+
+    /// A deque grows without moving what it holds, so a large document never
+    /// needs twice its node list at once.
+    std::deque<Node> nodes;
+    /// UTF-8. Nodes named by the same element name share one.
+    std::vector<std::string> labels;
+    /// (node index, UTF-8 note), by ascending node index; only nodes that have a note.
+    std::vector<std::pair<std::uint32_t, std::string>> notes;
+    /// The root element is ARVr itself, standing for the hidden root.
+    bool ownRoot = false;
+
+    /// The file was damaged and libxml2 recovered what it could.
+    bool recovered = false;
+    /// libxml2's last word on the file, where it said it.
+    std::string errorText;
+    int errorLine = 0;
+    int errorColumn = 0;
+};
+
+/// Reads a notes file as libxml2 streams it, keeping only what becomes the
+/// tree: element names or name attributes as labels, the first run of
+/// character data of an element as its note.
+class NotesFileReader
+{
+public:
+    /// Throws an ArveloException (Warning) when the file cannot be read, holds
+    /// no root element, unpacks beyond its bound or memory runs out.
+    static ParsedNotes Read(const wxString& fileName);
+};
