@@ -1,6 +1,7 @@
 #include "core/notes_file_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <dirent.h>
@@ -9,7 +10,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <vector>
 
 #include <libxml/SAX2.h>
@@ -407,7 +407,8 @@ private:
         if (top.node == Detached)
             return;
         m_runOpen = true;
-        m_run.assign(bytes, size);
+        // A buffer of its own size: it becomes the note as it is.
+        m_run = std::string(bytes, size);
     }
 
     // A child that is no text ends the run of text before it. False outside the elements.
@@ -435,7 +436,6 @@ private:
         else
         {
             note = std::move(m_run);
-            m_run = std::string();
         }
         m_out.notes.emplace_back(m_levels.back().node, Utf8FromXmlText(std::move(note)));
     }
@@ -459,40 +459,51 @@ private:
             const xmlChar** attribute = attributes + 5 * i;
             const bool undeclaredPrefix = attribute[1] && !attribute[2];
             if (!undeclaredPrefix && xmlStrEqual(attribute[0], NameAttribute))
-                return AddLabel(Utf8FromXmlText(AttributeValue(attribute[3], attribute[4])));
+                return AddLabel(AttributeValue(attribute[3], attribute[4]));
         }
         if (const xmlChar* fromDtd = DefaultName(name))
-            return AddLabel(Utf8FromXmlText(fromDtd));
-        // Element names come from the parser's dictionary: one pointer per name.
-        const auto [entry, added] =
-            m_nameLabels.try_emplace(name, static_cast<std::uint32_t>(m_out.labels.size()));
-        if (added)
-            m_out.labels.push_back(Utf8FromXmlText(name));
-        return entry->second;
+            return AddLabel(Interned(fromDtd, -1));
+        return AddLabel(name);
     }
 
-    std::uint32_t AddLabel(std::string label)
+    const xmlChar* Interned(const xmlChar* text, int length)
     {
-        m_out.labels.push_back(std::move(label));
-        return static_cast<std::uint32_t>(m_out.labels.size() - 1);
+        const xmlChar* interned = xmlDictLookup(m_parser->dict, text, length);
+        if (!interned)
+            throw std::bad_alloc();
+        return interned;
+    }
+
+    // Every label is in the dictionary, so one text is one pointer; sibling
+    // elements of one name, common in files from elsewhere, share a label.
+    std::uint32_t AddLabel(const xmlChar* label)
+    {
+        auto& recent =
+            m_recentLabels[(reinterpret_cast<std::uintptr_t>(label) >> 4) % m_recentLabels.size()];
+        if (recent.first == label)
+            return recent.second;
+        if (m_out.labels.size() >= Detached - 1)
+            throw std::bad_alloc();
+        m_out.labels.push_back(label);
+        recent = {label, static_cast<std::uint32_t>(m_out.labels.size() - 1)};
+        return recent.second;
     }
 
     // A value the parser had to rewrite holds references, which the tree
     // builder kept as nodes; reading them back gives the value libxml2 gives.
-    std::string AttributeValue(const xmlChar* value, const xmlChar* end) const
+    const xmlChar* AttributeValue(const xmlChar* value, const xmlChar* end)
     {
-        const auto* begin = reinterpret_cast<const char*>(value);
         if (*end != 0)
-            return std::string(begin, reinterpret_cast<const char*>(end));
+            return Interned(value, static_cast<int>(end - value));
         std::unique_ptr<xmlNode, NodeListFree> list(
             xmlStringLenGetNodeList(m_parser->myDoc, value, static_cast<int>(end - value)));
         if (!list)
-            return std::string();
+            return Interned(BAD_CAST "", 0);
         if (!list->next && (list->type == XML_TEXT_NODE || list->type == XML_CDATA_SECTION_NODE))
-            return list->content ? reinterpret_cast<const char*>(list->content) : "";
+            return Interned(list->content ? list->content : BAD_CAST "", -1);
         std::unique_ptr<xmlChar, XmlFree> text(
             xmlNodeListGetString(m_parser->myDoc, list.get(), 1));
-        return text ? reinterpret_cast<const char*>(text.get()) : "";
+        return Interned(text ? text.get() : BAD_CAST "", -1);
     }
 
     // A name attribute the document's own declarations give the element by default.
@@ -513,7 +524,7 @@ private:
     // What the parser's stack of open elements holds, as the tree builder's nodes did.
     std::unique_ptr<xmlNode, NodeFree> m_placeholder;
     std::vector<Level> m_levels;
-    std::unordered_map<const xmlChar*, std::uint32_t> m_nameLabels;
+    std::array<std::pair<const xmlChar*, std::uint32_t>, 256> m_recentLabels{};
     bool m_runOpen = false;
     bool m_runSpilled = false;
     std::string m_run;
@@ -577,6 +588,9 @@ ParsedNotes ReadFile(const wxString& fileName)
     if (!doc || notes.nodes.empty())
         ThrowWarning(LastErrorText());
     KeepErrorRecord(context.get(), notes);
+    // The labels stay where they are when the parser goes.
+    xmlDictReference(context->dict);
+    notes.dictionary.reset(context->dict);
     return notes;
 }
 } // namespace

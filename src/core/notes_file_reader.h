@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <wx/string.h>
+
+#include <libxml/tree.h>
 
 /// A notes file as read, before any of it reaches the tree: its elements in
 /// document order, the root element first.
@@ -19,14 +21,20 @@ struct ParsedNotes
         std::uint32_t parent; // index of the enclosing element, NoParent for the root
         std::uint32_t label;  // index into labels
     };
+    struct DictionaryRelease
+    {
+        void operator()(xmlDictPtr dictionary) const { xmlDictFree(dictionary); }
+    };
 
-    /// A deque grows without moving what it holds, so a large document never
-    /// needs twice its node list at once.
+    /// Deques grow without moving what they hold: a large document never
+    /// needs twice its lists at once.
     std::deque<Node> nodes;
-    /// UTF-8. Nodes named by the same element name share one.
-    std::vector<std::string> labels;
+    /// Labels as the parser's dictionary holds them, one copy of each text
+    /// however many nodes carry it; FromXmlText makes them the tree's text.
+    std::deque<const xmlChar*> labels;
+    std::unique_ptr<xmlDict, DictionaryRelease> dictionary;
     /// (node index, UTF-8 note), by ascending node index; only nodes that have a note.
-    std::vector<std::pair<std::uint32_t, std::string>> notes;
+    std::deque<std::pair<std::uint32_t, std::string>> notes;
     /// The root element is ARVr itself, standing for the hidden root.
     bool ownRoot = false;
 

@@ -105,12 +105,13 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
     // The path from the root to the node added last, by node index: the
     // nodes come in document order, so a node's parent is on it.
     std::vector<std::pair<std::uint32_t, wxTreeItemId>> path;
-    auto note = notes.notes.begin();
-    for (std::uint32_t index = 0; index < notes.nodes.size(); ++index)
+    // What has reached the tree is let go at once, so that the document is
+    // not held twice while the tree grows.
+    for (std::uint32_t index = 0; !notes.nodes.empty(); ++index)
     {
-        const ParsedNotes::Node& node = notes.nodes[index];
-        const std::string& utf8 = notes.labels[node.label];
-        const wxString label = wxString::FromUTF8(utf8.data(), utf8.size());
+        const ParsedNotes::Node node = notes.nodes.front();
+        notes.nodes.pop_front();
+        const wxString label = FromXmlText(notes.labels[node.label]);
         wxTreeItemId item;
         if (node.parent == ParsedNotes::NoParent)
         {
@@ -123,10 +124,11 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
             item = m_tree->AddNode(path.back().second, label, false);
         }
         path.emplace_back(index, item);
-        if (note != notes.notes.end() && note->first == index)
+        if (!notes.notes.empty() && notes.notes.front().first == index)
         {
-            m_tree->SetItemData(item, ArveloTreeItemData::FromUtf8(std::move(note->second)));
-            ++note;
+            m_tree->SetItemData(
+                item, ArveloTreeItemData::FromUtf8(std::move(notes.notes.front().second)));
+            notes.notes.pop_front();
         }
     }
 }

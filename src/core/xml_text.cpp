@@ -132,7 +132,14 @@ void XmlText::Keep(std::uint32_t c)
 // back: the toolkit's own decoder lets UTF-8-encoded surrogates through.
 wxString FromXmlText(const char* text)
 {
-    const std::string utf8 = Utf8FromXmlText(reinterpret_cast<const xmlChar*>(text));
+    if (!text)
+        return wxString();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t size = std::strlen(text);
+    const std::size_t stray = FirstStrayByte(bytes, size);
+    if (stray == size)
+        return wxString::FromUTF8(text, size);
+    const std::string utf8 = Repaired(bytes, size, stray);
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
