@@ -57,6 +57,11 @@ if(ARVELO_BUILD_TESTS)
              COMMAND ${APPSTREAMCLI} validate --no-net
                      ${CMAKE_CURRENT_SOURCE_DIR}/data/${ARVELO_APP_ID}.metainfo.xml)
   endif()
+  foreach(check packaging_icons packaging_desktop_entry packaging_metainfo)
+    if(TEST ${check})
+      set_tests_properties(${check} PROPERTIES LABELS quick)
+    endif()
+  endforeach()
 endif()
 
 set(CPACK_GENERATOR DEB)

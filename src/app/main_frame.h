@@ -66,6 +66,8 @@ public:
 private:
     void Build();
     void BuildToolBar();
+    /// Loads a file as the document; false, with the failure reported, when it could not.
+    bool OpenDocument(const wxString& path, int fileType);
 
     ArveloMenu* m_menu;
     ArveloTextCtrl* m_editor;

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -67,14 +70,67 @@ struct XmlFree
 }
 
 // libxml2's words for what went wrong, without the line end it adds for a console.
-wxString LastErrorText()
+wxString ErrorText(const xmlError* error)
 {
-    const xmlError* error = xmlGetLastError();
     if (!error || !error->message)
         return "LoadXML error";
     wxString text = FromXmlText(error->message);
     text.Trim();
     return text.empty() ? wxString("LoadXML error") : text;
+}
+
+wxString LastErrorText()
+{
+    return ErrorText(xmlGetLastError());
+}
+
+// Where a damaged file first goes wrong: later errors are mostly echoes of it.
+struct FirstParseError
+{
+    bool seen = false;
+    wxString text;
+    int line = 0;
+    int column = 0;
+
+    void Keep(const xmlError* error)
+    {
+        if (seen || !error || error->level < XML_ERR_ERROR)
+            return;
+        seen = true;
+        text = ErrorText(error);
+        line = error->line;
+        column = error->int2;
+    }
+    wxString Where() const
+    {
+        return line > 0 ? wxString::Format("line %d, column %d", line, column) : wxString();
+    }
+    wxString Described() const { return line > 0 ? text + " (" + Where() + ")" : text; }
+};
+
+// The line under a load failure: which file, and why the system or the
+// parser would not take it, so a missing file and a locked one read apart.
+wxString WhyNotLoaded(const wxString& fileName, const FirstParseError& parse)
+{
+    const wxCharBuffer path = fileName.fn_str();
+    struct stat info;
+    int error = 0;
+    if (stat(path, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (const int fd = open(path, O_RDONLY | O_CLOEXEC); fd < 0)
+        error = errno;
+    else
+        close(fd);
+    if (error != 0)
+        return fileName + ": " + wxString(std::strerror(error), *wxConvCurrent);
+    return parse.line > 0 ? fileName + ", " + parse.Where() : fileName;
+}
+
+[[noreturn]] void ThrowNotLoaded(const wxString& fileName, const FirstParseError& parse)
+{
+    ThrowWarning(LastErrorText() + "\n" + WhyNotLoaded(fileName, parse));
 }
 
 // Entities are never substituted, yet HUGE also turns off libxml2's guard
@@ -230,6 +286,7 @@ public:
         sax.comment = OnComment;
         sax.processingInstruction = OnProcessingInstruction;
         sax.entityDecl = DeclareEntityWithoutText;
+        sax.serror = OnError;
         parser->_private = this;
     }
     ~NotesCollector() { m_parser->_private = nullptr; }
@@ -248,6 +305,7 @@ public:
     }
 
     bool Failed() const { return m_failed; }
+    const FirstParseError& FirstError() const { return m_firstError; }
 
 private:
     static constexpr std::uint32_t Detached = UINT32_MAX;
@@ -289,6 +347,14 @@ private:
             self->m_failed = true;
             xmlStopParser(self->m_parser);
         }
+    }
+
+    // Entity text parsed apart reports here too, as it did to the tree builder.
+    static void OnError(void* context, xmlErrorPtr error)
+    {
+        auto* parser = static_cast<xmlParserCtxtPtr>(context);
+        if (auto* self = parser ? static_cast<NotesCollector*>(parser->_private) : nullptr)
+            self->m_firstError.Keep(error);
     }
 
     static void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
@@ -530,21 +596,8 @@ private:
     std::string m_run;
     std::string m_scratch;
     bool m_failed = false;
+    FirstParseError m_firstError;
 };
-
-void KeepErrorRecord(xmlParserCtxtPtr parser, ParsedNotes& notes)
-{
-    notes.recovered = parser->wellFormed == 0;
-    const xmlError* error = xmlCtxtGetLastError(parser);
-    if (!error || error->code == XML_ERR_OK)
-        return;
-    notes.errorText = Utf8FromXmlText(reinterpret_cast<const xmlChar*>(error->message));
-    while (!notes.errorText.empty() &&
-           (notes.errorText.back() == '\n' || notes.errorText.back() == ' '))
-        notes.errorText.pop_back();
-    notes.errorLine = error->line;
-    notes.errorColumn = error->int2;
-}
 
 ParsedNotes ReadFile(const wxString& fileName)
 {
@@ -554,40 +607,40 @@ ParsedNotes ReadFile(const wxString& fileName)
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         ThrowWarning("Memory allocation error - xmlNewParserCtxt");
+    ParsedNotes notes;
+    NotesCollector collector(context.get(), meter, notes);
     // An error left over from an earlier call must not be taken for this one's.
     xmlResetLastError();
     const wxCharBuffer path = fileName.fn_str();
-    if (!path.data())
-        ThrowWarning(LastErrorText());
-
-    ParsedNotes notes;
     std::unique_ptr<xmlDoc, DocFree> doc;
     {
         QuietLibraryErrors quiet;
         // What xmlCtxtReadFile does, with the meter put into the input.
         xmlInitParser();
         xmlCtxtReset(context.get());
-        xmlParserInputPtr input = xmlLoadExternalEntity(path.data(), nullptr, context.get());
+        xmlParserInputPtr input =
+            path.data() ? xmlLoadExternalEntity(path.data(), nullptr, context.get()) : nullptr;
         if (!input)
-            ThrowWarning(LastErrorText());
+            ThrowNotLoaded(fileName, collector.FirstError());
         meter.Attach(input->buf, path.data());
         if (inputPush(context.get(), input) < 0)
             ThrowOutOfMemory();
         xmlCtxtUseOptions(context.get(), ParseOptions);
-        NotesCollector collector(context.get(), meter, notes);
         xmlParseDocument(context.get());
         doc.reset(context->myDoc);
         context->myDoc = nullptr;
         collector.Finish();
         if (meter.Exceeded())
             ThrowWarning(wxString::Format("Compressed file unpacks to more than %d times its size",
-                                          static_cast<int>(MaxExpansion)));
+                                          static_cast<int>(MaxExpansion)) +
+                         "\n" + fileName);
         if (collector.Failed() || context->errNo == XML_ERR_NO_MEMORY)
             ThrowOutOfMemory();
     }
     if (!doc || notes.nodes.empty())
-        ThrowWarning(LastErrorText());
-    KeepErrorRecord(context.get(), notes);
+        ThrowNotLoaded(fileName, collector.FirstError());
+    notes.recovered = context->wellFormed == 0;
+    notes.problem = collector.FirstError().Described();
     // The labels stay where they are when the parser goes.
     xmlDictReference(context->dict);
     notes.dictionary.reset(context->dict);

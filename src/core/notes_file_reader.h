@@ -38,12 +38,10 @@ struct ParsedNotes
     /// The root element is ARVr itself, standing for the hidden root.
     bool ownRoot = false;
 
-    /// The file was damaged and libxml2 recovered what it could.
+    /// The file was damaged and libxml2 rebuilt what it could.
     bool recovered = false;
-    /// libxml2's last word on the file, where it said it.
-    std::string errorText;
-    int errorLine = 0;
-    int errorColumn = 0;
+    /// What the parser found wrong first, with line and column.
+    wxString problem;
 };
 
 /// Reads a notes file as libxml2 streams it, keeping only what becomes the
@@ -53,6 +51,7 @@ class NotesFileReader
 {
 public:
     /// Throws an ArveloException (Warning) when the file cannot be read, holds
-    /// no root element, unpacks beyond its bound or memory runs out.
+    /// no root element, unpacks beyond its bound or memory runs out; the
+    /// message names the file and, where there is one, the system's reason.
     static ParsedNotes Read(const wxString& fileName);
 };

@@ -1,6 +1,7 @@
 #include "core/xml_core.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,11 @@ struct TextWriterFree
     ThrowWarning("SaveXML error");
 }
 
+wxString SystemReason(int error)
+{
+    return wxString(std::strerror(error), *wxConvCurrent);
+}
+
 int WriteToFile(void* context, const char* buffer, int length)
 {
     auto* file = static_cast<SafeFileWriter*>(context);
@@ -57,6 +63,20 @@ std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(SafeFileWriter& fil
     return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
 }
 
+wxString SaveFailureText(const wxString& fileName, const SafeFileWriter& file)
+{
+    wxString text = "SaveXML error";
+    if (!fileName.empty())
+        text += "\n" + fileName;
+    if (!fileName.empty() && file.GetError() != 0)
+        text += ": " + SystemReason(file.GetError());
+    if (!file.GetBackupPath().empty())
+        text += "\nThe file could only be written in place and may now be incomplete. Its "
+                "previous content is kept in " +
+                wxString(file.GetBackupPath().c_str(), *wxConvFileName);
+    return text;
+}
+
 void Check(int writerResult)
 {
     if (writerResult < 0)
@@ -72,7 +92,7 @@ bool IsElementName(const XmlText& label)
 }
 } // namespace
 
-ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr)
+ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr), m_damaged(false), m_droppedCount(0)
 {
     xmlCheckVersion(20615);
 }
@@ -90,12 +110,14 @@ int ArveloXMLCore::SetTree(ArveloTreeCtrl* tree)
 
 int ArveloXMLCore::LoadXML(const wxString& fileName)
 {
-    m_rootItem = wxTreeItemId();
     if (!m_tree)
         ThrowWarning("LoadXML error");
     ParsedNotes notes = NotesFileReader::Read(fileName);
-    // Only a file read whole, with a root element, replaces the tree.
+    // Only a file read whole, with a root element, touches the document.
+    m_damaged = notes.recovered;
+    m_loadProblem = notes.problem;
     m_tree->Clear();
+    m_rootItem = wxTreeItemId();
     BuildTree(notes);
     return 0;
 }
@@ -151,30 +173,75 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
         ThrowWarning("Invalid file type");
     if (!m_tree || !parent.IsOk())
         ThrowSaveError();
+    m_droppedCount = 0;
+    m_droppedNodes.clear();
+    m_cleaned.clear();
 
     QuietLibraryErrors quiet;
-    // Declared before the writer, so that the writer's last flush still finds it.
-    SafeFileWriter file(fileName, fileType == 0 ? SafeFileWriter::Compression::None
-                                                : SafeFileWriter::Compression::Gzip);
-    if (!file.IsOk())
-        ThrowSaveError();
-    auto writer = NewTextWriter(file);
-    if (!writer)
-        ThrowSaveError();
-
-    Check(xmlTextWriterSetIndent(writer.get(), 0));
-    Check(xmlTextWriterStartDocument(writer.get(), nullptr, "ISO-8859-1", nullptr));
-    m_tree->StoreNote(false);
-    Check(xmlTextWriterStartElement(writer.get(), RootName));
-    WriteNode(parent, writer.get());
-    Check(xmlTextWriterEndElement(writer.get()));
-    Check(xmlTextWriterEndDocument(writer.get()));
-    Check(xmlTextWriterFlush(writer.get()));
-    writer.reset();
-
-    if (!file.Commit())
-        ThrowSaveError();
+    const wxScopedCharBuffer path = fileName.fn_str();
+    SafeFileWriter file(path.data() ? path.data() : "", fileType == 0
+                                                            ? SafeFileWriter::Compression::None
+                                                            : SafeFileWriter::Compression::Gzip);
+    if (!file.IsOk() || !WriteDocument(file, parent))
+    {
+        m_cleaned.clear();
+        ThrowWarning(SaveFailureText(fileName, file));
+    }
+    KeepWhatWasWritten();
     return 0;
+}
+
+bool ArveloXMLCore::WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent)
+{
+    try
+    {
+        auto writer = NewTextWriter(file);
+        if (!writer)
+            return false;
+        Check(xmlTextWriterSetIndent(writer.get(), 0));
+        Check(xmlTextWriterStartDocument(writer.get(), nullptr, "ISO-8859-1", nullptr));
+        m_tree->StoreNote(false);
+        Check(xmlTextWriterStartElement(writer.get(), RootName));
+        WriteNode(parent, writer.get());
+        Check(xmlTextWriterEndElement(writer.get()));
+        Check(xmlTextWriterEndDocument(writer.get()));
+        Check(xmlTextWriterFlush(writer.get()));
+    }
+    catch (ArveloException* raised)
+    {
+        // Told once, by SaveXML, with what the file itself reports.
+        std::unique_ptr<ArveloException> told(raised);
+        return false;
+    }
+    return file.Commit();
+}
+
+void ArveloXMLCore::NoteDropped(const wxTreeItemId& item, std::size_t count)
+{
+    if (m_droppedNodes.empty() || m_droppedNodes.back() != m_tree->GetItemText(item))
+        m_droppedNodes.push_back(m_tree->GetItemText(item));
+    m_droppedCount += count;
+}
+
+// Once saved, the document is what the file holds: a note showing characters
+// the file lacks would count as saved and lose them unseen at the next load.
+void ArveloXMLCore::KeepWhatWasWritten()
+{
+    for (Cleaned& cleaned : m_cleaned)
+    {
+        if (cleaned.label)
+        {
+            m_tree->SetItemText(cleaned.item,
+                                wxString::FromUTF8(cleaned.text.data(), cleaned.text.size()));
+            continue;
+        }
+        // The toolkit's tree does not free the data it replaces.
+        std::unique_ptr<wxTreeItemData> previous(m_tree->GetItemData(cleaned.item));
+        m_tree->SetItemData(cleaned.item, ArveloTreeItemData::FromUtf8(std::move(cleaned.text)));
+        if (cleaned.item == m_tree->GetSelection())
+            m_tree->ReloadNote();
+    }
+    m_cleaned.clear();
 }
 
 // Iterative, so that no nesting depth a file may have can exhaust the stack.
@@ -213,6 +280,11 @@ void ArveloXMLCore::WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr write
 void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer)
 {
     const XmlText label(m_tree->GetItemText(item));
+    if (label.GetDropped() > 0)
+    {
+        NoteDropped(item, label.GetDropped());
+        m_cleaned.push_back({item, true, label.GetUtf8()});
+    }
     if (IsElementName(label))
     {
         Check(xmlTextWriterStartElement(writer, label.Get()));
@@ -225,5 +297,13 @@ void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr wr
     // A note record is written even when empty: like any character data it
     // closes the start tag, which keeps the bytes what they always were.
     if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
-        Check(xmlTextWriterWriteString(writer, XmlText(data->GetNoteUtf8()).Get()));
+    {
+        const XmlText note(data->GetNoteUtf8());
+        Check(xmlTextWriterWriteString(writer, note.Get()));
+        if (note.GetDropped() > 0)
+        {
+            NoteDropped(item, note.GetDropped());
+            m_cleaned.push_back({item, false, note.GetUtf8()});
+        }
+    }
 }

@@ -85,7 +85,7 @@ std::string Repaired(const unsigned char* bytes, std::size_t size, std::size_t s
 }
 } // namespace
 
-XmlText::XmlText(const wxString& text) : m_latin1(1)
+XmlText::XmlText(const wxString& text) : m_latin1(1), m_dropped(0)
 {
     m_utf8.reserve(text.length());
     for (wxUniChar ch : text)
@@ -95,7 +95,7 @@ XmlText::XmlText(const wxString& text) : m_latin1(1)
     m_view = m_utf8.c_str();
 }
 
-XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1)
+XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1), m_dropped(0)
 {
     if (IsCleanUtf8(utf8))
     {
@@ -111,6 +111,7 @@ XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1)
         if (length == 0)
         {
             ++i;
+            ++m_dropped;
             continue;
         }
         i += length;
@@ -122,7 +123,10 @@ XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1)
 void XmlText::Keep(std::uint32_t c)
 {
     if (!IsXmlChar(c))
+    {
+        ++m_dropped;
         return;
+    }
     if (c > 0xFF)
         m_latin1 = 0;
     AppendUtf8(m_utf8, c);

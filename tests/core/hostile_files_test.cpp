@@ -400,14 +400,16 @@ TEST_F(HostileFile, CompressionBombIsRefusedBeforeParsing)
         WriteBytes(Path("bomb.xml.gz"), bomb);
         MemoryWatch memory;
         ExpectRefused(Path("bomb.xml.gz"),
-                      "Compressed file unpacks to more than 256 times its size");
+                      "Compressed file unpacks to more than 256 times its size\n" +
+                          Path("bomb.xml.gz"));
         EXPECT_LT(memory.PeakGrowth(), 64 * MiB);
     }
 
     // libxml2 unpacks xz as well: 15 kB standing for 100 MB.
     MemoryWatch memory;
     ExpectRefused(DataFile("hostile-bomb.xml.xz"),
-                  "Compressed file unpacks to more than 256 times its size");
+                  "Compressed file unpacks to more than 256 times its size\n" +
+                      DataFile("hostile-bomb.xml.xz"));
     EXPECT_LT(memory.PeakGrowth(), 64 * MiB);
 }
 

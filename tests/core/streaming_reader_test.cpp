@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "core/notes_file_reader.h"
 #include "core/xml_file_fixture.h"
 #include "fuzz/dom_reference.h"
 #include "fuzz/round_trip.h"
@@ -123,15 +122,18 @@ TEST_F(StreamingReader, TextRunsLabelsAndDamageReadAsBefore)
     EXPECT_EQ(Compare(Path("packed.xml.gz"), true), "");
 }
 
-TEST_F(StreamingReader, DamagedFileIsRecordedAsRecovered)
+TEST_F(StreamingReader, DamageIsRecordedWhereItBegins)
 {
     WriteBytes(Path("sound.xml"), "<ARVr><a>t</a></ARVr>");
-    WriteBytes(Path("damaged.xml"), "<ARVr>\n<a>t</b></ARVr>");
-    ParsedNotes sound = NotesFileReader::Read(Path("sound.xml"));
-    EXPECT_FALSE(sound.recovered);
-    ParsedNotes damaged = NotesFileReader::Read(Path("damaged.xml"));
-    EXPECT_TRUE(damaged.recovered);
-    EXPECT_EQ(damaged.errorText, "Opening and ending tag mismatch: a line 2 and b");
-    EXPECT_EQ(damaged.errorLine, 2);
-    EXPECT_GT(damaged.errorColumn, 0);
+    ASSERT_EQ(Load(Path("sound.xml")), nullptr);
+    EXPECT_FALSE(core->WasDamaged());
+    EXPECT_EQ(Utf8(core->GetLoadProblem()), "");
+
+    // The first error, not the echoes after it.
+    WriteBytes(Path("damaged.xml"), "<ARVr>\n<a>t</b>\n<c>");
+    ASSERT_EQ(Load(Path("damaged.xml")), nullptr);
+    EXPECT_TRUE(core->WasDamaged());
+    EXPECT_EQ(Utf8(core->GetLoadProblem()),
+              "Opening and ending tag mismatch: a line 2 and b (line 2, column 9)");
+    EXPECT_EQ(Outline(), "a=\"t\", c");
 }

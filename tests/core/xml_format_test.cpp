@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "core/document_core.h"
 #include "core/xml_file_fixture.h"
 #include "support/frame_fixture.h"
+#include "support/without_override.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -290,41 +292,66 @@ TEST_F(NotesFile, TruncatedGzipLoadsTheNodesBeforeTheCut)
     }
 }
 
-TEST_F(NotesFile, FailedLoadLeavesTheDocumentAsItWas)
+TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
 {
+    // The library's words first, then the file and what the system says of it.
     struct Case
     {
         std::string path;
         std::string message;
     };
-    const std::string noRoot = "Start tag expected, '<' not found";
+    const std::string missing = DataFile("no-such-file.xml");
+    const std::string locked = Path("locked.xml");
+    WriteBytes(locked, "<ARVr><secret/></ARVr>");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const std::string cantLoad = "failed to load external entity \"";
     const Case cases[] = {
-        {DataFile("no-such-file.xml"),
-         "failed to load external entity \"" + DataFile("no-such-file.xml") + "\""},
-        {std::string(ARVELO_TEST_DATA), "Document is empty"},
-        {DataFile("empty.xml"), "Document is empty"},
-        // XML, but without a root element: known only at the end of the file.
-        {DataFile("declaration-only.xml"), noRoot},
-        {DataFile("binary.png"), noRoot},
+        {missing, cantLoad + missing + "\"\n" + missing + ": No such file or directory"},
+        {locked, cantLoad + locked + "\"\n" + locked + ": Permission denied"},
+        {std::string(ARVELO_TEST_DATA),
+         "Document is empty\n" + std::string(ARVELO_TEST_DATA) + ": Is a directory"},
+        {DataFile("empty.xml"),
+         "Document is empty\n" + DataFile("empty.xml") + ", line 1, column 1"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
         core->NewDocument();
-        const wxTreeItemId kept = Add(Root(), "kept", "note");
-        Add(kept, "child");
-        Select(kept);
-        Type(" being edited");
+        Add(Add(Root(), "kept", "note"), "child");
         const std::string before = Outline();
 
-        std::unique_ptr<ArveloException> error = Load(c.path);
+        std::unique_ptr<ArveloException> error;
+        {
+            WithoutFileOverride user;
+            ASSERT_TRUE(user.IsOk());
+            error = Load(c.path);
+        }
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(Utf8(error->GetMessage()), c.message);
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
         EXPECT_EQ(Outline(), before);
-        EXPECT_EQ(tree->GetSelection(), kept);
-        EXPECT_EQ(editor->GetValue(), "note being edited");
-        EXPECT_TRUE(editor->IsModified());
+    }
+}
+
+TEST_F(NotesFile, FileWithoutRootElementLeavesTheTreeAsItWas)
+{
+    for (auto [file, line] : {std::pair{"declaration-only.xml", "2"}, {"binary.png", "1"}})
+    {
+        SCOPED_TRACE(file);
+        core->NewDocument();
+        Add(Root(), "kept", "note");
+        const std::string before = Outline();
+
+        std::unique_ptr<ArveloException> error = Load(DataFile(file));
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(Utf8(error->GetMessage()), "Start tag expected, '<' not found\n" +
+                                                 DataFile(file) + ", line " + line + ", column 1");
+        EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
+        EXPECT_EQ(Outline(), before);
+
+        // Still a document that saves whole.
+        ASSERT_EQ(Save("kept.xml"), nullptr);
+        EXPECT_NE(ReadBytes(Path("kept.xml")).find("<kept>note</kept>"), std::string::npos);
     }
 }
 

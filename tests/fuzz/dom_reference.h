@@ -298,11 +298,12 @@ inline std::string Describe(const Node& node)
 }
 
 /// Empty when both loads agree, else where they part. A failed load is
-/// compared by its message only: the tree it leaves is not the reader's concern.
+/// compared by libxml2's words, the first line of the message, which now goes
+/// on to name the file: the tree it leaves is not the reader's concern.
 inline std::string FirstDifference(const Result& expected, const Result& actual)
 {
-    if (expected.loaded != actual.loaded ||
-        (!expected.loaded && expected.message != actual.message))
+    const std::string words = actual.message.substr(0, actual.message.find('\n'));
+    if (expected.loaded != actual.loaded || (!expected.loaded && expected.message != words))
         return "expected " +
                (expected.loaded ? std::string("a tree") : "\"" + expected.message + "\"") +
                ", got " + (actual.loaded ? std::string("a tree") : "\"" + actual.message + "\"");
