@@ -6,11 +6,11 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
 class ArveloTreeCtrl;
 class SafeFileWriter;
+struct ParsedNotes;
 
 /// Reads a notes file into the note tree and writes the tree, or the part
 /// below one node, back out.
@@ -50,9 +50,9 @@ protected:
     std::vector<wxString> m_droppedNodes;
 
 private:
-    void ReadNode(xmlNodePtr first, wxTreeItemId& parent);
-    wxTreeItemId ReadElement(xmlNodePtr element, const wxTreeItemId& parent);
-    void ReadNote(xmlNodePtr text, const wxTreeItemId& parent);
+    /// Moves the notes into the tree rather than copying them.
+    void BuildTree(ParsedNotes& notes);
+    wxTreeItemId AddRootElement(const wxString& label, bool ownRoot);
     bool WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent);
     void WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr writer);
     void WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer);

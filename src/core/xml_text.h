@@ -45,3 +45,6 @@ wxString FromXmlText(const xmlChar* text);
 wxString FromXmlText(const char* text);
 /// The same text kept as valid UTF-8, the form notes are held in.
 std::string Utf8FromXmlText(const xmlChar* text);
+/// The same for text gathered from the parser's pieces; it is handed back
+/// untouched when it is valid already. Like libxml2's own strings it ends at a NUL.
+std::string Utf8FromXmlText(std::string text);
