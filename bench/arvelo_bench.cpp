@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -30,7 +31,11 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-constexpr int Repeats = 5;
+// Fewer for the largest document, where one run takes seconds: ARVELO_BENCH_REPEATS.
+const int Repeats = [] {
+    const char* repeats = std::getenv("ARVELO_BENCH_REPEATS");
+    return repeats && std::atoi(repeats) > 0 ? std::atoi(repeats) : 5;
+}();
 
 // Dialogs the measured commands open are closed at once, as a quick user would.
 class AnswerEveryDialog : public wxModalDialogHook
@@ -146,7 +151,9 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 
     double load = MedianOf([&] { return Seconds([&] { Load(frame, path); }); });
     double loadBase = MedianOf([&] { return BaselineLoad(path, frame); });
+    double streamBase = MedianOf([&] { return BaselineStream(path); });
     Row(name, "load", load, loadBase);
+    Row(name, "load against SAX parse alone", load, streamBase);
 
     const wxString target = wxFileName::CreateTempFileName("arvelo-bench");
     std::vector<BaselineNode> nodes = FlattenDocument(path);

@@ -5,6 +5,7 @@
   medium.xml   10,000 nodes, the same shape rules
   bignote.xml  a few nodes, one of them with a 5 MB note
   chain.xml    a chain of nodes 2,000 deep
+  huge.xml     1,000,000 nodes, the shape rules of big.xml (only with --huge)
 
 Every document also holds a top-level node "n1000000000" whose note is 1 MB,
 for measuring how the selection moves onto and away from a large note
@@ -128,8 +129,21 @@ def main():
         default="bench-data",
         help="where the documents are written (created if missing; default: %(default)s)",
     )
-    folder = parser.parse_args().folder
+    parser.add_argument(
+        "--huge",
+        action="store_true",
+        help="write only huge.xml, the 1,000,000-node document",
+    )
+    args = parser.parse_args()
+    folder = args.folder
     os.makedirs(folder, exist_ok=True)
+    if args.huge:
+        # A generator of its own, so that the other documents keep their bytes.
+        rng = random.Random(SEED + 1)
+        path = os.path.join(folder, "huge.xml")
+        write_tree(path, rng, vocabulary(rng), 1_000_000)
+        print("%-12s %10d bytes" % ("huge.xml", os.path.getsize(path)))
+        return
     rng = random.Random(SEED)
     words = vocabulary(rng)
     write_tree(os.path.join(folder, "big.xml"), rng, words, 100_000)

@@ -26,6 +26,7 @@ public:
         ID_SORT_CHILDREN = 1067,
         ID_SAVE_SUB_TREE = 1068,
         ID_EXPORT_NOTE = 1080,
+        // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
     };
@@ -67,6 +68,8 @@ private:
     void Build();
     void BuildToolBar();
     void HoldContentUntilSized();
+    /// Loads a file as the document; false, with the failure reported, when it could not.
+    bool OpenDocument(const wxString& path, int fileType);
 
     ArveloMenu* m_menu;
     ArveloTextCtrl* m_editor;

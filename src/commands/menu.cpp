@@ -5,6 +5,10 @@
 #include <wx/config.h>
 #include <wx/msgdlg.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include "app/main_frame.h"
 #include "core/exception.h"
 
@@ -17,6 +21,28 @@ struct Item
     const char* help;
 };
 
+// GTK gives the stock identifiers its own stock shortcuts (Ctrl+N, Ctrl+O,
+// Ctrl+S, Ctrl+Q). The menus carry none: one stray key press would run New
+// or Exit over unsaved notes.
+void DropStockShortcut(wxMenuItem* item)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = item->GetMenuItem();
+    if (!widget)
+        return;
+    GList* closures = gtk_widget_list_accel_closures(widget);
+    for (GList* node = closures; node; node = node->next)
+    {
+        auto* closure = static_cast<GClosure*>(node->data);
+        if (GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure))
+            gtk_accel_group_disconnect(group, closure);
+    }
+    g_list_free(closures);
+#else
+    wxUnusedVar(item);
+#endif
+}
+
 void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
 {
     for (const Item& item : items)
@@ -24,7 +50,7 @@ void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
         if (item.id == wxID_SEPARATOR)
             menu->AppendSeparator();
         else
-            menu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+            DropStockShortcut(menu->Append(item.id, item.label, item.help, wxITEM_NORMAL));
     }
 }
 
@@ -139,7 +165,8 @@ int ArveloMenu::UpdateHistoryMenu()
 {
     if (!m_fileMenu)
         return -1;
-    for (int id = FirstHistoryId; id < FirstHistoryId + MaxHistory; ++id)
+    for (int id = ArveloMainFrame::ID_HISTORY_FIRST;
+         id < ArveloMainFrame::ID_HISTORY_FIRST + MaxHistory; ++id)
     {
         if (wxMenuItem* item = m_fileMenu->FindItem(id))
             m_fileMenu->Destroy(item);
@@ -148,7 +175,7 @@ int ArveloMenu::UpdateHistoryMenu()
     {
         if (m_history[n].empty())
             continue;
-        m_fileMenu->Insert(m_historyPos, FirstHistoryId + static_cast<int>(n),
+        m_fileMenu->Insert(m_historyPos, ArveloMainFrame::ID_HISTORY_FIRST + static_cast<int>(n),
                            LiteralLabel(m_history[n]), "History file", wxITEM_NORMAL);
     }
     return 0;
@@ -179,7 +206,7 @@ int ArveloMenu::SaveHistory()
 
 void ArveloMainFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
-    wxString message = wxString("Arvelo") + "\nv" + "0.1.4" + " - " + "Jan 2005" + "\n\n" + "by " +
-                       AuthorName + "\n" + AuthorContact + "\n";
+    wxString message = wxString("Arvelo") + "\nv" + ARVELO_VERSION + " - " + "Jan 2005" + "\n\n" +
+                       "by " + AuthorName + "\n" + AuthorContact + "\n";
     wxMessageBox(message, "About", wxOK | wxICON_INFORMATION, this);
 }

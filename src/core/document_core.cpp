@@ -1,5 +1,7 @@
 #include "core/document_core.h"
 
+#include <algorithm>
+
 #include <wx/config.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -7,6 +9,7 @@
 
 #include "commands/menu.h"
 #include "core/exception.h"
+#include "core/settings_keys.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -43,12 +46,12 @@ int ArveloCore::SaveWindowSettings(int x, int y, int width, int height)
 {
     if (!m_config)
         return -1;
-    if (m_config->ReadLong("savePrefsOnExit", 1) != 1)
+    if (m_config->ReadLong(SettingsKey::SavePrefsOnExit, 1) != 1)
         return 0;
-    m_config->Write("posX", x);
-    m_config->Write("posY", y);
-    m_config->Write("dimX", width);
-    m_config->Write("dimY", height);
+    m_config->Write(SettingsKey::PosX, x);
+    m_config->Write(SettingsKey::PosY, y);
+    m_config->Write(SettingsKey::DimX, width);
+    m_config->Write(SettingsKey::DimY, height);
     return 0;
 }
 
@@ -56,10 +59,10 @@ int ArveloCore::LoadWindowSettings(int* x, int* y, int* width, int* height)
 {
     if (!m_config)
         return -1;
-    *x = static_cast<int>(m_config->ReadLong("posX", 100));
-    *y = static_cast<int>(m_config->ReadLong("posY", 50));
-    *width = static_cast<int>(m_config->ReadLong("dimX", 500));
-    *height = static_cast<int>(m_config->ReadLong("dimY", 400));
+    *x = static_cast<int>(m_config->ReadLong(SettingsKey::PosX, DefaultGeometry::X));
+    *y = static_cast<int>(m_config->ReadLong(SettingsKey::PosY, DefaultGeometry::Y));
+    *width = static_cast<int>(m_config->ReadLong(SettingsKey::DimX, DefaultGeometry::Width));
+    *height = static_cast<int>(m_config->ReadLong(SettingsKey::DimY, DefaultGeometry::Height));
     return 0;
 }
 
@@ -84,14 +87,36 @@ int ArveloCore::LoadDocument(const wxString& fileName)
 
 int ArveloCore::SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType)
 {
-    BusyCursorScope busy;
-    int result = SaveXML(fileName, item, fileType);
-    if (result == 0 && m_menu)
+    int result;
     {
-        m_menu->AddHistoryFile(fileName);
-        m_menu->UpdateHistoryMenu();
+        BusyCursorScope busy;
+        result = SaveXML(fileName, item, fileType);
+        if (result == 0 && m_menu)
+        {
+            m_menu->AddHistoryFile(fileName);
+            m_menu->UpdateHistoryMenu();
+        }
     }
+    if (GetDroppedCount() > 0)
+        ReportDropped();
     return result;
+}
+
+void ArveloCore::ReportDropped()
+{
+    const std::vector<wxString>& nodes = GetDroppedNodes();
+    wxString where;
+    const std::size_t named = std::min<std::size_t>(nodes.size(), MaxNamedNodes);
+    for (std::size_t i = 0; i < named; ++i)
+        where += (i > 0 ? ", \"" : "\"") + nodes[i] + "\"";
+    if (nodes.size() > named)
+        where += wxString::Format(" and %zu more", nodes.size() - named);
+    const wxString message =
+        wxString::Format("%zu characters that a notes file cannot hold (control characters "
+                         "such as form feed or escape) were left out of it.\n",
+                         GetDroppedCount()) +
+        (nodes.size() == 1 ? "Node: " : "Nodes: ") + where;
+    ArveloException(message, ArveloException::Warning).Report(m_parent, false);
 }
 
 bool ArveloCore::ConfirmDiscard()
@@ -101,7 +126,8 @@ bool ArveloCore::ConfirmDiscard()
     wxMessageDialog dialog(m_parent,
                            "Document modified.\nAre you sure you want to continue without saving?",
                            "Information", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
-    return dialog.ShowModal() != wxID_NO;
+    // Escape or the close box answer too; only a plain Yes may drop the work.
+    return dialog.ShowModal() == wxID_YES;
 }
 
 void ArveloCore::SetModified(bool flag)

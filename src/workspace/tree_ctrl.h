@@ -4,6 +4,7 @@
 
 class ArveloTextCtrl;
 
+#include <memory>
 #include <string>
 
 /// The data of one node: its note. The note is kept as UTF-8, the form it is
@@ -14,7 +15,7 @@ class ArveloTreeItemData : public wxTreeItemData
 public:
     explicit ArveloTreeItemData(const wxString& note);
     /// Takes a note that is already valid UTF-8.
-    static ArveloTreeItemData* FromUtf8(std::string note);
+    static std::unique_ptr<ArveloTreeItemData> FromUtf8(std::string note);
     ~ArveloTreeItemData() override;
 
     wxString GetNote() const;
@@ -54,6 +55,10 @@ public:
     void DeleteNode(const wxTreeItemId& item);
     /// Moves the editor's text into the selected node.
     void StoreNote(bool checkModified);
+    /// Shows the selected node's note in the editor again, unedited.
+    void ReloadNote();
+    /// True for a node that can hold a note: not the hidden root.
+    bool IsNode(const wxTreeItemId& item) const;
 
     /// The document's own modified flag; the editor keeps the other half.
     bool m_modified;
@@ -62,6 +67,8 @@ private:
     void OnSelChanging(wxTreeEvent& event);
     void OnSelChanged(wxTreeEvent& event);
     void OnItemExpanding(wxTreeEvent& event);
+    void OnEndLabelEdit(wxTreeEvent& event);
+    void ShowNoteOf(const wxTreeItemId& item);
     bool HasPendingOpenImages(const wxTreeItemId& item) const;
     void BuildImageList();
     void ShowInEditor(const wxString& note);
