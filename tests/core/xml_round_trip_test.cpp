@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/xml_file_fixture.h"
+#include "support/tree_walk.h"
 
 namespace
 {
@@ -201,34 +202,12 @@ protected:
     std::vector<Entry> Snapshot(bool storable) const
     {
         std::vector<Entry> entries;
-        struct Level
-        {
-            wxTreeItemId parent;
-            wxTreeItemIdValue cookie;
-            wxTreeItemId next;
-        };
-        std::vector<Level> levels(1);
-        levels[0].parent = Root();
-        levels[0].next = tree->GetFirstChild(Root(), levels[0].cookie);
-        while (!levels.empty())
-        {
-            Level& level = levels.back();
-            const wxTreeItemId item = level.next;
-            if (!item.IsOk())
-            {
-                levels.pop_back();
-                continue;
-            }
-            level.next = tree->GetNextChild(level.parent, level.cookie);
+        WalkTree(*tree, Root(), [&](const wxTreeItemId& item, std::size_t depth) {
             const wxString label = tree->GetItemText(item);
             const wxString note = NoteOf(item);
-            entries.push_back({levels.size(), storable ? Storable(label) : label,
-                               storable ? Storable(note) : note});
-            Level child;
-            child.parent = item;
-            child.next = tree->GetFirstChild(item, child.cookie);
-            levels.push_back(child);
-        }
+            entries.push_back(
+                {depth, storable ? Storable(label) : label, storable ? Storable(note) : note});
+        });
         return entries;
     }
 

@@ -18,6 +18,7 @@
 
 #include "core/quiet_library_errors.h"
 #include "core/xml_text.h"
+#include "support/tree_walk.h"
 #include "workspace/tree_ctrl.h"
 
 namespace dom_reference
@@ -238,57 +239,21 @@ inline Result FromTree(const ArveloTreeCtrl& tree)
     if (!root.IsOk())
         return result;
     result.rootLabel = std::string(tree.GetItemText(root).utf8_str());
-    struct Level
-    {
-        wxTreeItemId parent;
-        wxTreeItemIdValue cookie;
-        wxTreeItemId next;
-    };
-    std::vector<Level> levels(1);
-    levels.back().parent = root;
-    levels.back().next = tree.GetFirstChild(root, levels.back().cookie);
-    while (!levels.empty())
-    {
-        Level& level = levels.back();
-        const wxTreeItemId item = level.next;
-        if (!item.IsOk())
-        {
-            levels.pop_back();
-            continue;
-        }
-        level.next = tree.GetNextChild(level.parent, level.cookie);
-        Node node{levels.size(), std::string(tree.GetItemText(item).utf8_str()), false, {}};
+    WalkTree(tree, root, [&](const wxTreeItemId& item, std::size_t depth) {
+        Node node{depth, std::string(tree.GetItemText(item).utf8_str()), false, {}};
         if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree.GetItemData(item)))
         {
             node.hasNote = true;
             node.note = data->GetNoteUtf8();
         }
         result.nodes.push_back(std::move(node));
-        Level child;
-        child.parent = item;
-        child.next = tree.GetFirstChild(item, child.cookie);
-        levels.push_back(child);
-    }
+    });
     return result;
 }
 
 inline std::string Shown(const std::string& text)
 {
-    constexpr std::size_t Shown = 200;
-    std::string out;
-    for (unsigned char c : text.substr(0, Shown))
-    {
-        if (c >= 0x20 && c < 0x7f)
-        {
-            out += static_cast<char>(c);
-            continue;
-        }
-        static const char hex[] = "0123456789abcdef";
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 15];
-    }
-    return text.size() > Shown ? out + "..." : out;
+    return Escaped(text, 200);
 }
 
 inline std::string Describe(const Node& node)

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "support/gzip.h"
+#include "support/tree_walk.h"
 
 #include "workspace/tree_ctrl.h"
 
@@ -51,55 +52,13 @@ struct Entry
 inline std::vector<Entry> Snapshot(const ArveloTreeCtrl& tree)
 {
     std::vector<Entry> entries;
-    struct Level
-    {
-        wxTreeItemId parent;
-        wxTreeItemIdValue cookie;
-        wxTreeItemId next;
-    };
-    std::vector<Level> levels(1);
-    levels.back().parent = tree.GetRootItem();
-    if (!levels.back().parent.IsOk())
-        return entries;
-    levels.back().next = tree.GetFirstChild(levels.back().parent, levels.back().cookie);
-    while (!levels.empty())
-    {
-        Level& level = levels.back();
-        const wxTreeItemId item = level.next;
-        if (!item.IsOk())
-        {
-            levels.pop_back();
-            continue;
-        }
-        level.next = tree.GetNextChild(level.parent, level.cookie);
-        Entry entry{levels.size(), tree.GetItemText(item).ToStdWstring(), {}};
+    WalkTree(tree, tree.GetRootItem(), [&](const wxTreeItemId& item, std::size_t depth) {
+        Entry entry{depth, tree.GetItemText(item).ToStdWstring(), {}};
         if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree.GetItemData(item)))
             entry.note = data->GetNoteUtf8();
         entries.push_back(std::move(entry));
-        Level child;
-        child.parent = item;
-        child.next = tree.GetFirstChild(item, child.cookie);
-        levels.push_back(child);
-    }
+    });
     return entries;
-}
-
-inline std::string Escaped(const std::string& text)
-{
-    constexpr std::size_t Shown = 300;
-    std::string out;
-    for (unsigned char c : text.substr(0, Shown))
-    {
-        if (c >= 0x20 && c < 0x7f)
-        {
-            out += static_cast<char>(c);
-            continue;
-        }
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        out += hex;
-    }
-    return text.size() > Shown ? out + "..." : out;
 }
 
 inline std::string Describe(const Entry& entry)
