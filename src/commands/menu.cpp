@@ -38,6 +38,10 @@ void DropStockShortcut(wxMenuItem* item)
             gtk_accel_group_disconnect(group, closure);
     }
     g_list_free(closures);
+    // The label still watches the gone shortcut and would show it as "-/-".
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(widget));
+    if (label && GTK_IS_ACCEL_LABEL(label))
+        gtk_accel_label_set_accel_closure(GTK_ACCEL_LABEL(label), nullptr);
 #else
     wxUnusedVar(item);
 #endif

@@ -105,6 +105,13 @@ TEST_F(UnsavedWork, MenusShowNoShortcutAndTheStockKeysDoNothing)
             GList* shortcuts = gtk_widget_list_accel_closures(item->GetMenuItem());
             EXPECT_EQ(g_list_length(shortcuts), 0u);
             g_list_free(shortcuts);
+            // Nor does its label show one, not even as a placeholder.
+            GClosure* shown = nullptr;
+            g_object_get(gtk_bin_get_child(GTK_BIN(item->GetMenuItem())), "accel-closure", &shown,
+                         nullptr);
+            EXPECT_EQ(shown, nullptr);
+            if (shown)
+                g_closure_unref(shown);
         }
     }
 
