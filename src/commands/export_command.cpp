@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/textbuf.h>
@@ -71,8 +69,7 @@ bool ExportText(const wxString& text, const wxString& path)
     if (file.Write(bytes.data(), bytes.length()) && file.Commit())
         return true;
     wxLogError("Can't write the note to the file '%s'.\n%s", path,
-               file.GetError() != 0 ? wxString(std::strerror(file.GetError()), *wxConvCurrent)
-                                    : wxString());
+               file.GetError() != 0 ? SystemErrorText(file.GetError()) : wxString());
     return false;
 }
 } // namespace

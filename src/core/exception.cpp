@@ -1,5 +1,6 @@
 #include "core/exception.h"
 
+#include <cstring>
 #include <memory>
 
 #include <wx/log.h>
@@ -80,4 +81,9 @@ bool ReportFailure(wxWindow* parent, const std::function<void()>& body)
         std::unique_ptr<ArveloException>(raised)->Report(parent, false);
         return false;
     }
+}
+
+wxString SystemErrorText(int error)
+{
+    return wxString(std::strerror(error), *wxConvCurrent);
 }

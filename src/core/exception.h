@@ -35,6 +35,9 @@ private:
     int m_severity;
 };
 
+/// The system's words for an error number, for the line under a message.
+wxString SystemErrorText(int error);
+
 /// Runs body; an ArveloException it raises is reported in a message box owned
 /// by parent (a Fatal one ends the program). True when body ran through.
 bool ReportFailure(wxWindow* parent, const std::function<void()>& body);

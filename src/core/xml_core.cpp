@@ -1,7 +1,6 @@
 #include "core/xml_core.h"
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,11 +40,6 @@ struct TextWriterFree
     ThrowWarning("SaveXML error");
 }
 
-wxString SystemReason(int error)
-{
-    return wxString(std::strerror(error), *wxConvCurrent);
-}
-
 int WriteToFile(void* context, const char* buffer, int length)
 {
     auto* file = static_cast<SafeFileWriter*>(context);
@@ -70,7 +64,7 @@ wxString SaveFailureText(const wxString& fileName, const SafeFileWriter& file)
     if (!fileName.empty())
         text += "\n" + fileName;
     if (!fileName.empty() && file.GetError() != 0)
-        text += ": " + SystemReason(file.GetError());
+        text += ": " + SystemErrorText(file.GetError());
     if (!file.GetBackupPath().empty())
         text += "\nThe file could only be written in place and may now be incomplete. Its "
                 "previous content is kept in " +
