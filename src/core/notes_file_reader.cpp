@@ -124,7 +124,7 @@ wxString WhyNotLoaded(const wxString& fileName, const FirstParseError& parse)
     else
         close(fd);
     if (error != 0)
-        return fileName + ": " + wxString(std::strerror(error), *wxConvCurrent);
+        return fileName + ": " + SystemErrorText(error);
     return parse.line > 0 ? fileName + ", " + parse.Where() : fileName;
 }
 
@@ -463,6 +463,15 @@ private:
                 m_scratch.assign(m_run);
                 m_runSpilled = true;
             }
+            // A long run goes into pieces of a fixed size rather than one
+            // buffer that doubles: doubling touches twice the text in memory
+            // that the allocator may keep, and a bomb's run is cut off anyway.
+            if (!m_scratch.empty() && m_scratch.size() + size > KeptScratch)
+            {
+                m_pieces.push_back(std::move(m_scratch));
+                m_scratch = std::string();
+                m_scratch.reserve(std::max(KeptScratch, size));
+            }
             m_scratch.append(bytes, size);
             return;
         }
@@ -493,7 +502,14 @@ private:
         std::string note;
         if (m_runSpilled)
         {
-            note = std::string(m_scratch);
+            std::size_t length = m_scratch.size();
+            for (const std::string& piece : m_pieces)
+                length += piece.size();
+            note.reserve(length);
+            for (const std::string& piece : m_pieces)
+                note += piece;
+            note += m_scratch;
+            m_pieces.clear();
             m_runSpilled = false;
             m_scratch.clear();
             if (m_scratch.capacity() > KeptScratch)
@@ -595,6 +611,7 @@ private:
     bool m_runSpilled = false;
     std::string m_run;
     std::string m_scratch;
+    std::vector<std::string> m_pieces;
     bool m_failed = false;
     FirstParseError m_firstError;
 };
@@ -629,11 +646,12 @@ ParsedNotes ReadFile(const wxString& fileName)
         xmlParseDocument(context.get());
         doc.reset(context->myDoc);
         context->myDoc = nullptr;
-        collector.Finish();
+        // Refused before the last run of text is kept: it may be the bomb itself.
         if (meter.Exceeded())
             ThrowWarning(wxString::Format("Compressed file unpacks to more than %d times its size",
                                           static_cast<int>(MaxExpansion)) +
                          "\n" + fileName);
+        collector.Finish();
         if (collector.Failed() || context->errNo == XML_ERR_NO_MEMORY)
             ThrowOutOfMemory();
     }
