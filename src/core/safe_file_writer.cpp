@@ -57,7 +57,7 @@ bool ResolveLinks(std::string& path)
     return false;
 }
 
-int OpenUniqueTemp(const std::string& target, std::string& tempPath)
+int OpenUniqueTemp(const std::string& target, std::string& tempPath, int mode)
 {
     std::minstd_rand random(
         static_cast<unsigned>(getpid()) ^
@@ -70,8 +70,8 @@ int OpenUniqueTemp(const std::string& target, std::string& tempPath)
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08lx", static_cast<unsigned long>(random()));
         tempPath = prefix + suffix + ".tmp";
-        // 0666 lets the umask decide for a new file, as a plain create would.
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -94,10 +94,10 @@ void TakeOverAttributes(int fd, const struct stat& old)
 }
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const wxString& target, Compression compression)
+SafeFileWriter::SafeFileWriter(const wxString& target, Compression compression, int newFileMode)
     : m_fd(-1), m_failed(false)
 {
-    m_failed = !Open(target, compression);
+    m_failed = !Open(target, compression, newFileMode);
 }
 
 SafeFileWriter::~SafeFileWriter()
@@ -105,7 +105,7 @@ SafeFileWriter::~SafeFileWriter()
     Discard();
 }
 
-bool SafeFileWriter::Open(const wxString& target, Compression compression)
+bool SafeFileWriter::Open(const wxString& target, Compression compression, int newFileMode)
 {
     const wxCharBuffer path = target.fn_str();
     if (!path.data() || path.length() == 0)
@@ -121,7 +121,7 @@ bool SafeFileWriter::Open(const wxString& target, Compression compression)
     if (replacing && (!S_ISREG(old.st_mode) || access(m_target.c_str(), W_OK) != 0))
         return false;
 
-    m_fd = OpenUniqueTemp(m_target, m_tempPath);
+    m_fd = OpenUniqueTemp(m_target, m_tempPath, newFileMode);
     if (m_fd < 0)
         return false;
     if (replacing)

@@ -21,7 +21,8 @@ public:
         Gzip
     };
 
-    SafeFileWriter(const wxString& target, Compression compression);
+    /// A new file gets newFileMode, less the umask; a replaced one keeps its own mode.
+    SafeFileWriter(const wxString& target, Compression compression, int newFileMode = 0666);
     /// Removes the temporary file unless Commit succeeded.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -34,7 +35,7 @@ public:
     bool Commit();
 
 private:
-    bool Open(const wxString& target, Compression compression);
+    bool Open(const wxString& target, Compression compression, int newFileMode);
     bool Buffer(const char* data, std::size_t size);
     bool FlushPending();
     bool Pass(const char* data, std::size_t size);
