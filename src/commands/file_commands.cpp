@@ -1,8 +1,10 @@
 #include "commands/file_commands.h"
 
 #include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 
 #include "app/main_frame.h"
+#include "app/recovery.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/exception.h"
@@ -13,11 +15,36 @@ bool EndsWith(const wxString& text, const wxString& suffix)
     return text.length() > suffix.length() && text.EndsWith(suffix);
 }
 
+void ArveloMainFrame::BindToFile(const wxString& fileName, int fileType,
+                                 const ArveloFileIdentity& identity)
+{
+    m_fileName = fileName;
+    m_fileType = fileType;
+    m_fileIdentity = identity;
+}
+
+void ArveloMainFrame::InStepWithFile(const ArveloFileIdentity& identity)
+{
+    m_fileIdentity = identity;
+    m_recovery->Forget();
+}
+
+bool ArveloMainFrame::ConfirmOverwriteChanged()
+{
+    if (!m_fileIdentity.ChangedAt(m_fileName))
+        return true;
+    wxMessageDialog dialog(this,
+                           m_fileName + "\nhas been changed by another program.\nOverwrite it?",
+                           "Warning", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+    return dialog.ShowModal() == wxID_YES;
+}
+
 void ArveloMainFrame::OnNew(wxCommandEvent& WXUNUSED(event))
 {
     m_fileName.clear();
     m_fileType = 0;
     m_core->NewDocument();
+    InStepWithFile(ArveloFileIdentity());
 }
 
 void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
@@ -29,12 +56,15 @@ void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
     if (dialog.ShowModal() != wxID_OK)
         return;
     const wxString path = dialog.GetPath();
+    // Taken first: a change made while the file loads must count as one.
+    const ArveloFileIdentity identity = ArveloFileIdentity::Of(path);
     ReportFailure(this, [&] {
         m_core->LoadDocument(path);
         m_core->SetModified(false);
         m_fileName = path;
         m_fileType = dialog.GetFilterIndex();
         SetStatusText("<Load> " + path, 0);
+        InStepWithFile(identity);
     });
 }
 
@@ -49,11 +79,13 @@ void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
     const bool loaded = ReportFailure(this, [&] {
         if (!m_core->ConfirmDiscard())
             return;
+        const ArveloFileIdentity identity = ArveloFileIdentity::Of(name);
         m_core->LoadDocument(name);
         m_core->SetModified(false);
         SetStatusText("<Load> " + name, 0);
         m_fileName = name;
         m_fileType = EndsWith(name, ".gz") ? 1 : EndsWith(name, ".Z") ? 2 : 0;
+        InStepWithFile(identity);
     });
     if (!loaded)
         m_menu->RemoveHistoryFile(name, true);
@@ -67,10 +99,13 @@ void ArveloMainFrame::OnSave(wxCommandEvent& WXUNUSED(event))
         OnSaveAs(saveAs);
         return;
     }
+    if (!ConfirmOverwriteChanged())
+        return;
     ReportFailure(this, [&] {
         m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType);
         m_core->SetModified(false);
         SetStatusText("<Save> " + m_fileName, 0);
+        InStepWithFile(ArveloFileIdentity::Of(m_fileName));
     });
 }
 
@@ -89,5 +124,6 @@ void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
         m_fileName = path;
         m_fileType = type;
         SetStatusText("<Save> " + path, 0);
+        InStepWithFile(ArveloFileIdentity::Of(path));
     });
 }

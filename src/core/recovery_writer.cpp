@@ -1,0 +1,101 @@
+#include "core/recovery_writer.h"
+
+#include "core/recovery_copy.h"
+#include "core/safe_file_writer.h"
+
+struct ArveloRecoveryWriter::Job
+{
+    std::unique_ptr<SafeFileWriter> file;
+    std::unique_ptr<const ArveloRecoveryCopy> copy;
+};
+
+ArveloRecoveryWriter::ArveloRecoveryWriter()
+    : m_busy(false), m_stopping(false), m_cancel(false), m_written(0), m_failed(0)
+{
+}
+
+ArveloRecoveryWriter::~ArveloRecoveryWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_cancel = true;
+        m_waiting.reset();
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool ArveloRecoveryWriter::Submit(const wxString& target,
+                                  std::unique_ptr<const ArveloRecoveryCopy> copy)
+{
+    auto job = std::make_unique<Job>();
+    job->file = std::make_unique<SafeFileWriter>(target, SafeFileWriter::Compression::None, 0600);
+    if (!job->file->IsOk())
+        return false;
+    job->copy = std::move(copy);
+    std::unique_ptr<Job> replaced;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        replaced = std::move(m_waiting);
+        m_waiting = std::move(job);
+        // Started on first use: a program that never has changes to keep never has the thread.
+        if (!m_thread.joinable())
+            m_thread = std::thread(&ArveloRecoveryWriter::Run, this);
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void ArveloRecoveryWriter::Cancel()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_ptr<Job> dropped = std::move(m_waiting);
+    m_cancel = true;
+    m_idle.wait(lock, [this] { return !m_busy; });
+    m_cancel = false;
+}
+
+void ArveloRecoveryWriter::WaitUntilIdle()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_busy && !m_waiting; });
+}
+
+int ArveloRecoveryWriter::GetWritten() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_written;
+}
+
+int ArveloRecoveryWriter::GetFailed() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failed;
+}
+
+void ArveloRecoveryWriter::Run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;)
+    {
+        m_wake.wait(lock, [this] { return m_stopping || m_waiting; });
+        if (m_stopping)
+            break;
+        std::unique_ptr<Job> job = std::move(m_waiting);
+        m_busy = true;
+        lock.unlock();
+        const bool written = job->copy->Write(*job->file, m_cancel) && job->file->Commit();
+        const bool cancelled = m_cancel;
+        // An unfinished file goes here, off the interface thread too.
+        job.reset();
+        lock.lock();
+        if (written)
+            ++m_written;
+        else if (!cancelled)
+            ++m_failed;
+        m_busy = false;
+        m_idle.notify_all();
+    }
+}
