@@ -15,6 +15,18 @@ bool EndsWith(const wxString& text, const wxString& suffix)
     return text.length() > suffix.length() && text.EndsWith(suffix);
 }
 
+namespace
+{
+void WarnDamaged(wxWindow* parent, const wxString& path, const wxString& problem)
+{
+    wxString message = "Only part of this file could be read:\n" + path;
+    if (!problem.empty())
+        message += "\n" + problem;
+    message += "\n\nThe file is left as it is: Save will ask for a new name.";
+    ArveloException(message, ArveloException::Warning).Report(parent, false);
+}
+} // namespace
+
 void ArveloMainFrame::BindToFile(const wxString& fileName, int fileType,
                                  const ArveloFileIdentity& identity)
 {
@@ -41,10 +53,36 @@ bool ArveloMainFrame::ConfirmOverwriteChanged()
 
 void ArveloMainFrame::OnNew(wxCommandEvent& WXUNUSED(event))
 {
+    if (!m_core->ConfirmDiscard())
+        return;
     m_fileName.clear();
     m_fileType = 0;
     m_core->NewDocument();
     InStepWithFile(ArveloFileIdentity());
+}
+
+bool ArveloMainFrame::OpenDocument(const wxString& path, int fileType)
+{
+    // Taken first: a change made while the file loads must count as one.
+    const ArveloFileIdentity identity = ArveloFileIdentity::Of(path);
+    return ReportFailure(this, [&] {
+        m_core->LoadDocument(path);
+        m_core->SetModified(false);
+        SetStatusText("<Load> " + path, 0);
+        m_fileType = fileType;
+        if (!m_core->WasDamaged())
+        {
+            m_fileName = path;
+            InStepWithFile(identity);
+            return;
+        }
+        // A Save over the damaged original would destroy whatever could not
+        // be read; the partial document is bound to no file until the user
+        // names one.
+        m_fileName.clear();
+        InStepWithFile(ArveloFileIdentity());
+        WarnDamaged(this, path, m_core->GetLoadProblem());
+    });
 }
 
 void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
@@ -55,17 +93,7 @@ void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
                         wxFD_OPEN | wxFD_CHANGE_DIR);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    const wxString path = dialog.GetPath();
-    // Taken first: a change made while the file loads must count as one.
-    const ArveloFileIdentity identity = ArveloFileIdentity::Of(path);
-    ReportFailure(this, [&] {
-        m_core->LoadDocument(path);
-        m_core->SetModified(false);
-        m_fileName = path;
-        m_fileType = dialog.GetFilterIndex();
-        SetStatusText("<Load> " + path, 0);
-        InStepWithFile(identity);
-    });
+    OpenDocument(dialog.GetPath(), dialog.GetFilterIndex());
 }
 
 void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
@@ -74,20 +102,10 @@ void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
     if (!m_menu->GetFileMenu()->FindItem(id))
         return;
     const wxString name = m_menu->GetHistoryFile(static_cast<unsigned int>(id - ID_HISTORY_FIRST));
-    if (name.empty())
+    if (name.empty() || !m_core->ConfirmDiscard())
         return;
-    const bool loaded = ReportFailure(this, [&] {
-        if (!m_core->ConfirmDiscard())
-            return;
-        const ArveloFileIdentity identity = ArveloFileIdentity::Of(name);
-        m_core->LoadDocument(name);
-        m_core->SetModified(false);
-        SetStatusText("<Load> " + name, 0);
-        m_fileName = name;
-        m_fileType = EndsWith(name, ".gz") ? 1 : EndsWith(name, ".Z") ? 2 : 0;
-        InStepWithFile(identity);
-    });
-    if (!loaded)
+    const int type = EndsWith(name, ".gz") ? 1 : EndsWith(name, ".Z") ? 2 : 0;
+    if (!OpenDocument(name, type))
         m_menu->RemoveHistoryFile(name, true);
 }
 

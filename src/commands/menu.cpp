@@ -5,6 +5,10 @@
 #include <wx/config.h>
 #include <wx/msgdlg.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include "app/main_frame.h"
 #include "core/exception.h"
 
@@ -17,6 +21,28 @@ struct Item
     const char* help;
 };
 
+// GTK gives the stock identifiers its own stock shortcuts (Ctrl+N, Ctrl+O,
+// Ctrl+S, Ctrl+Q). The menus carry none: one stray key press would run New
+// or Exit over unsaved notes.
+void DropStockShortcut(wxMenuItem* item)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = item->GetMenuItem();
+    if (!widget)
+        return;
+    GList* closures = gtk_widget_list_accel_closures(widget);
+    for (GList* node = closures; node; node = node->next)
+    {
+        auto* closure = static_cast<GClosure*>(node->data);
+        if (GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure))
+            gtk_accel_group_disconnect(group, closure);
+    }
+    g_list_free(closures);
+#else
+    wxUnusedVar(item);
+#endif
+}
+
 void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
 {
     for (const Item& item : items)
@@ -24,7 +50,7 @@ void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
         if (item.id == wxID_SEPARATOR)
             menu->AppendSeparator();
         else
-            menu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+            DropStockShortcut(menu->Append(item.id, item.label, item.help, wxITEM_NORMAL));
     }
 }
 

@@ -1,4 +1,4 @@
-#include <memory>
+#include <vector>
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -11,6 +11,16 @@
 
 namespace
 {
+std::vector<wxTreeItemId> ChildrenOf(const wxTreeCtrl* tree, const wxTreeItemId& parent)
+{
+    std::vector<wxTreeItemId> children;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
+         child = tree->GetNextChild(parent, cookie))
+        children.push_back(child);
+    return children;
+}
+
 bool ConfirmDelete(wxWindow* parent, const wxString& question)
 {
     wxMessageDialog dialog(parent, question, "Delete node", wxYES_NO | wxICON_EXCLAMATION);
@@ -62,7 +72,12 @@ void ArveloMainFrame::OnSortChildren(wxCommandEvent& WXUNUSED(event))
 {
     ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
-        m_tree->SortChildren(m_tree->GetCurrentNode());
+        const wxTreeItemId parent = m_tree->GetCurrentNode();
+        const std::vector<wxTreeItemId> before = ChildrenOf(m_tree, parent);
+        m_tree->SortChildren(parent);
+        // A new order is what Save writes next.
+        if (ChildrenOf(m_tree, parent) != before)
+            m_core->SetModified(true);
         SetStatusText("<SortChildren> ", 0);
     });
 }

@@ -1,5 +1,7 @@
 #include "core/document_core.h"
 
+#include <algorithm>
+
 #include <wx/config.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -84,14 +86,36 @@ int ArveloCore::LoadDocument(const wxString& fileName)
 
 int ArveloCore::SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType)
 {
-    BusyCursorScope busy;
-    int result = SaveXML(fileName, item, fileType);
-    if (result == 0 && m_menu)
+    int result;
     {
-        m_menu->AddHistoryFile(fileName);
-        m_menu->UpdateHistoryMenu();
+        BusyCursorScope busy;
+        result = SaveXML(fileName, item, fileType);
+        if (result == 0 && m_menu)
+        {
+            m_menu->AddHistoryFile(fileName);
+            m_menu->UpdateHistoryMenu();
+        }
     }
+    if (GetDroppedCount() > 0)
+        ReportDropped();
     return result;
+}
+
+void ArveloCore::ReportDropped()
+{
+    const std::vector<wxString>& nodes = GetDroppedNodes();
+    wxString where;
+    const std::size_t named = std::min<std::size_t>(nodes.size(), MaxNamedNodes);
+    for (std::size_t i = 0; i < named; ++i)
+        where += (i > 0 ? ", \"" : "\"") + nodes[i] + "\"";
+    if (nodes.size() > named)
+        where += wxString::Format(" and %zu more", nodes.size() - named);
+    const wxString message =
+        wxString::Format("%zu characters that a notes file cannot hold (control characters "
+                         "such as form feed or escape) were left out of it.\n",
+                         GetDroppedCount()) +
+        (nodes.size() == 1 ? "Node: " : "Nodes: ") + where;
+    ArveloException(message, ArveloException::Warning).Report(m_parent, false);
 }
 
 bool ArveloCore::ConfirmDiscard()
@@ -101,7 +125,8 @@ bool ArveloCore::ConfirmDiscard()
     wxMessageDialog dialog(m_parent,
                            "Document modified.\nAre you sure you want to continue without saving?",
                            "Information", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
-    return dialog.ShowModal() != wxID_NO;
+    // Escape or the close box answer too; only a plain Yes may drop the work.
+    return dialog.ShowModal() == wxID_YES;
 }
 
 void ArveloCore::SetModified(bool flag)

@@ -27,6 +27,11 @@ public:
     void SetModified(bool flag);
 
 private:
+    /// How many of the nodes that lost characters a save names.
+    static constexpr std::size_t MaxNamedNodes = 5;
+
+    void ReportDropped();
+
     ArveloMenu* m_menu;
     ArveloTreeCtrl* m_treeCtrl;
     ArveloTextCtrl* m_editor;

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace
@@ -82,6 +85,86 @@ int OpenUniqueTemp(const std::string& target, std::string& tempPath, int mode)
     return -1;
 }
 
+// The user's cache folder for this program, made on first use: only the user may enter it.
+std::string BackupFolder()
+{
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string folder;
+    if (cache && *cache == '/')
+        folder = cache;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        folder = std::string(home) + "/.cache";
+    else
+        return std::string();
+    mkdir(folder.c_str(), 0700);
+    folder += "/Arvelo";
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return std::string();
+    return folder;
+}
+
+bool CopyAll(int from, int to)
+{
+    std::vector<char> buffer(WriteChunk);
+    for (;;)
+    {
+        const ssize_t count = read(from, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        for (ssize_t done = 0; done < count;)
+        {
+            const ssize_t written = write(to, buffer.data() + done, count - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            done += written;
+        }
+    }
+}
+
+// A complete copy of the file about to be overwritten, private to the user,
+// on disk before the first byte of the file changes. Empty when there is none.
+std::string KeepBackup(const std::string& target)
+{
+    const std::string folder = BackupFolder();
+    if (folder.empty())
+        return std::string();
+    const int from = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return std::string();
+    std::minstd_rand random(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(time(nullptr)));
+    std::string path;
+    int to = -1;
+    for (int attempt = 0; attempt < MaxNameTries && to < 0; ++attempt)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08lx", static_cast<unsigned long>(random()));
+        path = folder + "/" + BaseNameOf(target).substr(0, MaxBaseNameInTemp) + "." + suffix +
+               ".backup";
+        to = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (to < 0 && errno != EEXIST)
+            break;
+    }
+    if (to < 0)
+    {
+        close(from);
+        return std::string();
+    }
+    const bool copied = CopyAll(from, to) && fsync(to) == 0;
+    close(from);
+    if (close(to) != 0 || !copied)
+    {
+        unlink(path.c_str());
+        return std::string();
+    }
+    return path;
+}
+
 // A replaced file keeps its owner and mode; where the file system cannot
 // keep them the save still goes on.
 void TakeOverAttributes(int fd, const struct stat& old)
@@ -95,7 +178,7 @@ void TakeOverAttributes(int fd, const struct stat& old)
 } // namespace
 
 SafeFileWriter::SafeFileWriter(const wxString& target, Compression compression, int newFileMode)
-    : m_fd(-1), m_failed(false)
+    : m_fd(-1), m_failed(false), m_inPlace(false), m_error(0)
 {
     m_failed = !Open(target, compression, newFileMode);
 }
@@ -109,21 +192,34 @@ bool SafeFileWriter::Open(const wxString& target, Compression compression, int n
 {
     const wxCharBuffer path = target.fn_str();
     if (!path.data() || path.length() == 0)
-        return false;
+    {
+        errno = ENOENT;
+        return Fail();
+    }
     m_target = path.data();
     if (!ResolveLinks(m_target))
-        return false;
+        return Fail();
 
     struct stat old;
     const bool replacing = stat(m_target.c_str(), &old) == 0;
     // Only a regular file is ever replaced, and only one we could have
     // written in place.
-    if (replacing && (!S_ISREG(old.st_mode) || access(m_target.c_str(), W_OK) != 0))
-        return false;
+    if (replacing && !S_ISREG(old.st_mode))
+    {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return Fail();
+    }
+    if (replacing && access(m_target.c_str(), W_OK) != 0)
+        return Fail();
 
     m_fd = OpenUniqueTemp(m_target, m_tempPath, newFileMode);
     if (m_fd < 0)
-        return false;
+    {
+        // A folder the user may not add to can still hold a file the user may write.
+        if (replacing && (errno == EACCES || errno == EPERM))
+            return OpenInPlace();
+        return Fail();
+    }
     if (replacing)
         TakeOverAttributes(m_fd, old);
 
@@ -139,6 +235,35 @@ bool SafeFileWriter::Open(const wxString& target, Compression compression, int n
         }
     }
     return true;
+}
+
+bool SafeFileWriter::OpenInPlace()
+{
+    const int refused = errno;
+    m_backupPath = KeepBackup(m_target);
+    if (m_backupPath.empty())
+    {
+        errno = refused;
+        return Fail();
+    }
+    m_fd = open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (m_fd < 0)
+    {
+        const int error = errno;
+        unlink(m_backupPath.c_str());
+        m_backupPath.clear();
+        errno = error;
+        return Fail();
+    }
+    m_inPlace = true;
+    return true;
+}
+
+bool SafeFileWriter::Fail()
+{
+    if (m_error == 0)
+        m_error = errno != 0 ? errno : EIO;
+    return false;
 }
 
 bool SafeFileWriter::Write(const char* data, std::size_t size)
@@ -182,8 +307,10 @@ bool SafeFileWriter::WriteToFile(const char* data, std::size_t size)
         const ssize_t count = write(m_fd, data, size);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count == 0)
+            errno = ENOSPC;
         if (count <= 0)
-            return false;
+            return Fail();
         data += count;
         size -= static_cast<std::size_t>(count);
     }
@@ -208,7 +335,10 @@ bool SafeFileWriter::Deflate(const char* data, std::size_t size, int flush)
             m_zip->avail_out = static_cast<uInt>(m_zipOut.size());
             result = deflate(m_zip.get(), mode);
             if (result == Z_STREAM_ERROR)
-                return false;
+            {
+                errno = EIO;
+                return Fail();
+            }
             if (!WriteToFile(m_zipOut.data(), m_zipOut.size() - m_zip->avail_out))
                 return false;
         } while (m_zip->avail_out == 0 || (mode == Z_FINISH && result == Z_OK));
@@ -220,8 +350,11 @@ bool SafeFileWriter::Deflate(const char* data, std::size_t size, int flush)
 
 bool SafeFileWriter::Commit()
 {
+    if (m_inPlace)
+        return CommitInPlace();
     if (!IsOk() || !FinishFile() || rename(m_tempPath.c_str(), m_target.c_str()) != 0)
     {
+        Fail();
         m_failed = true;
         return false;
     }
@@ -230,6 +363,19 @@ bool SafeFileWriter::Commit()
     // as well would only make the rename itself durable sooner, at a cost
     // that outweighs writing a small document.
     m_tempPath.clear();
+    return true;
+}
+
+bool SafeFileWriter::CommitInPlace()
+{
+    if (!IsOk() || !FinishFile())
+    {
+        Fail();
+        m_failed = true;
+        return false;
+    }
+    unlink(m_backupPath.c_str());
+    m_backupPath.clear();
     return true;
 }
 
@@ -245,8 +391,13 @@ bool SafeFileWriter::FinishFile()
         if (!finished)
             return false;
     }
-    const bool synced = fdatasync(m_fd) == 0;
-    return CloseFile() && synced;
+    if (fdatasync(m_fd) != 0)
+    {
+        Fail();
+        CloseFile();
+        return false;
+    }
+    return CloseFile() || Fail();
 }
 
 bool SafeFileWriter::CloseFile()

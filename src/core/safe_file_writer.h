@@ -12,6 +12,11 @@ struct z_stream_s;
 /// Writes a file under a temporary name in the target's folder and puts it in
 /// place by rename only once every byte is on disk, so a failed save never
 /// harms the file it was meant to replace.
+///
+/// Where the folder takes no new file but the target may be written, the
+/// target is written in place instead, after a complete copy of it has been
+/// kept in the user's cache folder ($XDG_CACHE_HOME/Arvelo): the copy is
+/// removed once the new content is on disk and kept when the write fails.
 class SafeFileWriter
 {
 public:
@@ -34,21 +39,32 @@ public:
     /// Finishes, syncs and closes the file, then renames it over the target.
     bool Commit();
 
+    /// The system's error number of the first failure, 0 when there was none.
+    int GetError() const { return m_error; }
+    /// The copy of the old file kept after a failed write in place, else empty.
+    const std::string& GetBackupPath() const { return m_backupPath; }
+
 private:
     bool Open(const wxString& target, Compression compression, int newFileMode);
+    bool OpenInPlace();
+    bool Fail();
     bool Buffer(const char* data, std::size_t size);
     bool FlushPending();
     bool Pass(const char* data, std::size_t size);
     bool WriteToFile(const char* data, std::size_t size);
     bool Deflate(const char* data, std::size_t size, int flush);
+    bool CommitInPlace();
     bool FinishFile();
     bool CloseFile();
     void Discard();
 
     std::string m_target;
     std::string m_tempPath;
+    std::string m_backupPath;
     int m_fd;
     bool m_failed;
+    bool m_inPlace;
+    int m_error;
     std::unique_ptr<z_stream_s> m_zip;
     std::vector<char> m_zipOut;
     std::vector<char> m_pending;

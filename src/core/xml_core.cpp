@@ -56,14 +56,37 @@ struct TextWriterFree
 }
 
 // libxml2's words for what went wrong, without the line end it adds for a console.
-wxString LastErrorText()
+wxString ErrorText(const xmlError* error)
 {
-    const xmlError* error = xmlGetLastError();
     if (!error || !error->message)
         return "LoadXML error";
     wxString text = FromXmlText(error->message);
     text.Trim();
     return text.empty() ? wxString("LoadXML error") : text;
+}
+
+wxString LastErrorText()
+{
+    return ErrorText(xmlGetLastError());
+}
+
+// Where a damaged file first goes wrong: later errors are mostly echoes of it.
+struct FirstParseError
+{
+    bool seen = false;
+    wxString text;
+};
+
+void KeepFirstError(void* userData, xmlErrorPtr error)
+{
+    auto* context = static_cast<xmlParserCtxtPtr>(userData);
+    auto* first = static_cast<FirstParseError*>(context->_private);
+    if (!first || first->seen || !error || error->level < XML_ERR_ERROR)
+        return;
+    first->seen = true;
+    first->text = ErrorText(error);
+    if (error->line > 0)
+        first->text += wxString::Format(" (line %d, column %d)", error->line, error->int2);
 }
 
 void IgnoreMessage(void*, const char*, ...) {}
@@ -157,6 +180,16 @@ std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(SafeFileWriter& fil
     return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
 }
 
+wxString SaveFailureText(const SafeFileWriter& file)
+{
+    wxString text = "SaveXML error";
+    if (!file.GetBackupPath().empty())
+        text += "\nThe file could only be written in place and may now be incomplete. Its "
+                "previous content is kept in " +
+                wxString(file.GetBackupPath().c_str(), *wxConvFileName);
+    return text;
+}
+
 void Check(int writerResult)
 {
     if (writerResult < 0)
@@ -178,7 +211,7 @@ wxString ElementLabel(xmlNodePtr element)
 }
 } // namespace
 
-ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr)
+ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr), m_damaged(false), m_droppedCount(0)
 {
     xmlCheckVersion(20615);
 }
@@ -196,7 +229,6 @@ int ArveloXMLCore::SetTree(ArveloTreeCtrl* tree)
 
 int ArveloXMLCore::LoadXML(const wxString& fileName)
 {
-    m_rootItem = wxTreeItemId();
     if (!m_tree)
         ThrowWarning("LoadXML error");
 
@@ -204,6 +236,9 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
     if (!context)
         ThrowWarning("Memory allocation error - xmlNewParserCtxt");
     context->sax->entityDecl = DeclareEntityWithoutText;
+    FirstParseError firstError;
+    context->_private = &firstError;
+    context->sax->serror = KeepFirstError;
 
     // An error left over from an earlier call must not be taken for this one's.
     xmlResetLastError();
@@ -217,11 +252,16 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
     }
     if (!doc)
         ThrowWarning(LastErrorText());
-
-    m_tree->Clear();
+    // Nothing of the document is touched before the file has shown a root
+    // element: a failed load leaves the user's notes as they were.
     xmlNodePtr root = xmlDocGetRootElement(doc.get());
     if (!root)
         ThrowWarning(LastErrorText());
+
+    m_damaged = context->wellFormed == 0;
+    m_loadProblem = firstError.text;
+    m_tree->Clear();
+    m_rootItem = wxTreeItemId();
     wxTreeItemId noParent;
     ReadNode(root, noParent);
     return 0;
@@ -288,30 +328,73 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
         ThrowWarning("Invalid file type");
     if (!m_tree || !parent.IsOk())
         ThrowSaveError();
+    m_droppedCount = 0;
+    m_droppedNodes.clear();
+    m_cleaned.clear();
 
     QuietLibraryErrors quiet;
-    // Declared before the writer, so that the writer's last flush still finds it.
     SafeFileWriter file(fileName, fileType == 0 ? SafeFileWriter::Compression::None
                                                 : SafeFileWriter::Compression::Gzip);
-    if (!file.IsOk())
-        ThrowSaveError();
-    auto writer = NewTextWriter(file);
-    if (!writer)
-        ThrowSaveError();
-
-    Check(xmlTextWriterSetIndent(writer.get(), 0));
-    Check(xmlTextWriterStartDocument(writer.get(), nullptr, "ISO-8859-1", nullptr));
-    m_tree->StoreNote(false);
-    Check(xmlTextWriterStartElement(writer.get(), RootName));
-    WriteNode(parent, writer.get());
-    Check(xmlTextWriterEndElement(writer.get()));
-    Check(xmlTextWriterEndDocument(writer.get()));
-    Check(xmlTextWriterFlush(writer.get()));
-    writer.reset();
-
-    if (!file.Commit())
-        ThrowSaveError();
+    if (!file.IsOk() || !WriteDocument(file, parent))
+    {
+        m_cleaned.clear();
+        ThrowWarning(SaveFailureText(file));
+    }
+    KeepWhatWasWritten();
     return 0;
+}
+
+bool ArveloXMLCore::WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent)
+{
+    try
+    {
+        auto writer = NewTextWriter(file);
+        if (!writer)
+            return false;
+        Check(xmlTextWriterSetIndent(writer.get(), 0));
+        Check(xmlTextWriterStartDocument(writer.get(), nullptr, "ISO-8859-1", nullptr));
+        m_tree->StoreNote(false);
+        Check(xmlTextWriterStartElement(writer.get(), RootName));
+        WriteNode(parent, writer.get());
+        Check(xmlTextWriterEndElement(writer.get()));
+        Check(xmlTextWriterEndDocument(writer.get()));
+        Check(xmlTextWriterFlush(writer.get()));
+    }
+    catch (ArveloException* raised)
+    {
+        // Told once, by SaveXML, with what the file itself reports.
+        std::unique_ptr<ArveloException> told(raised);
+        return false;
+    }
+    return file.Commit();
+}
+
+void ArveloXMLCore::NoteDropped(const wxTreeItemId& item, std::size_t count)
+{
+    if (m_droppedNodes.empty() || m_droppedNodes.back() != m_tree->GetItemText(item))
+        m_droppedNodes.push_back(m_tree->GetItemText(item));
+    m_droppedCount += count;
+}
+
+// Once saved, the document is what the file holds: a note showing characters
+// the file lacks would count as saved and lose them unseen at the next load.
+void ArveloXMLCore::KeepWhatWasWritten()
+{
+    for (Cleaned& cleaned : m_cleaned)
+    {
+        if (cleaned.label)
+        {
+            m_tree->SetItemText(cleaned.item,
+                                wxString::FromUTF8(cleaned.text.data(), cleaned.text.size()));
+            continue;
+        }
+        // The toolkit's tree does not free the data it replaces.
+        std::unique_ptr<wxTreeItemData> previous(m_tree->GetItemData(cleaned.item));
+        m_tree->SetItemData(cleaned.item, ArveloTreeItemData::FromUtf8(std::move(cleaned.text)));
+        if (cleaned.item == m_tree->GetSelection())
+            m_tree->ReloadNote();
+    }
+    m_cleaned.clear();
 }
 
 // Iterative for the same reason as ReadNode.
@@ -350,6 +433,11 @@ void ArveloXMLCore::WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr write
 void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer)
 {
     const XmlText label(m_tree->GetItemText(item));
+    if (label.GetDropped() > 0)
+    {
+        NoteDropped(item, label.GetDropped());
+        m_cleaned.push_back({item, true, label.GetUtf8()});
+    }
     if (IsElementName(label))
     {
         Check(xmlTextWriterStartElement(writer, label.Get()));
@@ -362,5 +450,13 @@ void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr wr
     // A note record is written even when empty: like any character data it
     // closes the start tag, which keeps the bytes what they always were.
     if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
-        Check(xmlTextWriterWriteString(writer, XmlText(data->GetNoteUtf8()).Get()));
+    {
+        const XmlText note(data->GetNoteUtf8());
+        Check(xmlTextWriterWriteString(writer, note.Get()));
+        if (note.GetDropped() > 0)
+        {
+            NoteDropped(item, note.GetDropped());
+            m_cleaned.push_back({item, false, note.GetUtf8()});
+        }
+    }
 }

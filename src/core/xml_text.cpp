@@ -41,7 +41,7 @@ bool IsLatin1Utf8(const char* utf8)
 }
 } // namespace
 
-XmlText::XmlText(const wxString& text) : m_latin1(1)
+XmlText::XmlText(const wxString& text) : m_latin1(1), m_dropped(0)
 {
     m_utf8.reserve(text.length());
     for (wxUniChar ch : text)
@@ -51,7 +51,7 @@ XmlText::XmlText(const wxString& text) : m_latin1(1)
     m_view = m_utf8.c_str();
 }
 
-XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1)
+XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1), m_dropped(0)
 {
     if (IsCleanUtf8(utf8))
     {
@@ -67,6 +67,7 @@ XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1)
         if (length == 0)
         {
             ++i;
+            ++m_dropped;
             continue;
         }
         i += length;
@@ -78,7 +79,10 @@ XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1)
 void XmlText::Keep(std::uint32_t c)
 {
     if (!IsXmlChar(c))
+    {
+        ++m_dropped;
         return;
+    }
     if (c > 0xFF)
         m_latin1 = 0;
     AppendUtf8(m_utf8, c);

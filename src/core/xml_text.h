@@ -23,6 +23,10 @@ public:
     bool IsEmpty() const { return *m_view == '\0'; }
     /// True when every character fits into a single ISO-8859-1 byte.
     bool IsLatin1() const;
+    /// How many characters had to be left out.
+    std::size_t GetDropped() const { return m_dropped; }
+    /// The text as it goes into the file, as UTF-8.
+    std::string GetUtf8() const { return m_view; }
 
 private:
     /// Appends a character unless XML 1.0 cannot carry it.
@@ -31,6 +35,7 @@ private:
     std::string m_utf8;
     const char* m_view;
     mutable int m_latin1; // 1 yes, 0 no, -1 not worked out yet
+    std::size_t m_dropped;
 };
 
 /// Text coming out of libxml2. Its tree is UTF-8, except that recovery from a

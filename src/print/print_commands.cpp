@@ -62,8 +62,9 @@ void ArveloMainFrame::OnPrint(wxCommandEvent& WXUNUSED(event))
         std::unique_ptr<ArveloPrintCore> printout = NewPrintout(PrintTitle(m_fileName), m_editor);
         if (!printer.Print(this, printout.get(), true))
         {
+            // Reported, not fatal: ending the program would drop every unsaved note.
             if (wxPrinter::GetLastError() == wxPRINTER_ERROR)
-                throw new ArveloException("Printing error", ArveloException::Fatal);
+                throw new ArveloException("Printing error", ArveloException::Error);
             throw new ArveloException("Print canceled", ArveloException::Information);
         }
         *m_printData = printer.GetPrintDialogData().GetPrintData();
@@ -88,7 +89,7 @@ void ArveloMainFrame::OnPreview(wxCommandEvent& WXUNUSED(event))
         shown.release();
         forPrinting.release();
         if (!preview->IsOk())
-            throw new ArveloException("Previewing error", ArveloException::Fatal);
+            throw new ArveloException("Previewing error", ArveloException::Error);
 
         const wxRect startup = GetStartupGeometry();
         auto* frame = new (std::nothrow)

@@ -45,6 +45,7 @@ wxBEGIN_EVENT_TABLE(ArveloTreeCtrl, wxTreeCtrl)
     EVT_TREE_SEL_CHANGED(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnSelChanged)
     EVT_TREE_SEL_CHANGING(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnSelChanging)
     EVT_TREE_ITEM_EXPANDING(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnItemExpanding)
+    EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnEndLabelEdit)
 wxEND_EVENT_TABLE()
 
 ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
@@ -110,7 +111,7 @@ void ArveloTreeCtrl::CheckNotEmpty() const
 void ArveloTreeCtrl::Clear()
 {
     DeleteAllItems();
-    ShowInEditor(wxEmptyString);
+    ShowNoteOf(wxTreeItemId());
 }
 
 wxTreeItemId ArveloTreeCtrl::GetCurrentNode() const
@@ -126,8 +127,13 @@ wxTreeItemId ArveloTreeCtrl::GetCurrentNode() const
 
 void ArveloTreeCtrl::DeleteNode(const wxTreeItemId& item)
 {
+    const bool selected = item == GetSelection();
     DeleteChildren(item);
     Delete(item);
+    // The control picks the next selection only when idle; until then the
+    // editor must not take text that no node would keep.
+    if (selected)
+        ShowNoteOf(GetSelection());
 }
 
 void ArveloTreeCtrl::StoreNote(bool checkModified)
@@ -154,9 +160,26 @@ void ArveloTreeCtrl::OnSelChanging(wxTreeEvent& WXUNUSED(event))
 
 void ArveloTreeCtrl::OnSelChanged(wxTreeEvent& event)
 {
-    wxTreeItemId item = event.GetItem();
-    auto* data = item.IsOk() ? dynamic_cast<ArveloTreeItemData*>(GetItemData(item)) : nullptr;
+    ShowNoteOf(event.GetItem());
+}
+
+void ArveloTreeCtrl::ReloadNote()
+{
+    ShowNoteOf(GetSelection());
+}
+
+bool ArveloTreeCtrl::IsNode(const wxTreeItemId& item) const
+{
+    return item.IsOk() && item != GetRootItem();
+}
+
+void ArveloTreeCtrl::ShowNoteOf(const wxTreeItemId& item)
+{
+    auto* data = IsNode(item) ? dynamic_cast<ArveloTreeItemData*>(GetItemData(item)) : nullptr;
     ShowInEditor(data ? data->GetNote() : wxString());
+    // Text typed with no node selected would belong to no note and be lost
+    // at the next selection; the editor takes typing only for a node.
+    m_editor->Enable(IsNode(item));
 }
 
 void ArveloTreeCtrl::ShowInEditor(const wxString& note)
@@ -164,4 +187,12 @@ void ArveloTreeCtrl::ShowInEditor(const wxString& note)
     m_editor->SetValue(note);
     // A note just shown is unedited; the GTK control keeps its old flag otherwise.
     m_editor->DiscardEdits();
+}
+
+void ArveloTreeCtrl::OnEndLabelEdit(wxTreeEvent& event)
+{
+    // The label is the node's name in the file: a new one is a change to save.
+    if (!event.IsEditCancelled() && event.GetLabel() != GetItemText(event.GetItem()))
+        m_modified = true;
+    event.Skip();
 }

@@ -60,6 +60,10 @@ public:
     void DeleteNode(const wxTreeItemId& item);
     /// Moves the editor's text into the selected node.
     void StoreNote(bool checkModified);
+    /// Shows the selected node's note in the editor again, unedited.
+    void ReloadNote();
+    /// True for a node that can hold a note: not the hidden root.
+    bool IsNode(const wxTreeItemId& item) const;
 
     /// The document's own modified flag; the editor keeps the other half.
     bool m_modified;
@@ -68,6 +72,8 @@ private:
     void OnSelChanging(wxTreeEvent& event);
     void OnSelChanged(wxTreeEvent& event);
     void OnItemExpanding(wxTreeEvent& event);
+    void OnEndLabelEdit(wxTreeEvent& event);
+    void ShowNoteOf(const wxTreeItemId& item);
     bool HasPendingOpenImages(const wxTreeItemId& item) const;
     void BuildImageList();
     void ShowInEditor(const wxString& note);

@@ -42,12 +42,14 @@ TEST(EndsWith, ComparesTheTailWithCaseAndNeedsMoreThanTheSuffix)
 
 using FileCommands = FrameTest;
 
-TEST_F(FileCommands, NewDropsChangesWithoutAskingAndKeepsTheStatusText)
+TEST_F(FileCommands, NewAsksBeforeDroppingChangesAndKeepsTheStatusText)
 {
     tree->AddNode(tree->GetRootItem(), "node", false);
     tree->m_modified = true;
     frame->SetStatusText("before", 0);
-    Command(wxID_NEW);
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(wxID_NEW), ExpectMessage(wxID_YES, &shown));
+    EXPECT_EQ(shown.count, 1);
     EXPECT_EQ(tree->GetCount(), 0u);
     EXPECT_FALSE(tree->m_modified);
     EXPECT_EQ(StatusText(), "before");

@@ -236,12 +236,13 @@ TEST_F(TreeCommands, SortChildrenOrdersOneLevelByLabel)
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
     EXPECT_EQ(Outline(tree, Root()), "a,b,c(z,y(2,1))");
     EXPECT_EQ(StatusText(), "<SortChildren> ");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_TRUE(tree->m_modified);
 
+    tree->m_modified = false;
     Select(Find(Root(), "c"));
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
     EXPECT_EQ(Outline(tree, Root()), "a,b,c(y(2,1),z)");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_TRUE(tree->m_modified);
 }
 
 TEST_F(TreeCommands, SortChildrenOfALeafOnlyWritesTheStatusLine)

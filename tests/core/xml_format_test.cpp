@@ -318,27 +318,24 @@ TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
     }
 }
 
-TEST_F(NotesFile, FileWithoutRootElementLeavesNoTreeAtAll)
+TEST_F(NotesFile, FileWithoutRootElementLeavesTheTreeAsItWas)
 {
     for (const char* file : {"declaration-only.xml", "binary.png"})
     {
         SCOPED_TRACE(file);
         core->NewDocument();
-        Add(Root(), "dropped", "note");
+        Add(Root(), "kept", "note");
+        const std::string before = Outline();
 
         std::unique_ptr<ArveloException> error = Load(DataFile(file));
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(Utf8(error->GetMessage()), "Start tag expected, '<' not found");
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
-        EXPECT_FALSE(Root().IsOk());
-        EXPECT_EQ(tree->GetCount(), 0u);
-        EXPECT_EQ(editor->GetValue(), "");
+        EXPECT_EQ(Outline(), before);
 
-        // Nothing to save from, and nothing written.
-        std::unique_ptr<ArveloException> saveError = Save("nothing.xml");
-        ASSERT_NE(saveError, nullptr);
-        EXPECT_EQ(saveError->GetMessage(), "SaveXML error");
-        EXPECT_EQ(FolderEntries(folder), std::set<std::string>());
+        // Still a document that saves whole.
+        ASSERT_EQ(Save("kept.xml"), nullptr);
+        EXPECT_NE(ReadBytes(Path("kept.xml")).find("<kept>note</kept>"), std::string::npos);
     }
 }
 

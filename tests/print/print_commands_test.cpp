@@ -8,6 +8,7 @@
 
 #include <wx/cmndata.h>
 #include <wx/config.h>
+#include <wx/generic/printps.h>
 #include <wx/generic/prntdlgg.h>
 #include <wx/printdlg.h>
 #include <wx/prntbase.h>
@@ -20,6 +21,7 @@
 #include "support/frame_fixture.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
 
 namespace
 {
@@ -63,6 +65,29 @@ class NoPrinterFactory : public wxNativePrintFactory
 {
 public:
     wxPrintNativeDataBase* CreatePrintNativeData() override { return new NoPrinterData; }
+};
+
+// A preview that cannot be shown, as when the printer's page cannot be set up.
+class FailingPreview : public wxPostScriptPrintPreview
+{
+public:
+    using wxPostScriptPrintPreview::wxPostScriptPrintPreview;
+    bool IsOk() const override { return false; }
+};
+
+class FailingPreviewFactory : public wxNativePrintFactory
+{
+public:
+    wxPrintPreviewBase* CreatePrintPreview(wxPrintout* preview, wxPrintout* printout,
+                                           wxPrintDialogData* data) override
+    {
+        return new FailingPreview(preview, printout, data);
+    }
+    wxPrintPreviewBase* CreatePrintPreview(wxPrintout* preview, wxPrintout* printout,
+                                           wxPrintData* data) override
+    {
+        return new FailingPreview(preview, printout, data);
+    }
 };
 } // namespace
 
@@ -128,16 +153,13 @@ TEST_F(PrintCommands, PrintSetupKeepsTheChoicesMadeWhateverTheAnswer)
         wxPaperSize offered = wxPAPER_NONE;
         bool margins = true;
         wxTEST_DIALOG(Command(wxID_PRINT_SETUP),
-                      SetupDialog(answer,
-                                  [&](wxPageSetupDialogBase* dialog)
-                                  {
-                                      wxPageSetupDialogData& setup =
-                                          dialog->GetPageSetupDialogData();
-                                      margins = setup.GetEnableMargins();
-                                      wxPrintData& data = setup.GetPrintData();
-                                      offered = data.GetPaperId();
-                                      data.SetPaperId(wxPAPER_A5);
-                                  }));
+                      SetupDialog(answer, [&](wxPageSetupDialogBase* dialog) {
+                          wxPageSetupDialogData& setup = dialog->GetPageSetupDialogData();
+                          margins = setup.GetEnableMargins();
+                          wxPrintData& data = setup.GetPrintData();
+                          offered = data.GetPaperId();
+                          data.SetPaperId(wxPAPER_A5);
+                      }));
         EXPECT_EQ(offered, wxPAPER_A3);
         EXPECT_FALSE(margins);
         EXPECT_EQ(Paper(), wxPAPER_A5);
@@ -152,8 +174,7 @@ TEST_F(PrintCommands, CancelledPrintSaysSoAndKeepsThePrintData)
     ShownMessage shown;
     wxTEST_DIALOG(Command(wxID_PRINT),
                   PrintDialog(wxID_CANCEL,
-                              [&](wxPrintDialogBase* dialog)
-                              {
+                              [&](wxPrintDialogBase* dialog) {
                                   offered = dialog->GetPrintData().GetPaperId();
                                   dialog->GetPrintData().SetPaperId(wxPAPER_A5);
                               }),
@@ -170,17 +191,46 @@ TEST_F(PrintCommands, SuccessfulPrintKeepsTheChoicesOfThePrintDialog)
 {
     Type("A note to print");
     frame->GetPrintData()->SetPaperId(wxPAPER_A3);
-    wxTEST_DIALOG(Command(wxID_PRINT),
-                  PrintDialog(wxID_OK, [](wxPrintDialogBase* dialog)
-                              { dialog->GetPrintData().SetPaperId(wxPAPER_A5); }));
+    wxTEST_DIALOG(Command(wxID_PRINT), PrintDialog(wxID_OK, [](wxPrintDialogBase* dialog) {
+                      dialog->GetPrintData().SetPaperId(wxPAPER_A5);
+                  }));
     EXPECT_EQ(Paper(), wxPAPER_A5);
 }
 
-TEST_F(PrintCommandsDeathTest, FailedPrintIsFatal)
+TEST_F(PrintCommands, FailedPrintIsReportedAndTheDocumentStays)
 {
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "Letter", false);
+    Select(node);
     Type("A note to print");
-    EXPECT_DEATH(wxTEST_DIALOG(Command(wxID_PRINT), PrintDialog(wxID_NO)),
-                 "Fatal Error: Printing error");
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(wxID_PRINT), PrintDialog(wxID_NO), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, "Printing error");
+    EXPECT_EQ(shown.caption, "Error");
+    EXPECT_TRUE(shown.style & wxICON_HAND);
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_EQ(editor->GetValue(), "A note to print");
+    EXPECT_TRUE(editor->IsModified());
+}
+
+// Swapping the print factory cannot be undone, so it happens in a child process.
+TEST_F(PrintCommandsDeathTest, FailedPreviewIsReportedAndTheDocumentStays)
+{
+    auto run = [this]() {
+        wxPrintFactory::SetPrintFactory(new FailingPreviewFactory);
+        wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "Letter", false);
+        Select(node);
+        Type("A note to preview");
+        ShownMessage shown;
+        wxTEST_DIALOG(Command(wxID_PREVIEW), ExpectMessage(wxID_OK, &shown));
+        std::fprintf(stderr, "told \"%s\" as %s; %s\n", shown.message.utf8_str().data(),
+                     shown.caption.utf8_str().data(),
+                     editor->GetValue() == "A note to preview" && !OpenPreviewFrame()
+                         ? "note kept"
+                         : "note lost");
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+                "told \"Previewing error\" as Error; note kept");
 }
 
 TEST_F(PrintCommands, EmptyNoteIsRefusedBeforeAnyDialog)
@@ -282,10 +332,9 @@ TEST_F(PrintCommands, PreviewShowsEveryPageOfALongNote)
 TEST_F(PrintCommands, PreviewShowsThePaperChosenInPrintSetup)
 {
     Type("A note to preview");
-    wxTEST_DIALOG(
-        Command(wxID_PRINT_SETUP),
-        SetupDialog(wxID_OK, [](wxPageSetupDialogBase* d)
-                    { d->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A5); }));
+    wxTEST_DIALOG(Command(wxID_PRINT_SETUP), SetupDialog(wxID_OK, [](wxPageSetupDialogBase* d) {
+                      d->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A5);
+                  }));
     Command(wxID_PREVIEW);
     PumpEvents();
     wxPreviewFrame* frameOfPreview = OpenPreviewFrame();
@@ -321,8 +370,7 @@ TEST_F(PrintCommands, AnOpenedDocumentPrintsUnderItsPath)
 // Swapping the print factory cannot be undone, so it happens in a child process.
 TEST_F(PrintCommandsDeathTest, WithoutAUsablePrinterEveryCommandSaysSoFirst)
 {
-    auto run = [this]()
-    {
+    auto run = [this]() {
         wxPrintFactory::SetPrintFactory(new NoPrinterFactory);
         *frame->GetPrintData() = wxPrintData();
         frame->GetPrintData()->SetPaperId(wxPAPER_A3);
