@@ -207,6 +207,19 @@ TEST_F(Recovery, SavingOrDroppingTheChangesRemovesTheCopy)
          false},
         {"Open answered No", [this] { wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_NO)); },
          true},
+        // The document stays as it was, changes and all.
+        {"Open of a file that does not load",
+         [this] {
+             const wxString notNotes = ScratchPath("not-notes.xml");
+             WriteFileBytes(notNotes, "no markup at all");
+             wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_YES), ExpectFile(notNotes, 0),
+                           ExpectMessage(wxID_OK));
+         },
+         true},
+        {"New answered Yes", [this] { wxTEST_DIALOG(Command(wxID_NEW), ExpectMessage(wxID_YES)); },
+         false},
+        {"New answered No", [this] { wxTEST_DIALOG(Command(wxID_NEW), ExpectMessage(wxID_NO)); },
+         true},
         {"Exit answered Yes",
          [this] {
              wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_YES));
