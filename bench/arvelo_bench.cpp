@@ -22,8 +22,11 @@
 
 #include "app/arvelo_app.h"
 #include "app/main_frame.h"
+#include "app/recovery.h"
 #include "baseline.h"
 #include "core/document_core.h"
+#include "core/recovery_copy.h"
+#include "core/safe_file_writer.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -138,6 +141,41 @@ void Select(ArveloMainFrame* frame, const wxTreeItemId& item)
     wxTheApp->Yield(true);
 }
 
+// What writing the copy on the interface thread itself would hold it up for.
+double SynchronousCopy(ArveloMainFrame* frame, const wxString& target)
+{
+    return SecondsQuiet([&] {
+        const ArveloRecoveryCopy copy(
+            frame->GetFileName(), frame->GetFileType(), frame->GetFileIdentity(), 0,
+            ArveloDocumentSnapshot::Take(frame->GetTree(), frame->GetEditor()));
+        SafeFileWriter file(target, SafeFileWriter::Compression::None, 0600);
+        const std::atomic<bool> never(false);
+        if (!copy.Write(file, never) || !file.Commit())
+            std::fprintf(stderr, "the copy could not be written\n");
+    });
+}
+
+// The longest the interface thread is held up by a recovery copy while the
+// user types: the snapshot it takes, and every keystroke handled while the
+// copy is written elsewhere.
+double LongestRecoveryPause(ArveloMainFrame* frame)
+{
+    ArveloRecovery* recovery = frame->GetRecovery();
+    ArveloTextCtrl* editor = frame->GetEditor();
+    double longest = 0;
+    for (int i = 0; i < Repeats; ++i)
+    {
+        editor->WriteText("k");
+        editor->MarkDirty();
+        wxTheApp->Yield(true);
+        longest = std::max(longest, SecondsQuiet([&] { recovery->WriteNow(); }));
+        while (recovery->IsWriting())
+            longest = std::max(longest, Seconds([&] { editor->WriteText("k"); }));
+    }
+    recovery->Forget();
+    return longest;
+}
+
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 {
     const wxString name = wxFileName(path).GetFullName();
@@ -188,6 +226,15 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     double showBase = MedianOf([&] { return BaselineShowText(largeNote, frame); });
     Row(name, "select onto 1 MB note", onto, showBase);
     Row(name, "select away from 1 MB note", away, showBase);
+
+    // Typing into an ordinary note of the document, unsaved.
+    Select(frame, other);
+    const wxString copyTarget = wxFileName::CreateTempFileName("arvelo-bench-copy");
+    double pause = LongestRecoveryPause(frame);
+    double synchronous = MedianOf([&] { return SynchronousCopy(frame, copyTarget); });
+    wxRemoveFile(copyTarget);
+    frame->GetCore()->SetModified(false);
+    Row(name, "recovery copy longest pause", pause, synchronous);
 
     double clear = MedianOf([&] {
         Load(frame, path);

@@ -11,6 +11,10 @@ GOALS = {
     "save gzip": 1.5,
     "select away from 1 MB note": 1.0,
 }
+# Goals in seconds rather than as a ratio to the baseline.
+ABSOLUTE_GOALS = {
+    "recovery copy longest pause": 0.050,
+}
 
 
 def machine():
@@ -54,6 +58,8 @@ def main():
             continue
         ratio = program / baseline if baseline > 0 else float("inf")
         goal = GOALS.get(op, "")
+        if op in ABSOLUTE_GOALS:
+            goal = "%.3f s" % ABSOLUTE_GOALS[op]
         print("| %s | %s | %.4f s | %.4f s | %.2f | %s |" % (doc, op, program, baseline, ratio, goal))
 
 

@@ -38,6 +38,7 @@ public:
     void WriteNow();
     /// Returns once the copy handed to the writer is on disk or has failed.
     void WaitUntilWritten() { m_writer.WaitUntilIdle(); }
+    bool IsWriting() const { return !m_writer.IsIdle(); }
     void SetDelays(Clock::duration quiet, Clock::duration longest, Clock::duration tick);
     const ArveloRecoveryStore& GetStore() const { return m_store; }
 

@@ -10,7 +10,7 @@ struct ArveloRecoveryWriter::Job
 };
 
 ArveloRecoveryWriter::ArveloRecoveryWriter()
-    : m_busy(false), m_stopping(false), m_cancel(false), m_written(0), m_failed(0)
+    : m_busy(false), m_stopping(false), m_cancel(false), m_failed(0)
 {
 }
 
@@ -63,10 +63,10 @@ void ArveloRecoveryWriter::WaitUntilIdle()
     m_idle.wait(lock, [this] { return !m_busy && !m_waiting; });
 }
 
-int ArveloRecoveryWriter::GetWritten() const
+bool ArveloRecoveryWriter::IsIdle() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_written;
+    return !m_busy && !m_waiting;
 }
 
 int ArveloRecoveryWriter::GetFailed() const
@@ -91,9 +91,7 @@ void ArveloRecoveryWriter::Run()
         // An unfinished file goes here, off the interface thread too.
         job.reset();
         lock.lock();
-        if (written)
-            ++m_written;
-        else if (!cancelled)
+        if (!written && !cancelled)
             ++m_failed;
         m_busy = false;
         m_idle.notify_all();

@@ -31,9 +31,9 @@ public:
     void Cancel();
     /// Returns once every queued copy is written or has failed.
     void WaitUntilIdle();
+    bool IsIdle() const;
 
-    /// Copies written in full, and copies that failed, so far.
-    int GetWritten() const;
+    /// Copies that failed so far.
     int GetFailed() const;
 
 private:
@@ -47,7 +47,6 @@ private:
     bool m_busy;
     bool m_stopping;
     std::atomic<bool> m_cancel;
-    int m_written;
     int m_failed;
     std::thread m_thread;
 };
