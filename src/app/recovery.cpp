@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <utility>
 
 #include <wx/datetime.h>
 #include <wx/msgdlg.h>
@@ -18,6 +19,10 @@
 namespace
 {
 constexpr ArveloRecovery::Clock::duration DefaultTick = std::chrono::seconds(1);
+// A large document is copied a slice at a time, with the user's keys and
+// clicks handled between slices.
+constexpr ArveloRecovery::Clock::duration SliceTime = std::chrono::milliseconds(10);
+constexpr int MillisecondsBetweenSlices = 1;
 
 wxString TimeText(std::int64_t time)
 {
@@ -50,6 +55,7 @@ ArveloRecovery::ArveloRecovery(ArveloMainFrame* frame)
 
 ArveloRecovery::~ArveloRecovery()
 {
+    StopTaking();
     m_timer.Stop();
     m_frame->GetEditor()->Unbind(wxEVT_TEXT, &ArveloRecovery::OnChange, this);
     m_frame->GetTree()->Unbind(wxEVT_TREE_END_LABEL_EDIT, &ArveloRecovery::OnChange, this);
@@ -72,13 +78,59 @@ bool ArveloRecovery::IsModified() const
 void ArveloRecovery::OnChange(wxEvent& event)
 {
     event.Skip();
+    // Typing changes only the editor, whose text a snapshot takes last.
+    if (event.GetEventType() != wxEVT_TEXT)
+        StopTaking();
     m_schedule.Changed(Clock::now());
     if (!m_timer.IsRunning())
         m_timer.Start(Milliseconds(m_tick));
 }
 
+void ArveloRecovery::StartCopy()
+{
+    StopTaking();
+    m_schedule.Clear();
+    m_taker = std::make_unique<ArveloDocumentSnapshot::Taker>(m_frame->GetTree());
+    // Whatever may change the tree under the slices ends the snapshot.
+    m_frame->GetTree()->Bind(wxEVT_TREE_SEL_CHANGING, &ArveloRecovery::OnChange, this);
+    m_frame->GetTree()->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloRecovery::OnChange, this);
+    m_timer.Start(MillisecondsBetweenSlices);
+}
+
+void ArveloRecovery::StopTaking()
+{
+    if (!m_taker)
+        return;
+    m_taker.reset();
+    m_frame->GetTree()->Unbind(wxEVT_TREE_SEL_CHANGING, &ArveloRecovery::OnChange, this);
+    m_frame->GetTree()->Unbind(wxEVT_TREE_DELETE_ITEM, &ArveloRecovery::OnChange, this);
+    m_timer.Start(Milliseconds(m_tick));
+}
+
+void ArveloRecovery::TakeSlice()
+{
+    const auto start = Clock::now();
+    if (m_taker->Step(start + SliceTime))
+    {
+        ArveloDocumentSnapshot document = m_taker->Finish(m_frame->GetEditor());
+        StopTaking();
+        Submit(std::move(document));
+    }
+    m_longestSlice = std::max(m_longestSlice, Clock::now() - start);
+}
+
+ArveloRecovery::Clock::duration ArveloRecovery::TakeLongestSlice()
+{
+    return std::exchange(m_longestSlice, Clock::duration::zero());
+}
+
 void ArveloRecovery::OnTick(wxTimerEvent& WXUNUSED(event))
 {
+    if (m_taker)
+    {
+        TakeSlice();
+        return;
+    }
     CheckWriter();
     const auto now = Clock::now();
     if (!IsModified())
@@ -91,24 +143,29 @@ void ArveloRecovery::OnTick(wxTimerEvent& WXUNUSED(event))
     if (!m_hasCopy && !m_schedule.HasChanges())
         m_schedule.Changed(now);
     if (m_schedule.IsDue(now))
-        WriteNow();
-    if (!m_schedule.HasChanges())
+        StartCopy();
+    else if (!m_schedule.HasChanges())
         m_timer.Stop();
 }
 
-std::unique_ptr<ArveloRecoveryCopy> ArveloRecovery::TakeCopy() const
+std::unique_ptr<ArveloRecoveryCopy> ArveloRecovery::CopyOf(ArveloDocumentSnapshot document) const
 {
     return std::make_unique<ArveloRecoveryCopy>(
         m_frame->GetFileName(), m_frame->GetFileType(), m_frame->GetFileIdentity(),
-        static_cast<std::int64_t>(std::time(nullptr)),
-        ArveloDocumentSnapshot::Take(m_frame->GetTree(), m_frame->GetEditor()));
+        static_cast<std::int64_t>(std::time(nullptr)), std::move(document));
 }
 
 void ArveloRecovery::WriteNow()
 {
+    StopTaking();
     m_schedule.Clear();
+    Submit(ArveloDocumentSnapshot::Take(m_frame->GetTree(), m_frame->GetEditor()));
+}
+
+void ArveloRecovery::Submit(ArveloDocumentSnapshot document)
+{
     const std::string path = m_store.OwnCopyPath();
-    if (!path.empty() && m_writer.Submit(FromPath(path), TakeCopy()))
+    if (!path.empty() && m_writer.Submit(FromPath(path), CopyOf(std::move(document))))
         m_hasCopy = true;
     else
         Failed();
@@ -139,6 +196,7 @@ void ArveloRecovery::Failed()
 
 void ArveloRecovery::Forget()
 {
+    StopTaking();
     m_timer.Stop();
     m_writer.Cancel();
     m_store.RemoveOwnCopy();
@@ -148,6 +206,7 @@ void ArveloRecovery::Forget()
 
 void ArveloRecovery::KeepForNextStart()
 {
+    StopTaking();
     m_timer.Stop();
     m_writer.Cancel();
     if (!IsModified())
@@ -161,7 +220,9 @@ void ArveloRecovery::KeepForNextStart()
         return;
     SafeFileWriter file(FromPath(path), SafeFileWriter::Compression::None, 0600);
     const std::atomic<bool> never(false);
-    if (file.IsOk() && TakeCopy()->Write(file, never))
+    if (file.IsOk() &&
+        CopyOf(ArveloDocumentSnapshot::Take(m_frame->GetTree(), m_frame->GetEditor()))
+            ->Write(file, never))
         file.Commit();
 }
 

@@ -5,6 +5,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include "core/document_snapshot.h"
 #include "core/recovery_schedule.h"
 #include "core/recovery_store.h"
 #include "core/recovery_writer.h"
@@ -34,8 +35,14 @@ public:
     /// now, for the next start.
     void KeepForNextStart();
 
-    /// Takes a snapshot now and hands it to the writer.
+    /// Takes a snapshot now, all at once, and hands it to the writer.
     void WriteNow();
+    /// Begins a snapshot taken a slice at a time by the timer, as a pause in
+    /// the changes does.
+    void StartCopy();
+    bool IsTakingSnapshot() const { return m_taker != nullptr; }
+    /// The longest one slice of a snapshot has taken since the last call.
+    Clock::duration TakeLongestSlice();
     /// Returns once the copy handed to the writer is on disk or has failed.
     void WaitUntilWritten() { m_writer.WaitUntilIdle(); }
     bool IsWriting() const { return !m_writer.IsIdle(); }
@@ -46,7 +53,10 @@ private:
     void OnChange(wxEvent& event);
     void OnTick(wxTimerEvent& event);
     bool IsModified() const;
-    std::unique_ptr<ArveloRecoveryCopy> TakeCopy() const;
+    void StopTaking();
+    void TakeSlice();
+    void Submit(ArveloDocumentSnapshot document);
+    std::unique_ptr<ArveloRecoveryCopy> CopyOf(ArveloDocumentSnapshot document) const;
     bool Ask(const ArveloRecoveryCopy& copy) const;
     void Restore(const ArveloRecoveryCopy& copy);
     void ReportDamaged(ArveloRecoveryStore::Orphan& orphan);
@@ -58,6 +68,8 @@ private:
     ArveloRecoveryWriter m_writer;
     ArveloRecoverySchedule m_schedule;
     wxTimer m_timer;
+    std::unique_ptr<ArveloDocumentSnapshot::Taker> m_taker;
+    Clock::duration m_longestSlice{};
     Clock::duration m_tick;
     // A copy of the present changes is on disk or on its way there.
     bool m_hasCopy;

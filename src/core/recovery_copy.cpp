@@ -172,11 +172,12 @@ bool ReadNode(Input& in, ArveloDocumentSnapshot& document)
         !Input::ParseNumber(value.substr(first + 1, second - first - 1), labelSize) ||
         (hasNote && !Input::ParseNumber(noteField, noteSize)))
         return false;
-    std::string note;
-    if (!in.Bytes(labelSize, node.label) || !in.Bytes(noteSize, note) || !in.Expect("\n"))
+    std::string label, note;
+    if (!in.Bytes(labelSize, label) || !in.Bytes(noteSize, note) || !in.Expect("\n"))
         return false;
-    if (!IsUtf8(node.label) || !IsUtf8(note))
+    if (!IsUtf8(label) || !IsUtf8(note))
         return false;
+    node.label = wxString::FromUTF8(label.data(), label.size());
     if (hasNote)
         node.note = std::make_shared<const std::string>(std::move(note));
     return document.Add(std::move(node));
@@ -210,11 +211,12 @@ bool ArveloRecoveryCopy::Write(SafeFileWriter& file, const std::atomic<bool>& ca
         if (i % NodesPerCancelCheck == 0 && cancelled)
             return false;
         const auto& node = nodes[i];
+        const std::string label = ToUtf8(node.label);
         const std::string sizes =
             Text(static_cast<long long>(node.depth)) + " " +
-            Text(static_cast<long long>(node.label.size())) + " " +
+            Text(static_cast<long long>(label.size())) + " " +
             (node.note ? Text(static_cast<long long>(node.note->size())) : "-");
-        if (!out.Line("node", sizes) || !out.Put(node.label) ||
+        if (!out.Line("node", sizes) || !out.Put(label) ||
             (node.note && !out.Put(*node.note)) || !out.Put("\n"))
             return false;
     }

@@ -1,7 +1,15 @@
 #include "core/recovery_writer.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "core/recovery_copy.h"
 #include "core/safe_file_writer.h"
+
+namespace
+{
+constexpr int BackgroundNice = 10;
+} // namespace
 
 struct ArveloRecoveryWriter::Job
 {
@@ -77,6 +85,8 @@ int ArveloRecoveryWriter::GetFailed() const
 
 void ArveloRecoveryWriter::Run()
 {
+    // The copy can wait; the user's typing, and the display drawing it, cannot.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BackgroundNice);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;)
     {

@@ -46,7 +46,7 @@ wxString LeaveCopy(const wxString& fileName, std::int64_t time, const std::strin
     const wxString path(gone.OwnCopyPath().c_str(), wxConvFile);
     ArveloDocumentSnapshot document;
     ArveloDocumentSnapshot::Node node;
-    node.label = label;
+    node.label = wxString::FromUTF8(label);
     node.note = std::make_shared<const std::string>("note of " + label);
     document.Add(node);
     SafeFileWriter file(path, SafeFileWriter::Compression::None, 0600);
@@ -96,14 +96,18 @@ TEST_F(Recovery, ChangesAreKeptInAPrivateCopyAfterAShortPause)
     Open(path);
     EXPECT_TRUE(Copies().empty());
     EditLikeAUser(frame, "added");
-    WaitFor([&] { return Copies().size() == 1; });
-    ASSERT_EQ(Copies().size(), 1u);
-    frame->GetRecovery()->WaitUntilWritten();
+    // A copy may come between the two edits; one follows the last of them.
+    ArveloRecoveryCopy copy;
+    auto holdsTheTyping = [&] {
+        return Copies().size() == 1 && copy.ReadFrom(Path(Copies()[0])) &&
+               copy.GetDocument().Nodes().size() == 8 &&
+               copy.GetDocument().Nodes()[5].note->find("typed by added") != std::string::npos;
+    };
+    WaitFor(holdsTheTyping);
+    ASSERT_TRUE(holdsTheTyping());
 
     EXPECT_EQ(Mode(RecoveryFolder()), 0700);
     EXPECT_EQ(Mode(Copies()[0]), 0600);
-    ArveloRecoveryCopy copy;
-    ASSERT_TRUE(copy.ReadFrom(Path(Copies()[0])));
     EXPECT_EQ(copy.GetFileName(), path);
     EXPECT_EQ(copy.GetFileType(), 0);
     const auto& nodes = copy.GetDocument().Nodes();
