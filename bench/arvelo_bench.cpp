@@ -155,25 +155,46 @@ double SynchronousCopy(ArveloMainFrame* frame, const wxString& target)
     });
 }
 
+double Longest(const std::function<void()>& work)
+{
+    const auto start = ArveloRecovery::Clock::now();
+    work();
+    return std::chrono::duration<double>(ArveloRecovery::Clock::now() - start).count();
+}
+
 // The longest the interface thread is held up by a recovery copy while the
-// user types: the snapshot it takes, and every keystroke handled while the
-// copy is written elsewhere.
-double LongestRecoveryPause(ArveloMainFrame* frame)
+// user types: each slice of the snapshot, taken between keystrokes, and
+// every keystroke handled while the copy is written elsewhere. Also the
+// longest keystroke with no copy going on, for comparison.
+void LongestRecoveryPause(ArveloMainFrame* frame, double& withCopy, double& without)
 {
     ArveloRecovery* recovery = frame->GetRecovery();
     ArveloTextCtrl* editor = frame->GetEditor();
-    double longest = 0;
+    auto key = [&] {
+        editor->WriteText("k");
+        wxTheApp->Yield(true);
+    };
+    std::vector<double> pauses, plain;
     for (int i = 0; i < Repeats; ++i)
     {
-        editor->WriteText("k");
         editor->MarkDirty();
-        wxTheApp->Yield(true);
-        longest = std::max(longest, SecondsQuiet([&] { recovery->WriteNow(); }));
+        double longest = 0;
+        recovery->TakeLongestSlice();
+        recovery->StartCopy();
+        while (recovery->IsTakingSnapshot())
+            key();
+        longest = std::chrono::duration<double>(recovery->TakeLongestSlice()).count();
         while (recovery->IsWriting())
-            longest = std::max(longest, Seconds([&] { editor->WriteText("k"); }));
+            longest = std::max(longest, Longest(key));
+        pauses.push_back(longest);
+        double typing = 0;
+        for (int k = 0; k < 100; ++k)
+            typing = std::max(typing, Longest(key));
+        plain.push_back(typing);
     }
     recovery->Forget();
-    return longest;
+    withCopy = Median(pauses);
+    without = Median(plain);
 }
 
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
@@ -230,11 +251,13 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     // Typing into an ordinary note of the document, unsaved.
     Select(frame, other);
     const wxString copyTarget = wxFileName::CreateTempFileName("arvelo-bench-copy");
-    double pause = LongestRecoveryPause(frame);
+    double pause = 0, typing = 0;
+    LongestRecoveryPause(frame, pause, typing);
     double synchronous = MedianOf([&] { return SynchronousCopy(frame, copyTarget); });
     wxRemoveFile(copyTarget);
     frame->GetCore()->SetModified(false);
     Row(name, "recovery copy longest pause", pause, synchronous);
+    Row(name, "typing, longest keystroke", typing, 0);
 
     double clear = MedianOf([&] {
         Load(frame, path);

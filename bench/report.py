@@ -56,7 +56,10 @@ def main():
             print("| %s | peak memory above empty program (%.0f MB) | %.0f MB | file %.1f MB | %.2f | 4 |"
                   % (doc, empty, above, size, ratio))
             continue
-        ratio = program / baseline if baseline > 0 else float("inf")
+        if baseline == 0:
+            print("| %s | %s | %.4f s |  |  |  |" % (doc, op, program))
+            continue
+        ratio = program / baseline
         goal = GOALS.get(op, "")
         if op in ABSOLUTE_GOALS:
             goal = "%.3f s" % ABSOLUTE_GOALS[op]
