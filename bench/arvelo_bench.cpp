@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -33,7 +34,11 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-constexpr int Repeats = 5;
+// Fewer for the largest document, where one run takes seconds: ARVELO_BENCH_REPEATS.
+const int Repeats = [] {
+    const char* repeats = std::getenv("ARVELO_BENCH_REPEATS");
+    return repeats && std::atoi(repeats) > 0 ? std::atoi(repeats) : 5;
+}();
 
 // Dialogs the measured commands open are closed at once, as a quick user would.
 class AnswerEveryDialog : public wxModalDialogHook
@@ -148,7 +153,7 @@ double SynchronousCopy(ArveloMainFrame* frame, const wxString& target)
         const ArveloRecoveryCopy copy(
             frame->GetFileName(), frame->GetFileType(), frame->GetFileIdentity(), 0,
             ArveloDocumentSnapshot::Take(frame->GetTree(), frame->GetEditor()));
-        SafeFileWriter file(target, SafeFileWriter::Compression::None, 0600);
+        SafeFileWriter file(std::string(target.fn_str()), SafeFileWriter::Compression::None, 0600);
         const std::atomic<bool> never(false);
         if (!copy.Write(file, never) || !file.Commit())
             std::fprintf(stderr, "the copy could not be written\n");
@@ -205,7 +210,9 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 
     double load = MedianOf([&] { return Seconds([&] { Load(frame, path); }); });
     double loadBase = MedianOf([&] { return BaselineLoad(path, frame); });
+    double streamBase = MedianOf([&] { return BaselineStream(path); });
     Row(name, "load", load, loadBase);
+    Row(name, "load against SAX parse alone", load, streamBase);
 
     const wxString target = wxFileName::CreateTempFileName("arvelo-bench");
     std::vector<BaselineNode> nodes = FlattenDocument(path);

@@ -100,6 +100,20 @@ double BaselineLoad(const wxString& path, wxWindow* parent)
     return seconds;
 }
 
+double BaselineStream(const wxString& path)
+{
+    auto start = Clock::now();
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    // A SAX2 handler that is told of nothing: only the parsing remains.
+    xmlSAXHandler* sax = context->sax;
+    *sax = xmlSAXHandler{};
+    sax->initialized = XML_SAX2_MAGIC;
+    xmlDocPtr doc = xmlCtxtReadFile(context, path.utf8_str(), nullptr, ParseOptions);
+    xmlFreeDoc(doc);
+    xmlFreeParserCtxt(context);
+    return Since(start);
+}
+
 double BaselineClear(const wxString& path, wxWindow* parent)
 {
     wxTreeCtrl* tree = NewBareTree(parent);

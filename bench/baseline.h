@@ -23,6 +23,9 @@ std::vector<BaselineNode> FlattenDocument(const wxString& path);
 
 /// Seconds to parse the file and build a bare tree control of its shape.
 double BaselineLoad(const wxString& path, wxWindow* parent);
+/// Seconds for libxml2's SAX parser alone to read the file, keeping nothing:
+/// the floor of any load.
+double BaselineStream(const wxString& path);
 /// Seconds to empty a bare tree of the document's shape.
 double BaselineClear(const wxString& path, wxWindow* parent);
 /// Seconds for the text writer to write the nodes from memory.

@@ -5,6 +5,7 @@
   medium.xml   10,000 nodes, the same shape rules
   bignote.xml  a few nodes, one of them with a 5 MB note
   chain.xml    a chain of nodes 2,000 deep
+  huge.xml     1,000,000 nodes, the shape rules of big.xml (only with --huge)
 
 Every document also holds a top-level node "OneMegabyte" whose note is 1 MB,
 for measuring how the selection moves onto and away from a large note.
@@ -118,8 +119,16 @@ node_tags = []
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "bench-data"
+    args = [a for a in sys.argv[1:] if a != "--huge"]
+    folder = args[0] if args else "bench-data"
     os.makedirs(folder, exist_ok=True)
+    if "--huge" in sys.argv[1:]:
+        # A generator of its own, so that the other documents keep their bytes.
+        rng = random.Random(SEED + 1)
+        path = os.path.join(folder, "huge.xml")
+        write_tree(path, rng, vocabulary(rng), 1_000_000)
+        print("%-12s %10d bytes" % ("huge.xml", os.path.getsize(path)))
+        return
     rng = random.Random(SEED)
     words = vocabulary(rng)
     write_tree(os.path.join(folder, "big.xml"), rng, words, 100_000)

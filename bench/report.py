@@ -15,6 +15,10 @@ GOALS = {
 ABSOLUTE_GOALS = {
     "recovery copy longest pause": 0.050,
 }
+# Where a document has a goal of its own.
+DOCUMENT_GOALS = {("big.xml", "load"): 1.0, ("medium.xml", "load"): 1.0}
+# Peak memory above the empty program, divided by the file's size.
+MEMORY_GOALS = {"big.xml": 1.6, "medium.xml": 4, "bignote.xml": 4, "chain.xml": 4}
 
 
 def machine():
@@ -53,14 +57,15 @@ def main():
             size = os.path.getsize(os.path.join(data, doc)) / 1024 / 1024
             above = program - empty
             ratio = above / size
-            print("| %s | peak memory above empty program (%.0f MB) | %.0f MB | file %.1f MB | %.2f | 4 |"
-                  % (doc, empty, above, size, ratio))
+            goal = MEMORY_GOALS.get(doc, "")
+            print("| %s | peak memory above empty program (%.0f MB) | %.0f MB | file %.1f MB | %.2f | %s |"
+                  % (doc, empty, above, size, ratio, goal))
             continue
         if baseline == 0:
             print("| %s | %s | %.4f s |  |  |  |" % (doc, op, program))
             continue
         ratio = program / baseline
-        goal = GOALS.get(op, "")
+        goal = DOCUMENT_GOALS.get((doc, op), GOALS.get(op, ""))
         if op in ABSOLUTE_GOALS:
             goal = "%.3f s" % ABSOLUTE_GOALS[op]
         print("| %s | %s | %.4f s | %.4f s | %.2f | %s |" % (doc, op, program, baseline, ratio, goal))

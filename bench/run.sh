@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Builds the benchmark, generates its documents (same bytes every time) and
 # prints one table of the program's figures against the libraries' baselines.
-# Usage: bash bench/run.sh [build folder]
+# Usage: bash bench/run.sh [--huge] [build folder]
+#   --huge  measures big.xml and the 1,000,000-node huge.xml (about 470 MB)
+#           instead of the everyday documents, three runs each.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+documents=(big medium bignote chain)
+if [ "${1:-}" = --huge ]; then
+  shift
+  documents=(big huge)
+  export ARVELO_BENCH_REPEATS=3
+fi
 build=${1:-"$here/build"}
 bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -11,11 +19,14 @@ data="$build/bench-data"
 if [ ! -s "$data/chain.xml" ]; then
   python3 "$here/bench/generate_documents.py" "$data" >/dev/null
 fi
+if [ "${documents[1]}" = huge ] && [ ! -s "$data/huge.xml" ]; then
+  python3 "$here/bench/generate_documents.py" "$data" --huge >/dev/null
+fi
 bench="$build/bench/arvelo_bench"
 display="$here/tests/run_with_display.sh"
 rows=$(mktemp)
 "$display" "$bench" --empty >>"$rows"
-for doc in big medium bignote chain; do
+for doc in "${documents[@]}"; do
   "$display" "$bench" --memory "$data/$doc.xml" >>"$rows"
   "$display" "$bench" "$data/$doc.xml" >>"$rows"
 done

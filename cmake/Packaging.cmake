@@ -2,7 +2,9 @@
 
 include(GNUInstallDirs)
 
-set(ARVELO_APP_ID invalid.arvelo.Arvelo)
+# Names the desktop entry and the metainfo; scripts/package-check.sh reads it
+# from the build's cache.
+set(ARVELO_APP_ID invalid.arvelo.Arvelo CACHE INTERNAL "The application's id")
 
 # The theme icons come from the XPM images the window uses, so they are
 # written at build time by a small tool rather than kept in the tree twice.
@@ -57,6 +59,11 @@ if(ARVELO_BUILD_TESTS)
              COMMAND ${APPSTREAMCLI} validate --no-net
                      ${CMAKE_CURRENT_SOURCE_DIR}/data/${ARVELO_APP_ID}.metainfo.xml)
   endif()
+  foreach(check packaging_icons packaging_desktop_entry packaging_metainfo)
+    if(TEST ${check})
+      set_tests_properties(${check} PROPERTIES LABELS quick)
+    endif()
+  endforeach()
 endif()
 
 set(CPACK_GENERATOR DEB)

@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ARVELO_PACKAGE_BUILD_DIR:-"$here/build-package"}
-app_id=invalid.arvelo.Arvelo
+app_id="" # read from the build, which knows it
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
@@ -166,6 +166,8 @@ bash "$here/scripts/install-deps.sh"
 echo "== Building the Debian package in $build =="
 bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release \
   -DARVELO_BUILD_TESTS=OFF -DARVELO_BUILD_BENCH=OFF
+app_id=$(sed -n 's/^ARVELO_APP_ID:INTERNAL=//p' "$build/CMakeCache.txt")
+[ -n "$app_id" ] || { echo "no application id in $build/CMakeCache.txt" >&2; exit 1; }
 rm -f "$build"/arvelo_*.deb
 (cd "$build" && cpack -G DEB >"$scratch/cpack.log" 2>&1) || {
   cat "$scratch/cpack.log"

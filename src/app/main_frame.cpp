@@ -11,6 +11,8 @@
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "core/file_type.h"
+#include "core/settings_keys.h"
 #include "resources/resources.h"
 #include "workspace/splitter_window.h"
 #include "workspace/text_ctrl.h"
@@ -52,7 +54,8 @@ ArveloMainFrame::ArveloMainFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "frame"),
       m_menu(nullptr), m_editor(nullptr), m_tree(nullptr), m_toolBar(nullptr), m_statusBar(nullptr),
-      m_fileType(0), m_posX(100), m_posY(50), m_dimX(500), m_dimY(400)
+      m_fileType(FileTypePlain), m_posX(DefaultGeometry::X), m_posY(DefaultGeometry::Y),
+      m_dimX(DefaultGeometry::Width), m_dimY(DefaultGeometry::Height)
 {
     ReportFailure(this, [this] { Build(); });
 }
@@ -61,6 +64,7 @@ void ArveloMainFrame::Build()
 {
     SetIcons(ArveloIconBundle());
 
+    // In the order of the file types: the filter index is the file type.
     m_wildcard = wxString("Files XML (*.xml)|*.xml") + "|" + "Files XML compressed (*.gz)|*.gz" +
                  "|" + "Files XML compressed (*.Z)|*.Z";
 

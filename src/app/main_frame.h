@@ -29,6 +29,7 @@ public:
         ID_SORT_CHILDREN = 1067,
         ID_SAVE_SUB_TREE = 1068,
         ID_EXPORT_NOTE = 1080,
+        // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
     };

@@ -165,7 +165,7 @@ void ArveloRecovery::WriteNow()
 void ArveloRecovery::Submit(ArveloDocumentSnapshot document)
 {
     const std::string path = m_store.OwnCopyPath();
-    if (!path.empty() && m_writer.Submit(FromPath(path), CopyOf(std::move(document))))
+    if (!path.empty() && m_writer.Submit(path, CopyOf(std::move(document))))
         m_hasCopy = true;
     else
         Failed();
@@ -218,7 +218,7 @@ void ArveloRecovery::KeepForNextStart()
     const std::string path = m_store.OwnCopyPath();
     if (path.empty())
         return;
-    SafeFileWriter file(FromPath(path), SafeFileWriter::Compression::None, 0600);
+    SafeFileWriter file(path, SafeFileWriter::Compression::None, 0600);
     const std::atomic<bool> never(false);
     if (file.IsOk() &&
         CopyOf(ArveloDocumentSnapshot::Take(m_frame->GetTree(), m_frame->GetEditor()))

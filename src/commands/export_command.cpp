@@ -1,4 +1,4 @@
-#include <memory>
+#include <cstring>
 
 #include <wx/filedlg.h>
 #include <wx/log.h>
@@ -65,10 +65,13 @@ bool ExportText(const wxString& text, const wxString& path)
             return false;
         }
     }
-    SafeFileWriter file(path, SafeFileWriter::Compression::None);
+    const wxScopedCharBuffer target = path.fn_str();
+    SafeFileWriter file(target.data() ? target.data() : "", SafeFileWriter::Compression::None);
     if (file.Write(bytes.data(), bytes.length()) && file.Commit())
         return true;
-    wxLogError("Can't write the note to the file '%s'.", path);
+    wxLogError("Can't write the note to the file '%s'.\n%s", path,
+               file.GetError() != 0 ? wxString(std::strerror(file.GetError()), *wxConvCurrent)
+                                    : wxString());
     return false;
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "core/file_type.h"
 #include "workspace/tree_ctrl.h"
 
 bool EndsWith(const wxString& text, const wxString& suffix)
@@ -56,7 +57,7 @@ void ArveloMainFrame::OnNew(wxCommandEvent& WXUNUSED(event))
     if (!m_core->ConfirmDiscard())
         return;
     m_fileName.clear();
-    m_fileType = 0;
+    m_fileType = FileTypePlain;
     m_core->NewDocument();
     InStepWithFile(ArveloFileIdentity());
 }
@@ -104,7 +105,9 @@ void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
     const wxString name = m_menu->GetHistoryFile(static_cast<unsigned int>(id - ID_HISTORY_FIRST));
     if (name.empty() || !m_core->ConfirmDiscard())
         return;
-    const int type = EndsWith(name, ".gz") ? 1 : EndsWith(name, ".Z") ? 2 : 0;
+    const int type = EndsWith(name, ".gz")  ? FileTypeGzip
+                     : EndsWith(name, ".Z") ? FileTypeCompress
+                                            : FileTypePlain;
     if (!OpenDocument(name, type))
         m_menu->RemoveHistoryFile(name, true);
 }

@@ -156,7 +156,8 @@ int ArveloMenu::UpdateHistoryMenu()
 {
     if (!m_fileMenu)
         return -1;
-    for (int id = FirstHistoryId; id < FirstHistoryId + MaxHistory; ++id)
+    for (int id = ArveloMainFrame::ID_HISTORY_FIRST;
+         id < ArveloMainFrame::ID_HISTORY_FIRST + MaxHistory; ++id)
     {
         if (wxMenuItem* item = m_fileMenu->FindItem(id))
             m_fileMenu->Destroy(item);
@@ -165,8 +166,8 @@ int ArveloMenu::UpdateHistoryMenu()
     {
         if (m_history[n].empty())
             continue;
-        m_fileMenu->Insert(m_historyPos, FirstHistoryId + static_cast<int>(n), m_history[n],
-                           "History file", wxITEM_NORMAL);
+        m_fileMenu->Insert(m_historyPos, ArveloMainFrame::ID_HISTORY_FIRST + static_cast<int>(n),
+                           m_history[n], "History file", wxITEM_NORMAL);
     }
     return 0;
 }
@@ -196,7 +197,7 @@ int ArveloMenu::SaveHistory()
 
 void ArveloMainFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
 {
-    wxString message = wxString("Arvelo") + "\nv" + "0.1.4" + " - " + "Jan 2005" + "\n\n" + "by " +
-                       AuthorName + "\n" + AuthorContact + "\n";
+    wxString message = wxString("Arvelo") + "\nv" + ARVELO_VERSION + " - " + "Jan 2005" + "\n\n" +
+                       "by " + AuthorName + "\n" + AuthorContact + "\n";
     wxMessageBox(message, "About", wxOK | wxICON_INFORMATION, this);
 }

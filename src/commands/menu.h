@@ -10,8 +10,6 @@ class ArveloMenu : public wxMenuBar
 {
 public:
     static constexpr int MaxHistory = 5;
-    static constexpr int FirstHistoryId = 1201;
-    static constexpr int LastHistoryId = 1206;
 
     ArveloMenu();
     ~ArveloMenu() override;

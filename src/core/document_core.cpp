@@ -9,6 +9,7 @@
 
 #include "commands/menu.h"
 #include "core/exception.h"
+#include "core/settings_keys.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -45,12 +46,12 @@ int ArveloCore::SaveWindowSettings(int x, int y, int width, int height)
 {
     if (!m_config)
         return -1;
-    if (m_config->ReadLong("savePrefsOnExit", 1) != 1)
+    if (m_config->ReadLong(SettingsKey::SavePrefsOnExit, 1) != 1)
         return 0;
-    m_config->Write("posX", x);
-    m_config->Write("posY", y);
-    m_config->Write("dimX", width);
-    m_config->Write("dimY", height);
+    m_config->Write(SettingsKey::PosX, x);
+    m_config->Write(SettingsKey::PosY, y);
+    m_config->Write(SettingsKey::DimX, width);
+    m_config->Write(SettingsKey::DimY, height);
     return 0;
 }
 
@@ -58,10 +59,10 @@ int ArveloCore::LoadWindowSettings(int* x, int* y, int* width, int* height)
 {
     if (!m_config)
         return -1;
-    *x = static_cast<int>(m_config->ReadLong("posX", 100));
-    *y = static_cast<int>(m_config->ReadLong("posY", 50));
-    *width = static_cast<int>(m_config->ReadLong("dimX", 500));
-    *height = static_cast<int>(m_config->ReadLong("dimY", 400));
+    *x = static_cast<int>(m_config->ReadLong(SettingsKey::PosX, DefaultGeometry::X));
+    *y = static_cast<int>(m_config->ReadLong(SettingsKey::PosY, DefaultGeometry::Y));
+    *width = static_cast<int>(m_config->ReadLong(SettingsKey::DimX, DefaultGeometry::Width));
+    *height = static_cast<int>(m_config->ReadLong(SettingsKey::DimY, DefaultGeometry::Height));
     return 0;
 }
 

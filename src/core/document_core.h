@@ -16,14 +16,29 @@ public:
     explicit ArveloCore(wxFrame* parent);
     ~ArveloCore();
 
+    /// Takes the collaborators (not owned); 0.
     int Attach(ArveloMenu* menu, ArveloTreeCtrl* tree, ArveloTextCtrl* editor);
+    /// Stores the geometry unless the preference says not to; -1 without a settings store.
     int SaveWindowSettings(int x, int y, int width, int height);
+    /// Reads the geometry, defaults where absent; -1 (targets untouched) without a store.
     int LoadWindowSettings(int* x, int* y, int* width, int* height);
+    /// Empties tree and editor and clears the modified flags; never asks, never throws.
     void NewDocument();
+    /// Replaces tree and editor with the file's document and enters the file in
+    /// the recent list. The modified flags and the status text are the caller's.
+    /// Throws a Warning ArveloException, leaving everything as it was, when the
+    /// file cannot be read; WasDamaged tells of a partial read. Returns 0.
     int LoadDocument(const wxString& fileName);
+    /// Writes the children of item to the file and enters it in the recent
+    /// list; the editor's text is stored into its node first, and characters a
+    /// notes file cannot hold leave the tree as they left the file (the user is
+    /// told). The modified flags and the status text are the caller's. Throws a
+    /// Warning ArveloException, the file as it was, when the save fails. Returns 0.
     int SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType);
-    /// True when the document may be dropped: unmodified, or the user said Yes.
+    /// True when the document may be dropped: unmodified, or the user answered
+    /// Yes to the question (any other answer keeps it). Changes nothing.
     bool ConfirmDiscard();
+    /// Sets the tree's flag; clearing it also clears the editor's.
     void SetModified(bool flag);
 
 private:

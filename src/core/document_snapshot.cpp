@@ -78,7 +78,7 @@ void ArveloDocumentSnapshot::Restore(ArveloTreeCtrl* tree) const
         parents.resize(node.depth + 1);
         const wxTreeItemId item = tree->AddNode(parents.back(), node.label, false);
         if (node.note)
-            tree->SetItemData(item, ArveloTreeItemData::FromShared(node.note));
+            tree->SetItemData(item, ArveloTreeItemData::FromShared(node.note).release());
         parents.push_back(item);
     }
 }

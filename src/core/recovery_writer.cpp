@@ -35,7 +35,7 @@ ArveloRecoveryWriter::~ArveloRecoveryWriter()
         m_thread.join();
 }
 
-bool ArveloRecoveryWriter::Submit(const wxString& target,
+bool ArveloRecoveryWriter::Submit(const std::string& target,
                                   std::unique_ptr<const ArveloRecoveryCopy> copy)
 {
     auto job = std::make_unique<Job>();

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include <wx/string.h>
+#include <string>
 
 class ArveloRecoveryCopy;
 class SafeFileWriter;
@@ -25,7 +25,7 @@ public:
 
     /// Queues the copy for the file at target (created 0600). The file is
     /// opened here, on the caller's thread; false when it cannot be.
-    bool Submit(const wxString& target, std::unique_ptr<const ArveloRecoveryCopy> copy);
+    bool Submit(const std::string& target, std::unique_ptr<const ArveloRecoveryCopy> copy);
     /// Drops a waiting copy, stops the one being written and returns once the
     /// thread has left the file alone.
     void Cancel();

@@ -53,10 +53,15 @@ bool ResolveLinks(std::string& path)
         std::string link(PATH_MAX, '\0');
         const ssize_t size = readlink(path.c_str(), link.data(), link.size());
         if (size <= 0 || static_cast<std::size_t>(size) >= link.size())
+        {
+            if (size > 0)
+                errno = ENAMETOOLONG;
             return false;
+        }
         link.resize(static_cast<std::size_t>(size));
         path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
     }
+    errno = ELOOP;
     return false;
 }
 
@@ -177,7 +182,7 @@ void TakeOverAttributes(int fd, const struct stat& old)
 }
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const wxString& target, Compression compression, int newFileMode)
+SafeFileWriter::SafeFileWriter(const std::string& target, Compression compression, int newFileMode)
     : m_fd(-1), m_failed(false), m_inPlace(false), m_error(0)
 {
     m_failed = !Open(target, compression, newFileMode);
@@ -188,15 +193,14 @@ SafeFileWriter::~SafeFileWriter()
     Discard();
 }
 
-bool SafeFileWriter::Open(const wxString& target, Compression compression, int newFileMode)
+bool SafeFileWriter::Open(const std::string& target, Compression compression, int newFileMode)
 {
-    const wxCharBuffer path = target.fn_str();
-    if (!path.data() || path.length() == 0)
+    if (target.empty())
     {
         errno = ENOENT;
         return Fail();
     }
-    m_target = path.data();
+    m_target = target;
     if (!ResolveLinks(m_target))
         return Fail();
 

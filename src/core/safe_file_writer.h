@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/string.h>
-
 struct z_stream_s;
 
 /// Writes a file under a temporary name in the target's folder and puts it in
@@ -26,8 +24,9 @@ public:
         Gzip
     };
 
-    /// A new file gets newFileMode, less the umask; a replaced one keeps its own mode.
-    SafeFileWriter(const wxString& target, Compression compression, int newFileMode = 0666);
+    /// target is the file's path in the file system's own bytes. A new file
+    /// gets newFileMode, less the umask; a replaced one keeps its own mode.
+    SafeFileWriter(const std::string& target, Compression compression, int newFileMode = 0666);
     /// Removes the temporary file unless Commit succeeded.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -45,7 +44,7 @@ public:
     const std::string& GetBackupPath() const { return m_backupPath; }
 
 private:
-    bool Open(const wxString& target, Compression compression, int newFileMode);
+    bool Open(const std::string& target, Compression compression, int newFileMode);
     bool OpenInPlace();
     bool Fail();
     bool Buffer(const char* data, std::size_t size);

@@ -1,45 +1,31 @@
 #include "core/xml_core.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
-#include <sys/stat.h>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include <libxml/SAX2.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <libxml/xmlIO.h>
-#include <libxml/xmlerror.h>
 #include <libxml/xmlversion.h>
 
 #include "core/exception.h"
+#include "core/file_type.h"
+#include "core/notes_file_reader.h"
+#include "core/quiet_library_errors.h"
 #include "core/safe_file_writer.h"
 #include "core/xml_text.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
 {
-// HUGE lifts the limits on text size and nesting depth: whatever the writer
-// produced must load back whole. NONET: nothing a file names is fetched.
-constexpr int ParseOptions =
-    XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_NONET;
-
 const xmlChar* const RootName = BAD_CAST "ARVr";
 const xmlChar* const NodeName = BAD_CAST "ARVn";
 const xmlChar* const NameAttribute = BAD_CAST "name";
 
-struct ParserContextFree
-{
-    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
-};
-struct DocFree
-{
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-struct XmlFree
-{
-    void operator()(xmlChar* text) const { xmlFree(text); }
-};
 struct TextWriterFree
 {
     void operator()(xmlTextWriterPtr writer) const { xmlFreeTextWriter(writer); }
@@ -55,111 +41,9 @@ struct TextWriterFree
     ThrowWarning("SaveXML error");
 }
 
-// libxml2's words for what went wrong, without the line end it adds for a console.
-wxString ErrorText(const xmlError* error)
+wxString SystemReason(int error)
 {
-    if (!error || !error->message)
-        return "LoadXML error";
-    wxString text = FromXmlText(error->message);
-    text.Trim();
-    return text.empty() ? wxString("LoadXML error") : text;
-}
-
-wxString LastErrorText()
-{
-    return ErrorText(xmlGetLastError());
-}
-
-// Where a damaged file first goes wrong: later errors are mostly echoes of it.
-struct FirstParseError
-{
-    bool seen = false;
-    wxString text;
-};
-
-void KeepFirstError(void* userData, xmlErrorPtr error)
-{
-    auto* context = static_cast<xmlParserCtxtPtr>(userData);
-    auto* first = static_cast<FirstParseError*>(context->_private);
-    if (!first || first->seen || !error || error->level < XML_ERR_ERROR)
-        return;
-    first->seen = true;
-    first->text = ErrorText(error);
-    if (error->line > 0)
-        first->text += wxString::Format(" (line %d, column %d)", error->line, error->int2);
-}
-
-void IgnoreMessage(void*, const char*, ...) {}
-
-// File-level I/O problems bypass the parser's quiet options, and a failed
-// write is reported by the writer too: both would go to stderr. They still
-// reach the last-error record; the user hears of them through our own message.
-class QuietLibraryErrors
-{
-public:
-    QuietLibraryErrors() : m_handler(xmlGenericError), m_context(xmlGenericErrorContext)
-    {
-        xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
-    }
-    ~QuietLibraryErrors() { xmlSetGenericErrorFunc(m_context, m_handler); }
-    QuietLibraryErrors(const QuietLibraryErrors&) = delete;
-    QuietLibraryErrors& operator=(const QuietLibraryErrors&) = delete;
-
-private:
-    xmlGenericErrorFunc m_handler;
-    void* m_context;
-};
-
-// Entities are never substituted, yet HUGE also turns off libxml2's guard
-// against their expansion, which it still performs to check a reference in an
-// attribute: a file of a few lines could make it build gigabytes. An entity
-// is therefore declared without its replacement text; a reference still
-// parses as one and adds nothing, as before.
-void DeclareEntityWithoutText(void* context, const xmlChar* name, int type, const xmlChar* publicId,
-                              const xmlChar* systemId, xmlChar* content)
-{
-    static xmlChar noText[] = "";
-    xmlSAX2EntityDecl(context, name, type, publicId, systemId, content ? noText : nullptr);
-}
-
-// libxml2 unpacks a compressed file (gzip or xz) as it reads, without a
-// limit. Unpacked, a compressed file may stand for this many times its own
-// size, or for the floor when that is more. The writer's level 1 packs
-// nothing tighter than about 230 to 1, so every file it wrote loads back; a
-// bomb packs a thousand to one and more, a few megabytes standing for gigabytes.
-constexpr std::uint64_t MaxExpansion = 256;
-constexpr std::uint64_t ExpansionFloor = 16 * 1024 * 1024;
-constexpr int UnpackChunk = 128 * 1024;
-
-struct InputBufferFree
-{
-    void operator()(xmlParserInputBufferPtr input) const { xmlFreeParserInputBuffer(input); }
-};
-
-// Unpacks a compressed file once, only counting, through libxml2's own
-// readers, so that what is counted is what the parser would get. A file that
-// cannot be read is left for the parser to report.
-bool UnpacksWithinBounds(const char* path)
-{
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-        return true;
-    std::unique_ptr<xmlParserInputBuffer, InputBufferFree> input(
-        xmlParserInputBufferCreateFilename(path, XML_CHAR_ENCODING_NONE));
-    if (!input || input->compressed == 0 || !input->readcallback)
-        return true;
-    const std::uint64_t limit =
-        std::max(ExpansionFloor, MaxExpansion * static_cast<std::uint64_t>(info.st_size));
-    std::vector<char> chunk(UnpackChunk);
-    std::uint64_t total = 0;
-    int count;
-    while ((count = input->readcallback(input->context, chunk.data(), UnpackChunk)) > 0)
-    {
-        total += static_cast<std::uint64_t>(count);
-        if (total > limit)
-            return false;
-    }
-    return true;
+    return wxString(std::strerror(error), *wxConvCurrent);
 }
 
 int WriteToFile(void* context, const char* buffer, int length)
@@ -180,9 +64,13 @@ std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(SafeFileWriter& fil
     return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
 }
 
-wxString SaveFailureText(const SafeFileWriter& file)
+wxString SaveFailureText(const wxString& fileName, const SafeFileWriter& file)
 {
     wxString text = "SaveXML error";
+    if (!fileName.empty())
+        text += "\n" + fileName;
+    if (!fileName.empty() && file.GetError() != 0)
+        text += ": " + SystemReason(file.GetError());
     if (!file.GetBackupPath().empty())
         text += "\nThe file could only be written in place and may now be incomplete. Its "
                 "previous content is kept in " +
@@ -202,12 +90,6 @@ void Check(int writerResult)
 bool IsElementName(const XmlText& label)
 {
     return label.IsLatin1() && xmlValidateName(label.Get(), 0) == 0 && !xmlStrchr(label.Get(), ':');
-}
-
-wxString ElementLabel(xmlNodePtr element)
-{
-    std::unique_ptr<xmlChar, XmlFree> name(xmlGetProp(element, NameAttribute));
-    return FromXmlText(name ? name.get() : element->name);
 }
 } // namespace
 
@@ -231,78 +113,53 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
 {
     if (!m_tree)
         ThrowWarning("LoadXML error");
-
-    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
-    if (!context)
-        ThrowWarning("Memory allocation error - xmlNewParserCtxt");
-    context->sax->entityDecl = DeclareEntityWithoutText;
-    FirstParseError firstError;
-    context->_private = &firstError;
-    context->sax->serror = KeepFirstError;
-
-    // An error left over from an earlier call must not be taken for this one's.
-    xmlResetLastError();
-    std::unique_ptr<xmlDoc, DocFree> doc;
-    {
-        QuietLibraryErrors quiet;
-        if (!UnpacksWithinBounds(fileName.fn_str()))
-            ThrowWarning(wxString::Format("Compressed file unpacks to more than %d times its size",
-                                          static_cast<int>(MaxExpansion)));
-        doc.reset(xmlCtxtReadFile(context.get(), fileName.fn_str(), nullptr, ParseOptions));
-    }
-    if (!doc)
-        ThrowWarning(LastErrorText());
-    // Nothing of the document is touched before the file has shown a root
-    // element: a failed load leaves the user's notes as they were.
-    xmlNodePtr root = xmlDocGetRootElement(doc.get());
-    if (!root)
-        ThrowWarning(LastErrorText());
-
-    m_damaged = context->wellFormed == 0;
-    m_loadProblem = firstError.text;
+    ParsedNotes notes = NotesFileReader::Read(fileName);
+    // Only a file read whole, with a root element, touches the document.
+    m_damaged = notes.recovered;
+    m_loadProblem = notes.problem;
     m_tree->Clear();
     m_rootItem = wxTreeItemId();
-    wxTreeItemId noParent;
-    ReadNode(root, noParent);
+    BuildTree(notes);
     return 0;
 }
 
-// Walks the parsed document with a stack of its own rather than by
-// recursion, so that no nesting depth a file may have can exhaust the stack.
-void ArveloXMLCore::ReadNode(xmlNodePtr first, wxTreeItemId& parent)
+void ArveloXMLCore::BuildTree(ParsedNotes& notes)
 {
-    struct Level
+    // The path from the root to the node added last, by node index: the
+    // nodes come in document order, so a node's parent is on it.
+    std::vector<std::pair<std::uint32_t, wxTreeItemId>> path;
+    // What has reached the tree is let go at once, so that the document is
+    // not held twice while the tree grows.
+    for (std::uint32_t index = 0; !notes.nodes.empty(); ++index)
     {
-        xmlNodePtr next;
-        wxTreeItemId parent;
-    };
-    std::vector<Level> levels{{first, parent}};
-    while (!levels.empty())
-    {
-        xmlNodePtr node = levels.back().next;
-        if (!node)
+        const ParsedNotes::Node node = notes.nodes.front();
+        notes.nodes.pop_front();
+        const wxString label = FromXmlText(notes.labels[node.label]);
+        wxTreeItemId item;
+        if (node.parent == ParsedNotes::NoParent)
         {
-            levels.pop_back();
-            continue;
+            item = AddRootElement(label, notes.ownRoot);
         }
-        levels.back().next = node->next;
-        const wxTreeItemId nodeParent = levels.back().parent;
-        if (node->type == XML_ELEMENT_NODE)
-            levels.push_back({node->children, ReadElement(node, nodeParent)});
-        else if (node->type == XML_TEXT_NODE)
-            ReadNote(node, nodeParent);
-        // Nothing else adds to the tree. The children of an entity reference
-        // are its declaration, shared with every other use and linked to the
-        // rest of the DTD; walking them would multiply a small file without end.
+        else
+        {
+            while (path.back().first != node.parent)
+                path.pop_back();
+            item = m_tree->AddNode(path.back().second, label, false);
+        }
+        path.emplace_back(index, item);
+        if (!notes.notes.empty() && notes.notes.front().first == index)
+        {
+            m_tree->SetItemData(
+                item,
+                ArveloTreeItemData::FromUtf8(std::move(notes.notes.front().second)).release());
+            notes.notes.pop_front();
+        }
     }
 }
 
-wxTreeItemId ArveloXMLCore::ReadElement(xmlNodePtr element, const wxTreeItemId& parent)
+wxTreeItemId ArveloXMLCore::AddRootElement(const wxString& label, bool ownRoot)
 {
-    const wxString label = ElementLabel(element);
-    if (parent.IsOk())
-        return m_tree->AddNode(parent, label, false);
-    if (xmlStrEqual(element->name, RootName))
+    if (ownRoot)
     {
         m_rootItem = m_tree->AddNode(m_rootItem, label, true);
         return m_rootItem;
@@ -312,19 +169,9 @@ wxTreeItemId ArveloXMLCore::ReadElement(xmlNodePtr element, const wxTreeItemId& 
     return m_tree->AddNode(m_rootItem, label, false);
 }
 
-void ArveloXMLCore::ReadNote(xmlNodePtr text, const wxTreeItemId& parent)
-{
-    if (!parent.IsOk() || parent == m_rootItem || m_tree->GetItemData(parent))
-        return;
-    m_tree->SetItemData(parent, ArveloTreeItemData::FromUtf8(Utf8FromXmlText(text->content)));
-    // The note now lives in the tree; letting the parsed copy go at once keeps
-    // a large document from being held twice in memory.
-    xmlNodeSetContent(text, nullptr);
-}
-
 int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType)
 {
-    if (fileType < 0 || fileType > 2)
+    if (fileType < FileTypePlain || fileType >= FileTypeCount)
         ThrowWarning("Invalid file type");
     if (!m_tree || !parent.IsOk())
         ThrowSaveError();
@@ -333,12 +180,14 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
     m_cleaned.clear();
 
     QuietLibraryErrors quiet;
-    SafeFileWriter file(fileName, fileType == 0 ? SafeFileWriter::Compression::None
-                                                : SafeFileWriter::Compression::Gzip);
+    const wxScopedCharBuffer path = fileName.fn_str();
+    SafeFileWriter file(path.data() ? path.data() : "", fileType == FileTypePlain
+                                                            ? SafeFileWriter::Compression::None
+                                                            : SafeFileWriter::Compression::Gzip);
     if (!file.IsOk() || !WriteDocument(file, parent))
     {
         m_cleaned.clear();
-        ThrowWarning(SaveFailureText(file));
+        ThrowWarning(SaveFailureText(fileName, file));
     }
     KeepWhatWasWritten();
     return 0;
@@ -390,14 +239,15 @@ void ArveloXMLCore::KeepWhatWasWritten()
         }
         // The toolkit's tree does not free the data it replaces.
         std::unique_ptr<wxTreeItemData> previous(m_tree->GetItemData(cleaned.item));
-        m_tree->SetItemData(cleaned.item, ArveloTreeItemData::FromUtf8(std::move(cleaned.text)));
+        m_tree->SetItemData(cleaned.item,
+                            ArveloTreeItemData::FromUtf8(std::move(cleaned.text)).release());
         if (cleaned.item == m_tree->GetSelection())
             m_tree->ReloadNote();
     }
     m_cleaned.clear();
 }
 
-// Iterative for the same reason as ReadNode.
+// Iterative, so that no nesting depth a file may have can exhaust the stack.
 void ArveloXMLCore::WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr writer)
 {
     struct Level
@@ -448,7 +298,8 @@ void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr wr
         Check(xmlTextWriterWriteAttribute(writer, NameAttribute, label.Get()));
     }
     // A note record is written even when empty: like any character data it
-    // closes the start tag, which keeps the bytes what they always were.
+    // closes the start tag, so a node that once held a note is written as
+    // <a></a>, not <a/>, and files other copies wrote compare equal.
     if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
     {
         const XmlText note(data->GetNoteUtf8());

@@ -6,11 +6,11 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include <libxml/tree.h>
 #include <libxml/xmlwriter.h>
 
 class ArveloTreeCtrl;
 class SafeFileWriter;
+struct ParsedNotes;
 
 /// Reads a notes file into the note tree and writes the tree, or the part
 /// below one node, back out.
@@ -21,9 +21,14 @@ public:
     ~ArveloXMLCore();
 
     int SetTree(ArveloTreeCtrl* tree);
-    /// Replaces the whole tree with the file's content; failures are thrown.
+    /// Replaces the whole tree (and empties the editor) with the file's
+    /// content. Throws a Warning ArveloException before anything is touched
+    /// when the file cannot be read or holds no root element. Returns 0.
     int LoadXML(const wxString& fileName);
-    /// Writes the children of parent, with their sub-trees, as a new file.
+    /// Writes the children of parent, with their sub-trees, as a new file of
+    /// the given file type, by the safe file writer. Stores the editor's text
+    /// into its node first. Throws a Warning ArveloException, naming the file
+    /// and the reason, when it fails; the file on disk is then as it was.
     int SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType);
 
     /// Characters the last save had to leave out (XML cannot hold them), and
@@ -45,9 +50,9 @@ protected:
     std::vector<wxString> m_droppedNodes;
 
 private:
-    void ReadNode(xmlNodePtr first, wxTreeItemId& parent);
-    wxTreeItemId ReadElement(xmlNodePtr element, const wxTreeItemId& parent);
-    void ReadNote(xmlNodePtr text, const wxTreeItemId& parent);
+    /// Moves the notes into the tree rather than copying them.
+    void BuildTree(ParsedNotes& notes);
+    wxTreeItemId AddRootElement(const wxString& label, bool ownRoot);
     bool WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent);
     void WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr writer);
     void WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer);

@@ -39,6 +39,50 @@ bool IsLatin1Utf8(const char* utf8)
             return false;
     return true;
 }
+
+// Where the first byte lies that is no part of a valid UTF-8 sequence, or size.
+std::size_t FirstStrayByte(const unsigned char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size;)
+    {
+        if (bytes[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        std::uint32_t c;
+        const std::size_t length = DecodeUtf8(bytes + i, size - i, c);
+        if (length == 0)
+            return i;
+        i += length;
+    }
+    return size;
+}
+
+// The text from its first stray byte on, each stray byte taken as ISO-8859-1.
+std::string Repaired(const unsigned char* bytes, std::size_t size, std::size_t stray)
+{
+    std::string result;
+    result.reserve(size + size / 8);
+    result.append(reinterpret_cast<const char*>(bytes), stray);
+    std::size_t start = stray;
+    for (std::size_t i = stray; i < size;)
+    {
+        std::uint32_t c;
+        const std::size_t length = bytes[i] < 0x80 ? 1 : DecodeUtf8(bytes + i, size - i, c);
+        if (length > 0)
+        {
+            i += length;
+            continue;
+        }
+        // A stray byte from a wrongly declared encoding: take it as ISO-8859-1.
+        result.append(reinterpret_cast<const char*>(bytes + start), i - start);
+        AppendUtf8(result, bytes[i]);
+        start = ++i;
+    }
+    result.append(reinterpret_cast<const char*>(bytes + start), size - start);
+    return result;
+}
 } // namespace
 
 XmlText::XmlText(const wxString& text) : m_latin1(1), m_dropped(0)
@@ -92,7 +136,14 @@ void XmlText::Keep(std::uint32_t c)
 // back: the toolkit's own decoder lets UTF-8-encoded surrogates through.
 wxString FromXmlText(const char* text)
 {
-    const std::string utf8 = Utf8FromXmlText(reinterpret_cast<const xmlChar*>(text));
+    if (!text)
+        return wxString();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const std::size_t size = std::strlen(text);
+    const std::size_t stray = FirstStrayByte(bytes, size);
+    if (stray == size)
+        return wxString::FromUTF8(text, size);
+    const std::string utf8 = Repaired(bytes, size, stray);
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
@@ -105,32 +156,23 @@ std::string Utf8FromXmlText(const xmlChar* text)
 {
     if (!text)
         return std::string();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const std::size_t size = std::strlen(reinterpret_cast<const char*>(text));
-    std::string result;
-    result.reserve(size);
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < size;)
-    {
-        if (bytes[i] < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        std::uint32_t c;
-        const std::size_t length = DecodeUtf8(bytes + i, size - i, c);
-        if (length > 0)
-        {
-            i += length;
-            continue;
-        }
-        // A stray byte from a wrongly declared encoding: take it as ISO-8859-1.
-        result.append(reinterpret_cast<const char*>(bytes + start), i - start);
-        AppendUtf8(result, bytes[i]);
-        start = ++i;
-    }
-    result.append(reinterpret_cast<const char*>(bytes + start), size - start);
-    return result;
+    const std::size_t stray = FirstStrayByte(text, size);
+    if (stray == size)
+        return std::string(reinterpret_cast<const char*>(text), size);
+    return Repaired(text, size, stray);
+}
+
+std::string Utf8FromXmlText(std::string text)
+{
+    const std::size_t end = std::strlen(text.c_str());
+    if (end < text.size())
+        text.resize(end);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t stray = FirstStrayByte(bytes, text.size());
+    if (stray == text.size())
+        return text;
+    return Repaired(bytes, text.size(), stray);
 }
 
 bool XmlText::IsLatin1() const

@@ -16,11 +16,12 @@ public:
     /// Borrows text that is already valid UTF-8 and copies it only when
     /// characters must be left out; the text must outlive this object.
     explicit XmlText(const std::string& utf8);
+    /// A temporary would be gone before the borrowed text is read.
+    explicit XmlText(std::string&&) = delete;
     XmlText(const XmlText&) = delete;
     XmlText& operator=(const XmlText&) = delete;
 
     const xmlChar* Get() const { return reinterpret_cast<const xmlChar*>(m_view); }
-    bool IsEmpty() const { return *m_view == '\0'; }
     /// True when every character fits into a single ISO-8859-1 byte.
     bool IsLatin1() const;
     /// How many characters had to be left out.
@@ -44,3 +45,6 @@ wxString FromXmlText(const xmlChar* text);
 wxString FromXmlText(const char* text);
 /// The same text kept as valid UTF-8, the form notes are held in.
 std::string Utf8FromXmlText(const xmlChar* text);
+/// The same for text gathered from the parser's pieces; it is handed back
+/// untouched when it is valid already. Like libxml2's own strings it ends at a NUL.
+std::string Utf8FromXmlText(std::string text);

@@ -11,10 +11,10 @@
 
 #include "app/main_frame.h"
 #include "core/exception.h"
+#include "core/settings_keys.h"
 
 namespace
 {
-const char SavePrefsOnExitKey[] = "savePrefsOnExit";
 
 // Top-level windows go through the toolkit's delayed destruction, also when
 // the command is cut short.
@@ -58,14 +58,14 @@ void ArveloPreferencesDialog::LoadPreferences()
 {
     if (!m_config || !m_saveOnExit)
         return;
-    m_saveOnExit->SetValue(m_config->ReadLong(SavePrefsOnExitKey, 1) != 0);
+    m_saveOnExit->SetValue(m_config->ReadLong(SettingsKey::SavePrefsOnExit, 1) != 0);
 }
 
 void ArveloPreferencesDialog::SavePreferences()
 {
     if (!m_config || !m_saveOnExit)
         return;
-    m_config->Write(SavePrefsOnExitKey, m_saveOnExit->GetValue() ? 1L : 0L);
+    m_config->Write(SettingsKey::SavePrefsOnExit, m_saveOnExit->GetValue() ? 1L : 0L);
 }
 
 void ArveloMainFrame::OnPreferences(wxCommandEvent& WXUNUSED(event))

@@ -10,6 +10,8 @@
 
 namespace
 {
+// Deliberately 25.1, not the true 25.4: the printout's margins and wrapping
+// have always been laid out with it, and a printed note keeps its pages.
 constexpr double MillimetresPerInch = 25.1;
 constexpr int MarginMM = 15;
 constexpr int LineHeight = 18;

@@ -42,6 +42,8 @@ wxBitmap ArveloToolBitmap(ToolImage image)
     return wxNullBitmap;
 }
 
+namespace
+{
 const char* const* ArveloTreeXpm(int state)
 {
     static const char* const* const images[] = {book_closed_xpm, book_closed_selected_xpm,
@@ -50,6 +52,7 @@ const char* const* ArveloTreeXpm(int state)
         return nullptr;
     return images[state];
 }
+} // namespace
 
 wxBitmap ArveloTreeBitmap(int state)
 {

@@ -21,6 +21,3 @@ wxBitmap ArveloToolBitmap(ToolImage image);
 /// The 15 x 15 node image for a tree state index (0 normal, 1 selected,
 /// 2 expanded, 3 selected and expanded).
 wxBitmap ArveloTreeBitmap(int state);
-
-/// The XPM source behind a tree state, so callers can build variants.
-const char* const* ArveloTreeXpm(int state);

@@ -14,14 +14,15 @@ ArveloTreeItemData::ArveloTreeItemData(const wxString& note)
 {
 }
 
-ArveloTreeItemData* ArveloTreeItemData::FromUtf8(std::string note)
+std::unique_ptr<ArveloTreeItemData> ArveloTreeItemData::FromUtf8(std::string note)
 {
     return FromShared(std::make_shared<const std::string>(std::move(note)));
 }
 
-ArveloTreeItemData* ArveloTreeItemData::FromShared(std::shared_ptr<const std::string> note)
+std::unique_ptr<ArveloTreeItemData>
+ArveloTreeItemData::FromShared(std::shared_ptr<const std::string> note)
 {
-    auto* data = new ArveloTreeItemData();
+    std::unique_ptr<ArveloTreeItemData> data(new ArveloTreeItemData());
     data->m_note = note ? std::move(note) : std::make_shared<const std::string>();
     return data;
 }
@@ -127,13 +128,12 @@ wxTreeItemId ArveloTreeCtrl::GetCurrentNode() const
 
 void ArveloTreeCtrl::DeleteNode(const wxTreeItemId& item)
 {
-    const bool selected = item == GetSelection();
     DeleteChildren(item);
     Delete(item);
-    // The control picks the next selection only when idle; until then the
-    // editor must not take text that no node would keep.
-    if (selected)
-        ShowNoteOf(GetSelection());
+    // With the selected node gone, the control picks the next one only when
+    // idle; until then the editor must not take text that no node would keep.
+    if (!GetSelection().IsOk())
+        ShowNoteOf(wxTreeItemId());
 }
 
 void ArveloTreeCtrl::StoreNote(bool checkModified)

@@ -15,9 +15,9 @@ class ArveloTreeItemData : public wxTreeItemData
 public:
     explicit ArveloTreeItemData(const wxString& note);
     /// Takes a note that is already valid UTF-8.
-    static ArveloTreeItemData* FromUtf8(std::string note);
+    static std::unique_ptr<ArveloTreeItemData> FromUtf8(std::string note);
     /// Shares a note that is already valid UTF-8 and is never changed.
-    static ArveloTreeItemData* FromShared(std::shared_ptr<const std::string> note);
+    static std::unique_ptr<ArveloTreeItemData> FromShared(std::shared_ptr<const std::string> note);
     ~ArveloTreeItemData() override;
 
     wxString GetNote() const;

@@ -49,7 +49,7 @@ wxString LeaveCopy(const wxString& fileName, std::int64_t time, const std::strin
     node.label = wxString::FromUTF8(label);
     node.note = std::make_shared<const std::string>("note of " + label);
     document.Add(node);
-    SafeFileWriter file(path, SafeFileWriter::Compression::None, 0600);
+    SafeFileWriter file(Path(path), SafeFileWriter::Compression::None, 0600);
     const std::atomic<bool> never(false);
     EXPECT_TRUE(
         ArveloRecoveryCopy(fileName, 0, ArveloFileIdentity(), time, document).Write(file, never) &&

@@ -33,9 +33,10 @@ TEST(EndsWith, ComparesTheTailWithCaseAndNeedsMoreThanTheSuffix)
         const char* text;
         const char* suffix;
         bool expected;
-    } cases[] = {{"notes.gz", ".gz", true},   {"notes.Z", ".Z", true},  {"notes.GZ", ".gz", false},
-                 {".gz", ".gz", false},       {"gz", ".gz", false},     {"notes.xml", ".gz", false},
-                 {"/a/b.tar.gz", ".gz", true}, {"notes.z", ".Z", false}, {"", "", false}};
+    } cases[] = {
+        {"notes.gz", ".gz", true},    {"notes.Z", ".Z", true},  {"notes.GZ", ".gz", false},
+        {".gz", ".gz", false},        {"gz", ".gz", false},     {"notes.xml", ".gz", false},
+        {"/a/b.tar.gz", ".gz", true}, {"notes.z", ".Z", false}, {"", "", false}};
     for (const Case& c : cases)
         EXPECT_EQ(EndsWith(c.text, c.suffix), c.expected) << c.text << " / " << c.suffix;
 }
@@ -146,8 +147,8 @@ TEST_F(FileCommands, OpenRecentDerivesTheFileTypeFromTheName)
         const wxString path = FreshFile(c.name);
         menu->AddHistoryFile(path);
         menu->UpdateHistoryMenu();
-        const int id = ArveloMainFrame::ID_HISTORY_FIRST +
-                       static_cast<int>(menu->GetHistory().GetCount()) - 1;
+        const int id =
+            ArveloMainFrame::ID_HISTORY_FIRST + static_cast<int>(menu->GetHistory().GetCount()) - 1;
         Command(id);
         EXPECT_EQ(frame->GetFileName(), path) << c.name;
         EXPECT_EQ(frame->GetFileType(), c.type) << c.name;
@@ -195,7 +196,7 @@ TEST_F(FileCommands, FailedSaveKeepsNameTypeAndModifiedState)
     ASSERT_TRUE(wxFileName::Mkdir(bad));
     ShownMessage shown;
     wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(bad, 1), ExpectMessage(wxID_OK, &shown));
-    EXPECT_EQ(shown.message, "SaveXML error");
+    EXPECT_EQ(shown.message, "SaveXML error\n" + bad + ": Is a directory");
     EXPECT_EQ(shown.caption, "Warning");
     EXPECT_EQ(frame->GetFileName(), good);
     EXPECT_EQ(frame->GetFileType(), 0);

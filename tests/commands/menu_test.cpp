@@ -42,13 +42,19 @@ void ExpectRows(const wxMenu* menu, const std::vector<MenuRow>& expected)
 
 const MenuRow Sep{wxID_SEPARATOR, "", ""};
 
+int Recent(int index)
+{
+    return ArveloMainFrame::ID_HISTORY_FIRST + index;
+}
+
 // Labels of the recent-file block, top to bottom, with their identifiers.
 std::vector<std::pair<int, wxString>> RecentBlock(const ArveloMenu* menu)
 {
     std::vector<std::pair<int, wxString>> block;
     for (const wxMenuItem* item : menu->GetFileMenu()->GetMenuItems())
     {
-        if (item->GetId() >= 1201 && item->GetId() <= 1206)
+        if (item->GetId() >= ArveloMainFrame::ID_HISTORY_FIRST &&
+            item->GetId() <= ArveloMainFrame::ID_HISTORY_LAST)
         {
             EXPECT_EQ(item->GetHelp(), "History file");
             block.emplace_back(item->GetId(), item->GetItemLabel());
@@ -100,7 +106,7 @@ TEST_F(MenuBar, RecentFilesAreListedNewestFirstBelowPreview)
         menu->AddHistoryFile(name);
     menu->UpdateHistoryMenu();
     std::vector<std::pair<int, wxString>> expected = {
-        {1203, "/n/three.xml"}, {1202, "/n/two.xml"}, {1201, "/n/one.xml"}};
+        {Recent(2), "/n/three.xml"}, {Recent(1), "/n/two.xml"}, {Recent(0), "/n/one.xml"}};
     EXPECT_EQ(RecentBlock(menu), expected);
     wxMenu* file = menu->GetFileMenu();
     EXPECT_EQ(file->FindItemByPosition(8)->IsSeparator(), true);
@@ -120,9 +126,7 @@ TEST_F(MenuBar, ListOrderingRules)
         {"sixth file pushes out the oldest",
          {"a", "b", "c", "d", "e", "f"},
          {"b", "c", "d", "e", "f"}},
-        {"a file already listed moves to the newest place",
-         {"a", "b", "c", "a"},
-         {"b", "c", "a"}},
+        {"a file already listed moves to the newest place", {"a", "b", "c", "a"}, {"b", "c", "a"}},
         {"names differing in case are different entries", {"a.xml", "A.xml"}, {"a.xml", "A.xml"}},
         {"an empty name is refused", {"a", "", "b"}, {"a", "b"}},
     };
@@ -145,8 +149,8 @@ TEST_F(MenuBar, SixthFileTakesTheHighestIdentifier)
     menu->UpdateHistoryMenu();
     auto block = RecentBlock(menu);
     ASSERT_EQ(block.size(), 5u);
-    EXPECT_EQ(block.front(), std::make_pair(1205, wxString("6")));
-    EXPECT_EQ(block.back(), std::make_pair(1201, wxString("2")));
+    EXPECT_EQ(block.front(), std::make_pair(Recent(4), wxString("6")));
+    EXPECT_EQ(block.back(), std::make_pair(Recent(0), wxString("2")));
 }
 
 TEST_F(MenuBar, RemoveDropsEveryCopyAndRebuildsOnRequest)

@@ -110,16 +110,13 @@ TEST_F(TreeCommands, InsertNodeAsksForANameAndAppendsALastChild)
 TEST_F(TreeCommands, InsertNodeOffersOkAndCancelOnly)
 {
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE),
-                  ExpectDialog<wxTextEntryDialog>(
-                      wxID_CANCEL,
-                      [](wxTextEntryDialog* dialog)
-                      {
-                          EXPECT_NE(dialog->FindWindow(wxID_OK), nullptr);
-                          EXPECT_NE(dialog->FindWindow(wxID_CANCEL), nullptr);
-                          EXPECT_EQ(dialog->FindWindow(wxID_YES), nullptr);
-                          EXPECT_EQ(dialog->FindWindow(wxID_HELP), nullptr);
-                          EXPECT_EQ(dialog->GetParent(), wxTheApp->GetTopWindow());
-                      }));
+                  ExpectDialog<wxTextEntryDialog>(wxID_CANCEL, [](wxTextEntryDialog* dialog) {
+                      EXPECT_NE(dialog->FindWindow(wxID_OK), nullptr);
+                      EXPECT_NE(dialog->FindWindow(wxID_CANCEL), nullptr);
+                      EXPECT_EQ(dialog->FindWindow(wxID_YES), nullptr);
+                      EXPECT_EQ(dialog->FindWindow(wxID_HELP), nullptr);
+                      EXPECT_EQ(dialog->GetParent(), wxTheApp->GetTopWindow());
+                  }));
 }
 
 TEST_F(TreeCommands, InsertNodeCancelledOrEmptiedAddsNothing)
@@ -276,15 +273,12 @@ TEST_F(TreeCommands, SaveSubTreeOffersTheDocumentFilters)
 {
     AddUnsortedTree();
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE),
-                  ExpectDialog<wxFileDialog>(wxID_CANCEL,
-                                             [this](wxFileDialog* dialog)
-                                             {
-                                                 EXPECT_EQ(dialog->GetWildcard(),
-                                                           frame->GetWildcard());
-                                                 EXPECT_EQ(dialog->GetDirectory(), "");
-                                                 EXPECT_EQ(dialog->GetFilename(), "");
-                                                 EXPECT_EQ(dialog->GetParent(), frame);
-                                             }));
+                  ExpectDialog<wxFileDialog>(wxID_CANCEL, [this](wxFileDialog* dialog) {
+                      EXPECT_EQ(dialog->GetWildcard(), frame->GetWildcard());
+                      EXPECT_EQ(dialog->GetDirectory(), "");
+                      EXPECT_EQ(dialog->GetFilename(), "");
+                      EXPECT_EQ(dialog->GetParent(), frame);
+                  }));
     EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
 }
 
@@ -349,7 +343,7 @@ TEST_F(TreeCommands, SaveSubTreeCancelledOrFailingWritesNoStatus)
     ShownMessage shown;
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE), ExpectFile(unreachable, 0),
                   ExpectMessage(wxID_OK, &shown));
-    EXPECT_EQ(shown.message, "SaveXML error");
+    EXPECT_EQ(shown.message, "SaveXML error\n" + unreachable + ": Is a directory");
     EXPECT_EQ(shown.caption, "Warning");
     EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
     EXPECT_TRUE(menu->GetHistory().empty());

@@ -415,7 +415,7 @@ TEST_F(CrashSafety, FullDiskAtAnyPointLeavesTheOldDocument)
             ResetTarget();
             auto process = Start(type, "limit:" + std::to_string(limit));
             EXPECT_EQ(process->Finish(), 1);
-            EXPECT_EQ(process->Errors(), "SaveXML error");
+            EXPECT_EQ(process->Errors(), "SaveXML error\n" + target + ": File too large");
             EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the old document is not whole";
             EXPECT_EQ(Leftovers(saves), std::set<std::string>());
         }
@@ -439,12 +439,16 @@ TEST_F(CrashSafety, FolderThatGoesAwayOrTurnsReadOnlyFailsTheSave)
         bool (*change)(const std::string& saves, const std::string& moved);
     };
     const Case cases[] = {
-        {"renamed away", [](const std::string& s, const std::string& m)
-         { return rename(s.c_str(), m.c_str()) == 0; }},
-        {"replaced by an empty folder", [](const std::string& s, const std::string& m)
-         { return rename(s.c_str(), m.c_str()) == 0 && mkdir(s.c_str(), 0755) == 0; }},
-        {"removed", [](const std::string& s, const std::string&)
-         { return wxFileName::Rmdir(s, wxPATH_RMDIR_RECURSIVE); }},
+        {"renamed away", [](const std::string& s,
+                            const std::string& m) { return rename(s.c_str(), m.c_str()) == 0; }},
+        {"replaced by an empty folder",
+         [](const std::string& s, const std::string& m) {
+             return rename(s.c_str(), m.c_str()) == 0 && mkdir(s.c_str(), 0755) == 0;
+         }},
+        {"removed",
+         [](const std::string& s, const std::string&) {
+             return wxFileName::Rmdir(s, wxPATH_RMDIR_RECURSIVE);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -459,7 +463,8 @@ TEST_F(CrashSafety, FolderThatGoesAwayOrTurnsReadOnlyFailsTheSave)
         ASSERT_TRUE(process->WaitUntilStopped());
         ASSERT_TRUE(c.change(saves, moved));
         EXPECT_EQ(process->ContinueToEnd(), 1);
-        EXPECT_EQ(process->Errors(), "SaveXML error");
+        EXPECT_EQ(process->Errors().rfind("SaveXML error\n" + target + ": ", 0), 0u)
+            << process->Errors();
         // Nothing appeared where the folder was; what moved kept the old document.
         EXPECT_FALSE(wxFileExists(target));
         if (wxDirExists(moved))
@@ -488,7 +493,8 @@ TEST_F(CrashSafety, FolderThatGoesAwayOrTurnsReadOnlyFailsTheSave)
                 GTEST_SKIP() << "this file system cannot make a folder read-only for root";
             }
             EXPECT_EQ(process->ContinueToEnd(), 1);
-            EXPECT_EQ(process->Errors(), "SaveXML error");
+            EXPECT_EQ(process->Errors().rfind("SaveXML error\n" + target + ": ", 0), 0u)
+                << process->Errors();
             EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the old document is not whole";
         }
         ExpectAtMostOneTemporary(saves);

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "support/gzip.h"
+
 #include "core/xml_file_fixture.h"
 #include "workspace/text_ctrl.h"
 
@@ -114,27 +116,6 @@ std::string GzipRepeating(const std::string& head, const std::string& chunk, std
     for (std::uint64_t word : {static_cast<std::uint64_t>(crc), size})
         for (int byte = 0; byte < 4; ++byte)
             out += static_cast<char>((word >> (8 * byte)) & 0xFF);
-    return out;
-}
-
-std::string Gunzip(const std::string& bytes)
-{
-    z_stream zip{};
-    EXPECT_EQ(inflateInit2(&zip, 15 + 16), Z_OK);
-    std::string out;
-    char buffer[65536];
-    zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zip.avail_in = static_cast<uInt>(bytes.size());
-    int result;
-    do
-    {
-        zip.next_out = reinterpret_cast<Bytef*>(buffer);
-        zip.avail_out = sizeof buffer;
-        result = inflate(&zip, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - zip.avail_out);
-    } while (result == Z_OK);
-    EXPECT_EQ(result, Z_STREAM_END);
-    inflateEnd(&zip);
     return out;
 }
 
@@ -400,14 +381,16 @@ TEST_F(HostileFile, CompressionBombIsRefusedBeforeParsing)
         WriteBytes(Path("bomb.xml.gz"), bomb);
         MemoryWatch memory;
         ExpectRefused(Path("bomb.xml.gz"),
-                      "Compressed file unpacks to more than 256 times its size");
+                      "Compressed file unpacks to more than 256 times its size\n" +
+                          Path("bomb.xml.gz"));
         EXPECT_LT(memory.PeakGrowth(), 64 * MiB);
     }
 
     // libxml2 unpacks xz as well: 15 kB standing for 100 MB.
     MemoryWatch memory;
     ExpectRefused(DataFile("hostile-bomb.xml.xz"),
-                  "Compressed file unpacks to more than 256 times its size");
+                  "Compressed file unpacks to more than 256 times its size\n" +
+                      DataFile("hostile-bomb.xml.xz"));
     EXPECT_LT(memory.PeakGrowth(), 64 * MiB);
 }
 

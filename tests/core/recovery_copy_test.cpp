@@ -44,7 +44,7 @@ ArveloDocumentSnapshot AwkwardDocument()
 
 bool WriteCopy(const ArveloRecoveryCopy& copy, const wxString& path, bool cancel = false)
 {
-    SafeFileWriter file(path, SafeFileWriter::Compression::None, 0600);
+    SafeFileWriter file(std::string(path.fn_str()), SafeFileWriter::Compression::None, 0600);
     const std::atomic<bool> cancelled(cancel);
     return file.IsOk() && copy.Write(file, cancelled) && file.Commit();
 }

@@ -25,10 +25,10 @@ std::unique_ptr<const ArveloRecoveryCopy> CopyNamed(const std::string& label)
                                                 std::move(document));
 }
 
-std::string LabelIn(const wxString& path)
+std::string LabelIn(const std::string& path)
 {
     ArveloRecoveryCopy copy;
-    if (!copy.ReadFrom(std::string(path.fn_str())))
+    if (!copy.ReadFrom(path))
         return "<not a whole copy>";
     return std::string(copy.GetDocument().Nodes().front().label.utf8_str());
 }
@@ -45,7 +45,7 @@ std::string Folder(const char* name)
 TEST(RecoveryWriter, TheNewestCopyIsTheOneLeftOnDisk)
 {
     const std::string folder = Folder("writer-newest");
-    const wxString target = folder + "/own.recovery";
+    const std::string target = folder + "/own.recovery";
     ArveloRecoveryWriter writer;
     for (const char* label : {"first", "second", "third"})
         ASSERT_TRUE(writer.Submit(target, CopyNamed(label)));
@@ -59,7 +59,7 @@ TEST(RecoveryWriter, TheNewestCopyIsTheOneLeftOnDisk)
 TEST(RecoveryWriter, CancelLeavesTheLastWholeCopyAndNoHalfFile)
 {
     const std::string folder = Folder("writer-cancel");
-    const wxString target = folder + "/own.recovery";
+    const std::string target = folder + "/own.recovery";
     ArveloRecoveryWriter writer;
     ASSERT_TRUE(writer.Submit(target, CopyNamed("kept")));
     writer.WaitUntilIdle();
@@ -79,6 +79,6 @@ TEST(RecoveryWriter, CancelLeavesTheLastWholeCopyAndNoHalfFile)
 TEST(RecoveryWriter, ACopyThatCannotBeStartedIsRefusedAtOnce)
 {
     ArveloRecoveryWriter writer;
-    EXPECT_FALSE(writer.Submit(ScratchPath("no such folder/own.recovery"), CopyNamed("lost")));
+    EXPECT_FALSE(writer.Submit(std::string(ScratchPath("no such folder/own.recovery").fn_str()), CopyNamed("lost")));
     EXPECT_TRUE(writer.IsIdle());
 }

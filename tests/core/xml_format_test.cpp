@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <zlib.h>
+
+#include "support/gzip.h"
 
 #include "core/document_core.h"
 #include "core/xml_file_fixture.h"
 #include "support/frame_fixture.h"
+#include "support/without_override.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -12,27 +16,6 @@ namespace
 {
 const std::string Declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n";
 
-std::string Gunzip(const std::string& bytes)
-{
-    z_stream zip{};
-    EXPECT_EQ(inflateInit2(&zip, 15 + 16), Z_OK);
-    std::string out;
-    char buffer[4096];
-    zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zip.avail_in = static_cast<uInt>(bytes.size());
-    int result;
-    do
-    {
-        zip.next_out = reinterpret_cast<Bytef*>(buffer);
-        zip.avail_out = sizeof buffer;
-        result = inflate(&zip, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - zip.avail_out);
-    } while (result == Z_OK);
-    EXPECT_EQ(result, Z_STREAM_END) << "not one complete gzip stream";
-    EXPECT_EQ(zip.avail_in, 0u) << "bytes after the gzip stream";
-    inflateEnd(&zip);
-    return out;
-}
 } // namespace
 
 using NotesFile = XmlFileTest;
@@ -292,16 +275,24 @@ TEST_F(NotesFile, TruncatedGzipLoadsTheNodesBeforeTheCut)
 
 TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
 {
+    // The library's words first, then the file and what the system says of it.
     struct Case
     {
         std::string path;
         std::string message;
     };
+    const std::string missing = DataFile("no-such-file.xml");
+    const std::string locked = Path("locked.xml");
+    WriteBytes(locked, "<ARVr><secret/></ARVr>");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    const std::string cantLoad = "failed to load external entity \"";
     const Case cases[] = {
-        {DataFile("no-such-file.xml"),
-         "failed to load external entity \"" + DataFile("no-such-file.xml") + "\""},
-        {std::string(ARVELO_TEST_DATA), "Document is empty"},
-        {DataFile("empty.xml"), "Document is empty"},
+        {missing, cantLoad + missing + "\"\n" + missing + ": No such file or directory"},
+        {locked, cantLoad + locked + "\"\n" + locked + ": Permission denied"},
+        {std::string(ARVELO_TEST_DATA),
+         "Document is empty\n" + std::string(ARVELO_TEST_DATA) + ": Is a directory"},
+        {DataFile("empty.xml"),
+         "Document is empty\n" + DataFile("empty.xml") + ", line 1, column 1"},
     };
     for (const Case& c : cases)
     {
@@ -310,7 +301,12 @@ TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
         Add(Add(Root(), "kept", "note"), "child");
         const std::string before = Outline();
 
-        std::unique_ptr<ArveloException> error = Load(c.path);
+        std::unique_ptr<ArveloException> error;
+        {
+            WithoutFileOverride user;
+            ASSERT_TRUE(user.IsOk());
+            error = Load(c.path);
+        }
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(Utf8(error->GetMessage()), c.message);
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
@@ -320,7 +316,7 @@ TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
 
 TEST_F(NotesFile, FileWithoutRootElementLeavesTheTreeAsItWas)
 {
-    for (const char* file : {"declaration-only.xml", "binary.png"})
+    for (auto [file, line] : {std::pair{"declaration-only.xml", "2"}, {"binary.png", "1"}})
     {
         SCOPED_TRACE(file);
         core->NewDocument();
@@ -329,7 +325,8 @@ TEST_F(NotesFile, FileWithoutRootElementLeavesTheTreeAsItWas)
 
         std::unique_ptr<ArveloException> error = Load(DataFile(file));
         ASSERT_NE(error, nullptr);
-        EXPECT_EQ(Utf8(error->GetMessage()), "Start tag expected, '<' not found");
+        EXPECT_EQ(Utf8(error->GetMessage()), "Start tag expected, '<' not found\n" +
+                                                 DataFile(file) + ", line " + line + ", column 1");
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
         EXPECT_EQ(Outline(), before);
 

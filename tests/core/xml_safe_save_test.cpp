@@ -89,7 +89,8 @@ TEST_F(SafeSave, FullDiskLeavesTheOldFileIntact)
             error = Save("notes.xml", type);
         }
         ASSERT_NE(error, nullptr);
-        EXPECT_EQ(error->GetMessage(), "SaveXML error");
+        EXPECT_EQ(Utf8(error->GetMessage()),
+                  "SaveXML error\n" + Path("notes.xml") + ": File too large");
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
         EXPECT_EQ(ReadBytes(Path("notes.xml")), OldContent);
         EXPECT_EQ(FolderEntries(folder), std::set<std::string>{"notes.xml"});
@@ -109,15 +110,17 @@ TEST_F(SafeSave, FailuresLeaveEveryFileAsItWas)
     {
         std::string target;
         int type;
-        const char* message;
+        std::string message;
     };
+    const std::string failed = "SaveXML error\n";
     const Case cases[] = {
         {Path("notes.xml"), 3, "Invalid file type"},
         {Path("notes.xml"), -1, "Invalid file type"},
         {Path("new.xml"), 7, "Invalid file type"},
-        {Path("missing-folder/new.xml"), 0, "SaveXML error"},
-        {Path("folder.xml"), 0, "SaveXML error"},
-        {Path("folder.xml") + "/", 1, "SaveXML error"},
+        {Path("missing-folder/new.xml"), 0,
+         failed + Path("missing-folder/new.xml") + ": No such file or directory"},
+        {Path("folder.xml"), 0, failed + Path("folder.xml") + ": Is a directory"},
+        {Path("folder.xml") + "/", 1, failed + Path("folder.xml") + "/: Is a directory"},
         {"", 0, "SaveXML error"},
     };
     for (const Case& c : cases)
@@ -199,7 +202,8 @@ TEST_F(SafeSave, LinkLoopIsAFailureNotAHang)
     ASSERT_EQ(symlink("loop-a.xml", Path("loop-b.xml").c_str()), 0);
     std::unique_ptr<ArveloException> error = Save("loop-a.xml");
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->GetMessage(), "SaveXML error");
+    EXPECT_EQ(Utf8(error->GetMessage()),
+              "SaveXML error\n" + Path("loop-a.xml") + ": Too many levels of symbolic links");
     EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"loop-a.xml", "loop-b.xml"}));
 }
 

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes through the notes-file reader into the real tree of
-// the real main window, saves what loaded and reads that back: the second load
-// must give the same tree as the first, since the writer writes only what the
-// reader reads back. How an input becomes a file is told in round_trip.h.
+// the real main window; the tree must be the one the reader found when
+// libxml2 built the whole document first (dom_reference.h). Then it saves
+// what loaded and reads that back: the second load must give the same tree as
+// the first, since the writer writes only what the reader reads back. How an
+// input becomes a file is told in round_trip.h.
 
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "app/main_frame.h"
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "fuzz/dom_reference.h"
 #include "fuzz/round_trip.h"
 #include "workspace/tree_ctrl.h"
 
@@ -70,6 +73,23 @@ bool Load(ArveloCore* core, const std::string& path, std::string* message)
     }
 }
 
+// The bound on unpacking is now counted while the file is parsed, so a file
+// the parser stops reading early is no longer refused for what follows.
+void CompareWithDocumentTree(const ArveloTreeCtrl& tree, bool loaded, const std::string& message)
+{
+    const dom_reference::Result expected = dom_reference::Read(InputPath);
+    if (!expected.loaded && expected.message.rfind("Compressed file unpacks", 0) == 0)
+        return;
+    dom_reference::Result actual;
+    if (loaded)
+        actual = dom_reference::FromTree(tree);
+    else
+        actual.message = message;
+    const std::string difference = dom_reference::FirstDifference(expected, actual);
+    if (!difference.empty())
+        Fail("the streaming reader read otherwise than the document tree", difference);
+}
+
 std::string ScratchFolder()
 {
     if (const char* scratch = std::getenv("ARVELO_TEST_SCRATCH"))
@@ -116,7 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ArveloCore* core = Frame->GetCore();
     ArveloTreeCtrl* tree = Frame->GetTree();
     tree->Clear();
-    if (!Load(core, InputPath, nullptr))
+    std::string message;
+    const bool loaded = Load(core, InputPath, &message);
+    CompareWithDocumentTree(*tree, loaded, message);
+    if (!loaded)
         return 0;
     if (!tree->GetRootItem().IsOk())
         Fail("a load that succeeded left no root", "");
@@ -133,7 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     tree->Clear();
-    std::string message;
     if (!Load(core, SavedPath, &message))
         Fail("a saved file could not be read back", message);
     const std::string difference = round_trip::FirstDifference(first, round_trip::Snapshot(*tree));

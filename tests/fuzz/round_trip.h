@@ -10,6 +10,8 @@
 
 #include <zlib.h>
 
+#include "support/gzip.h"
+
 #include "workspace/tree_ctrl.h"
 
 namespace round_trip
@@ -21,23 +23,6 @@ struct Input
     std::string file;
     int fileType;
 };
-
-inline std::string Gzip(const std::string& bytes)
-{
-    z_stream zip{};
-    std::string out;
-    if (deflateInit2(&zip, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return out;
-    out.resize(deflateBound(&zip, bytes.size()) + 32);
-    zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    zip.avail_in = static_cast<uInt>(bytes.size());
-    zip.next_out = reinterpret_cast<Bytef*>(out.data());
-    zip.avail_out = static_cast<uInt>(out.size());
-    const bool finished = deflate(&zip, Z_FINISH) == Z_STREAM_END;
-    out.resize(finished ? zip.total_out : 0);
-    deflateEnd(&zip);
-    return out;
-}
 
 inline Input Decode(const std::uint8_t* data, std::size_t size)
 {

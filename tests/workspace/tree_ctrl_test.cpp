@@ -89,7 +89,7 @@ TEST_F(NoteTree, NotesKeepEveryCharacterAndCountThemAsTheEditorDoes)
     EXPECT_EQ(data.GetNote(), note);
     EXPECT_EQ(data.GetNoteLength(), note.length());
     EXPECT_EQ(ArveloTreeItemData("").GetNoteLength(), 0u);
-    std::unique_ptr<ArveloTreeItemData> fromFile(ArveloTreeItemData::FromUtf8("ab\ncd"));
+    std::unique_ptr<ArveloTreeItemData> fromFile = ArveloTreeItemData::FromUtf8("ab\ncd");
     EXPECT_EQ(fromFile->GetNoteLength(), 5u);
     EXPECT_EQ(fromFile->GetNote(), "ab\ncd");
 }
@@ -98,7 +98,11 @@ TEST_F(NoteTree, LeavingAnUneditedNoteKeepsItsStoredNote)
 {
     wxTreeItemId first = tree->AddNode(tree->GetRootItem(), "first", false);
     wxTreeItemId second = tree->AddNode(tree->GetRootItem(), "second", false);
-    auto* stored = new ArveloTreeItemData(wxString('x', 100000));
+    // Long, in lines short enough for the editor to lay out quickly.
+    wxString note;
+    for (int line = 0; line < 1000; ++line)
+        note += wxString('x', 99) + "\n";
+    auto* stored = new ArveloTreeItemData(note);
     tree->SetItemData(first, stored);
     Select(first);
     Select(second);
@@ -205,8 +209,7 @@ TEST_F(NoteTree, ClearEmptiesTreeAndEditorAndCurrentNodeThenFails)
     tree->Clear();
     EXPECT_FALSE(tree->GetRootItem().IsOk());
     EXPECT_EQ(editor->GetValue(), "");
-    EXPECT_EQ(Raised([&] { tree->GetCurrentNode(); }),
-              std::make_pair(wxString("Invalid tree"), 0));
+    EXPECT_EQ(Raised([&] { tree->GetCurrentNode(); }), std::make_pair(wxString("Invalid tree"), 0));
     EXPECT_EQ(Raised([&] { tree->CheckNotEmpty(); }), std::make_pair(wxString("Empty tree!"), 0));
 }
 

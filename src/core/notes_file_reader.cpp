@@ -1,0 +1,661 @@
+#include "core/notes_file_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <libxml/SAX2.h>
+#include <libxml/dict.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+
+#include "core/exception.h"
+#include "core/quiet_library_errors.h"
+#include "core/xml_text.h"
+
+namespace
+{
+// HUGE lifts the limits on text size and nesting depth: whatever the writer
+// produced must load back whole. NONET: nothing a file names is fetched.
+constexpr int ParseOptions =
+    XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_NONET;
+
+const xmlChar* const RootName = BAD_CAST "ARVr";
+const xmlChar* const NameAttribute = BAD_CAST "name";
+
+struct ParserContextFree
+{
+    void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+struct DocFree
+{
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+struct NodeFree
+{
+    void operator()(xmlNodePtr node) const { xmlFreeNode(node); }
+};
+struct NodeListFree
+{
+    void operator()(xmlNodePtr list) const { xmlFreeNodeList(list); }
+};
+struct XmlFree
+{
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+[[noreturn]] void ThrowWarning(const wxString& message)
+{
+    throw new ArveloException(message, ArveloException::Warning);
+}
+
+[[noreturn]] void ThrowOutOfMemory()
+{
+    ThrowWarning("Memory allocation error - LoadXML");
+}
+
+// libxml2's words for what went wrong, without the line end it adds for a console.
+wxString ErrorText(const xmlError* error)
+{
+    if (!error || !error->message)
+        return "LoadXML error";
+    wxString text = FromXmlText(error->message);
+    text.Trim();
+    return text.empty() ? wxString("LoadXML error") : text;
+}
+
+wxString LastErrorText()
+{
+    return ErrorText(xmlGetLastError());
+}
+
+// Where a damaged file first goes wrong: later errors are mostly echoes of it.
+struct FirstParseError
+{
+    bool seen = false;
+    wxString text;
+    int line = 0;
+    int column = 0;
+
+    void Keep(const xmlError* error)
+    {
+        if (seen || !error || error->level < XML_ERR_ERROR)
+            return;
+        seen = true;
+        text = ErrorText(error);
+        line = error->line;
+        column = error->int2;
+    }
+    wxString Where() const
+    {
+        return line > 0 ? wxString::Format("line %d, column %d", line, column) : wxString();
+    }
+    wxString Described() const { return line > 0 ? text + " (" + Where() + ")" : text; }
+};
+
+// The line under a load failure: which file, and why the system or the
+// parser would not take it, so a missing file and a locked one read apart.
+wxString WhyNotLoaded(const wxString& fileName, const FirstParseError& parse)
+{
+    const wxCharBuffer path = fileName.fn_str();
+    struct stat info;
+    int error = 0;
+    if (stat(path, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    else if (const int fd = open(path, O_RDONLY | O_CLOEXEC); fd < 0)
+        error = errno;
+    else
+        close(fd);
+    if (error != 0)
+        return fileName + ": " + wxString(std::strerror(error), *wxConvCurrent);
+    return parse.line > 0 ? fileName + ", " + parse.Where() : fileName;
+}
+
+[[noreturn]] void ThrowNotLoaded(const wxString& fileName, const FirstParseError& parse)
+{
+    ThrowWarning(LastErrorText() + "\n" + WhyNotLoaded(fileName, parse));
+}
+
+// Entities are never substituted, yet HUGE also turns off libxml2's guard
+// against their expansion, which it still performs to check a reference in an
+// attribute: a file of a few lines could make it build gigabytes. An entity
+// is therefore declared without its replacement text; a reference still
+// parses as one and adds nothing to the tree, since entity text is never kept.
+void DeclareEntityWithoutText(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                              const xmlChar* systemId, xmlChar* content)
+{
+    static xmlChar noText[] = "";
+    xmlSAX2EntityDecl(context, name, type, publicId, systemId, content ? noText : nullptr);
+}
+
+// libxml2 unpacks a compressed file (gzip or xz) as it reads, without a
+// limit. What it has unpacked may stand for this many times what it has read
+// of the file so far, or for the floor when that is more. The writer's level
+// 1 packs nothing tighter than about 230 to 1, so every file it wrote loads
+// back; a bomb packs a thousand to one and more, and is stopped after the
+// floor, before its gigabytes reach memory.
+constexpr std::uint64_t MaxExpansion = 256;
+constexpr std::uint64_t ExpansionFloor = 16 * 1024 * 1024;
+
+// libxml2's decompressor reads the file through a descriptor of its own; how
+// far it has read is that descriptor's position. -1 when it cannot be told
+// apart from another one open on the same file.
+int DescriptorReading(const struct stat& file)
+{
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    int found = -1;
+    bool ambiguous = false;
+    while (const dirent* entry = readdir(folder))
+    {
+        char* end = nullptr;
+        const long descriptor = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || descriptor == dirfd(folder))
+            continue;
+        struct stat info;
+        if (fstat(static_cast<int>(descriptor), &info) != 0 || info.st_dev != file.st_dev ||
+            info.st_ino != file.st_ino)
+            continue;
+        ambiguous = found >= 0;
+        found = static_cast<int>(descriptor);
+    }
+    closedir(folder);
+    return ambiguous ? -1 : found;
+}
+
+/// Counts what a compressed file unpacks to while the parser reads it: the
+/// one unpacking there is. Once past the bound it reads nothing more.
+class UnpackMeter
+{
+public:
+    UnpackMeter() = default;
+    UnpackMeter(const UnpackMeter&) = delete;
+    UnpackMeter& operator=(const UnpackMeter&) = delete;
+
+    /// Steps in between the parser and libxml2's decompressor; a plain file
+    /// is left alone. Must outlive the input.
+    void Attach(xmlParserInputBufferPtr input, const char* path)
+    {
+        struct stat info;
+        if (!input || input->compressed == 0 || !input->readcallback || stat(path, &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            return;
+        m_fileSize = static_cast<std::uint64_t>(info.st_size);
+        m_descriptor = DescriptorReading(info);
+        // Without the position, the whole file is the measure, as it is in the end.
+        m_raw = m_descriptor >= 0 ? 0 : m_fileSize;
+        m_read = input->readcallback;
+        m_close = input->closecallback;
+        m_context = input->context;
+        input->readcallback = Read;
+        input->closecallback = Close;
+        input->context = this;
+    }
+
+    bool Exceeded() const { return m_exceeded; }
+
+private:
+    static int Read(void* self, char* buffer, int length)
+    {
+        auto* meter = static_cast<UnpackMeter*>(self);
+        if (meter->m_exceeded)
+            return -1;
+        const int count = meter->m_read(meter->m_context, buffer, length);
+        if (count > 0 && !meter->Admit(static_cast<std::uint64_t>(count)))
+        {
+            meter->m_exceeded = true;
+            return -1;
+        }
+        return count;
+    }
+
+    static int Close(void* self)
+    {
+        auto* meter = static_cast<UnpackMeter*>(self);
+        return meter->m_close ? meter->m_close(meter->m_context) : 0;
+    }
+
+    bool Admit(std::uint64_t count)
+    {
+        m_unpacked += count;
+        if (m_unpacked <= Allowance())
+            return true;
+        if (m_descriptor >= 0)
+        {
+            const off_t position = lseek(m_descriptor, 0, SEEK_CUR);
+            m_raw = position >= 0 ? static_cast<std::uint64_t>(position) : m_fileSize;
+        }
+        return m_unpacked <= Allowance();
+    }
+
+    std::uint64_t Allowance() const { return std::max(ExpansionFloor, MaxExpansion * m_raw); }
+
+    xmlInputReadCallback m_read = nullptr;
+    xmlInputCloseCallback m_close = nullptr;
+    void* m_context = nullptr;
+    int m_descriptor = -1;
+    std::uint64_t m_fileSize = 0;
+    std::uint64_t m_raw = 0;
+    std::uint64_t m_unpacked = 0;
+    bool m_exceeded = false;
+};
+
+/// Keeps of the parser's events what the tree needs, exactly as the reader
+/// used to find it in the document libxml2's tree builder made of the same
+/// events: any element is a node, labelled by the first attribute called
+/// name (in whatever namespace) or by a default the document's DTD gives it,
+/// else by its name; its note is its first text node. The tree builder made
+/// a text node of each run of character data, however many pieces the parser
+/// handed over, and ended the run at any other child: an element, a comment,
+/// a processing instruction, a CDATA section or an entity reference.
+class NotesCollector
+{
+public:
+    NotesCollector(xmlParserCtxtPtr parser, const UnpackMeter& meter, ParsedNotes& out)
+        : m_parser(parser), m_meter(meter), m_out(out),
+          m_placeholder(xmlNewNode(nullptr, BAD_CAST "node"))
+    {
+        if (!m_placeholder)
+            throw std::bad_alloc();
+        xmlSAXHandler& sax = *parser->sax;
+        sax.startElementNs = OnStartElement;
+        sax.endElementNs = OnEndElement;
+        // One handler for both: libxml2 then never asks whether blanks matter.
+        sax.characters = OnCharacters;
+        sax.ignorableWhitespace = OnCharacters;
+        sax.cdataBlock = OnCData;
+        sax.reference = OnReference;
+        sax.comment = OnComment;
+        sax.processingInstruction = OnProcessingInstruction;
+        sax.entityDecl = DeclareEntityWithoutText;
+        sax.serror = OnError;
+        parser->_private = this;
+    }
+    ~NotesCollector() { m_parser->_private = nullptr; }
+    NotesCollector(const NotesCollector&) = delete;
+    NotesCollector& operator=(const NotesCollector&) = delete;
+
+    /// Keeps the text run the file ended in, and puts the notes in node order.
+    void Finish()
+    {
+        if (m_failed)
+            return;
+        EndTextRun();
+        auto byNode = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(m_out.notes.begin(), m_out.notes.end(), byNode))
+            std::sort(m_out.notes.begin(), m_out.notes.end(), byNode);
+    }
+
+    bool Failed() const { return m_failed; }
+    const FirstParseError& FirstError() const { return m_firstError; }
+
+private:
+    static constexpr std::uint32_t Detached = UINT32_MAX;
+    static constexpr std::size_t KeptScratch = 1024 * 1024;
+
+    struct Level
+    {
+        std::uint32_t node; // Detached: below an element that is no node
+        bool textSeen;      // the element's first text node has begun
+    };
+
+    // Entity text is parsed with a context of its own; none of it is kept.
+    static NotesCollector* From(void* context)
+    {
+        auto* parser = static_cast<xmlParserCtxtPtr>(context);
+        auto* self = parser ? static_cast<NotesCollector*>(parser->_private) : nullptr;
+        if (!self || self->m_parser != parser || self->m_failed)
+            return nullptr;
+        if (self->m_meter.Exceeded())
+        {
+            xmlStopParser(parser);
+            return nullptr;
+        }
+        return self;
+    }
+
+    // No exception may cross libxml2's C frames.
+    template <typename Work> static void Guarded(void* context, Work work)
+    {
+        NotesCollector* self = From(context);
+        if (!self)
+            return;
+        try
+        {
+            work(*self);
+        }
+        catch (...)
+        {
+            self->m_failed = true;
+            xmlStopParser(self->m_parser);
+        }
+    }
+
+    // Entity text parsed apart reports here too, as it did to the tree builder.
+    static void OnError(void* context, xmlErrorPtr error)
+    {
+        auto* parser = static_cast<xmlParserCtxtPtr>(context);
+        if (auto* self = parser ? static_cast<NotesCollector*>(parser->_private) : nullptr)
+            self->m_firstError.Keep(error);
+    }
+
+    static void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                               const xmlChar* uri, int, const xmlChar**, int attributeCount,
+                               int defaultedCount, const xmlChar** attributes)
+    {
+        Guarded(context, [&](NotesCollector& self) {
+            self.StartElement(localName, prefix, uri, attributeCount - defaultedCount, attributes);
+        });
+    }
+    static void OnEndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        Guarded(context, [](NotesCollector& self) { self.EndElement(); });
+    }
+    static void OnCharacters(void* context, const xmlChar* text, int length)
+    {
+        Guarded(context, [&](NotesCollector& self) { self.AddText(text, length); });
+    }
+    static void OnCData(void* context, const xmlChar*, int)
+    {
+        Guarded(context, [](NotesCollector& self) { self.AddOtherChild(); });
+    }
+    static void OnReference(void* context, const xmlChar*)
+    {
+        Guarded(context, [](NotesCollector& self) { self.AddOtherChild(); });
+    }
+    // Outside the elements they go where the tree builder put them.
+    static void OnComment(void* context, const xmlChar* text)
+    {
+        Guarded(context, [&](NotesCollector& self) {
+            if (!self.AddOtherChild())
+                xmlSAX2Comment(context, text);
+        });
+    }
+    static void OnProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data)
+    {
+        Guarded(context, [&](NotesCollector& self) {
+            if (!self.AddOtherChild())
+                xmlSAX2ProcessingInstruction(context, target, data);
+        });
+    }
+
+    // A start tag the parser could not finish ends its element without an
+    // end event; the parser then drops it from its own stack of open elements.
+    void CloseUnfinishedElements()
+    {
+        const auto open = static_cast<std::size_t>(std::max(m_parser->nodeNr, 0));
+        while (m_levels.size() > open)
+        {
+            EndTextRun();
+            m_levels.pop_back();
+        }
+    }
+
+    void StartElement(const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                      int attributeCount, const xmlChar** attributes)
+    {
+        CloseUnfinishedElements();
+        EndTextRun();
+        Level level{Detached, false};
+        // The parser reads one root element; anything else outside it is no node.
+        const bool root = m_levels.empty() && m_out.nodes.empty();
+        if (root || (!m_levels.empty() && m_levels.back().node != Detached))
+        {
+            if (m_out.nodes.size() >= Detached - 1)
+                throw std::bad_alloc();
+            const xmlChar* name = ElementName(localName, prefix, uri);
+            level.node = static_cast<std::uint32_t>(m_out.nodes.size());
+            const std::uint32_t parent = root ? ParsedNotes::NoParent : m_levels.back().node;
+            m_out.nodes.push_back({parent, LabelOf(name, attributeCount, attributes)});
+            if (root)
+            {
+                m_out.ownRoot = xmlStrEqual(name, RootName);
+                // Text directly inside our own root belongs to no node.
+                level.textSeen = m_out.ownRoot;
+            }
+        }
+        m_levels.push_back(level);
+        // The parser pops this itself after a start tag it cannot finish.
+        if (nodePush(m_parser, m_placeholder.get()) < 0)
+            throw std::bad_alloc();
+    }
+
+    void EndElement()
+    {
+        CloseUnfinishedElements();
+        EndTextRun();
+        if (m_levels.empty())
+            return;
+        m_levels.pop_back();
+        nodePop(m_parser);
+    }
+
+    void AddText(const xmlChar* text, int length)
+    {
+        CloseUnfinishedElements();
+        if (m_levels.empty())
+            return;
+        const auto* bytes = reinterpret_cast<const char*>(text);
+        const auto size = static_cast<std::size_t>(std::max(length, 0));
+        if (m_runOpen)
+        {
+            // A run in several pieces is gathered apart and kept at its own size.
+            if (!m_runSpilled)
+            {
+                m_scratch.assign(m_run);
+                m_runSpilled = true;
+            }
+            m_scratch.append(bytes, size);
+            return;
+        }
+        Level& top = m_levels.back();
+        if (top.textSeen)
+            return;
+        top.textSeen = true;
+        if (top.node == Detached)
+            return;
+        m_runOpen = true;
+        // A buffer of its own size: it becomes the note as it is.
+        m_run = std::string(bytes, size);
+    }
+
+    // A child that is no text ends the run of text before it. False outside the elements.
+    bool AddOtherChild()
+    {
+        CloseUnfinishedElements();
+        EndTextRun();
+        return !m_levels.empty() && m_parser->inSubset == 0;
+    }
+
+    void EndTextRun()
+    {
+        if (!m_runOpen)
+            return;
+        m_runOpen = false;
+        std::string note;
+        if (m_runSpilled)
+        {
+            note = std::string(m_scratch);
+            m_runSpilled = false;
+            m_scratch.clear();
+            if (m_scratch.capacity() > KeptScratch)
+                std::string().swap(m_scratch);
+        }
+        else
+        {
+            note = std::move(m_run);
+        }
+        m_out.notes.emplace_back(m_levels.back().node, Utf8FromXmlText(std::move(note)));
+    }
+
+    // The name the tree builder gave the element: with a prefix no namespace
+    // declares, the prefix stays part of it.
+    const xmlChar* ElementName(const xmlChar* localName, const xmlChar* prefix,
+                               const xmlChar* uri) const
+    {
+        if (prefix && !uri)
+            if (const xmlChar* name = xmlDictQLookup(m_parser->dict, prefix, localName))
+                return name;
+        return localName;
+    }
+
+    std::uint32_t LabelOf(const xmlChar* name, int attributeCount, const xmlChar** attributes)
+    {
+        // Each attribute: local name, prefix, namespace, value, end of value.
+        for (int i = 0; i < attributeCount; ++i)
+        {
+            const xmlChar** attribute = attributes + 5 * i;
+            const bool undeclaredPrefix = attribute[1] && !attribute[2];
+            if (!undeclaredPrefix && xmlStrEqual(attribute[0], NameAttribute))
+                return AddLabel(AttributeValue(attribute[3], attribute[4]));
+        }
+        if (const xmlChar* fromDtd = DefaultName(name))
+            return AddLabel(Interned(fromDtd, -1));
+        return AddLabel(name);
+    }
+
+    const xmlChar* Interned(const xmlChar* text, int length)
+    {
+        const xmlChar* interned = xmlDictLookup(m_parser->dict, text, length);
+        if (!interned)
+            throw std::bad_alloc();
+        return interned;
+    }
+
+    // Every label is in the dictionary, so one text is one pointer; sibling
+    // elements of one name, common in files from elsewhere, share a label.
+    std::uint32_t AddLabel(const xmlChar* label)
+    {
+        auto& recent =
+            m_recentLabels[(reinterpret_cast<std::uintptr_t>(label) >> 4) % m_recentLabels.size()];
+        if (recent.first == label)
+            return recent.second;
+        if (m_out.labels.size() >= Detached - 1)
+            throw std::bad_alloc();
+        m_out.labels.push_back(label);
+        recent = {label, static_cast<std::uint32_t>(m_out.labels.size() - 1)};
+        return recent.second;
+    }
+
+    // A value the parser had to rewrite holds references, which the tree
+    // builder kept as nodes; reading them back gives the value libxml2 gives.
+    const xmlChar* AttributeValue(const xmlChar* value, const xmlChar* end)
+    {
+        if (*end != 0)
+            return Interned(value, static_cast<int>(end - value));
+        std::unique_ptr<xmlNode, NodeListFree> list(
+            xmlStringLenGetNodeList(m_parser->myDoc, value, static_cast<int>(end - value)));
+        if (!list)
+            return Interned(BAD_CAST "", 0);
+        if (!list->next && (list->type == XML_TEXT_NODE || list->type == XML_CDATA_SECTION_NODE))
+            return Interned(list->content ? list->content : BAD_CAST "", -1);
+        std::unique_ptr<xmlChar, XmlFree> text(
+            xmlNodeListGetString(m_parser->myDoc, list.get(), 1));
+        return Interned(text ? text.get() : BAD_CAST "", -1);
+    }
+
+    // A name attribute the document's own declarations give the element by default.
+    const xmlChar* DefaultName(const xmlChar* element) const
+    {
+        const xmlDocPtr doc = m_parser->myDoc;
+        if (!doc || !doc->intSubset)
+            return nullptr;
+        xmlAttributePtr declared = xmlGetDtdAttrDesc(doc->intSubset, element, NameAttribute);
+        if (!declared && doc->extSubset)
+            declared = xmlGetDtdAttrDesc(doc->extSubset, element, NameAttribute);
+        return declared ? declared->defaultValue : nullptr;
+    }
+
+    xmlParserCtxtPtr m_parser;
+    const UnpackMeter& m_meter;
+    ParsedNotes& m_out;
+    // What the parser's stack of open elements holds, as the tree builder's nodes did.
+    std::unique_ptr<xmlNode, NodeFree> m_placeholder;
+    std::vector<Level> m_levels;
+    std::array<std::pair<const xmlChar*, std::uint32_t>, 256> m_recentLabels{};
+    bool m_runOpen = false;
+    bool m_runSpilled = false;
+    std::string m_run;
+    std::string m_scratch;
+    bool m_failed = false;
+    FirstParseError m_firstError;
+};
+
+ParsedNotes ReadFile(const wxString& fileName)
+{
+    // Declared first, so that it outlives the input that reads through it,
+    // which goes with the context.
+    UnpackMeter meter;
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
+    if (!context)
+        ThrowWarning("Memory allocation error - xmlNewParserCtxt");
+    ParsedNotes notes;
+    NotesCollector collector(context.get(), meter, notes);
+    // An error left over from an earlier call must not be taken for this one's.
+    xmlResetLastError();
+    const wxCharBuffer path = fileName.fn_str();
+    std::unique_ptr<xmlDoc, DocFree> doc;
+    {
+        QuietLibraryErrors quiet;
+        // What xmlCtxtReadFile does, with the meter put into the input.
+        xmlInitParser();
+        xmlCtxtReset(context.get());
+        xmlParserInputPtr input =
+            path.data() ? xmlLoadExternalEntity(path.data(), nullptr, context.get()) : nullptr;
+        if (!input)
+            ThrowNotLoaded(fileName, collector.FirstError());
+        meter.Attach(input->buf, path.data());
+        if (inputPush(context.get(), input) < 0)
+            ThrowOutOfMemory();
+        xmlCtxtUseOptions(context.get(), ParseOptions);
+        xmlParseDocument(context.get());
+        doc.reset(context->myDoc);
+        context->myDoc = nullptr;
+        collector.Finish();
+        if (meter.Exceeded())
+            ThrowWarning(wxString::Format("Compressed file unpacks to more than %d times its size",
+                                          static_cast<int>(MaxExpansion)) +
+                         "\n" + fileName);
+        if (collector.Failed() || context->errNo == XML_ERR_NO_MEMORY)
+            ThrowOutOfMemory();
+    }
+    if (!doc || notes.nodes.empty())
+        ThrowNotLoaded(fileName, collector.FirstError());
+    notes.recovered = context->wellFormed == 0;
+    notes.problem = collector.FirstError().Described();
+    // The labels stay where they are when the parser goes.
+    xmlDictReference(context->dict);
+    notes.dictionary.reset(context->dict);
+    return notes;
+}
+} // namespace
+
+ParsedNotes NotesFileReader::Read(const wxString& fileName)
+{
+    try
+    {
+        return ReadFile(fileName);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ThrowOutOfMemory();
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <wx/string.h>
+
+#include <libxml/tree.h>
+
+/// A notes file as read, before any of it reaches the tree: its elements in
+/// document order, the root element first.
+struct ParsedNotes
+{
+    static constexpr std::uint32_t NoParent = UINT32_MAX;
+
+    struct Node
+    {
+        std::uint32_t parent; // index of the enclosing element, NoParent for the root
+        std::uint32_t label;  // index into labels
+    };
+    struct DictionaryRelease
+    {
+        void operator()(xmlDictPtr dictionary) const { xmlDictFree(dictionary); }
+    };
+
+    /// Deques grow without moving what they hold: a large document never
+    /// needs twice its lists at once.
+    std::deque<Node> nodes;
+    /// Labels as the parser's dictionary holds them, one copy of each text
+    /// however many nodes carry it; FromXmlText makes them the tree's text.
+    std::deque<const xmlChar*> labels;
+    std::unique_ptr<xmlDict, DictionaryRelease> dictionary;
+    /// (node index, UTF-8 note), by ascending node index; only nodes that have a note.
+    std::deque<std::pair<std::uint32_t, std::string>> notes;
+    /// The root element is ARVr itself, standing for the hidden root.
+    bool ownRoot = false;
+
+    /// The file was damaged and libxml2 rebuilt what it could.
+    bool recovered = false;
+    /// What the parser found wrong first, with line and column.
+    wxString problem;
+};
+
+/// Reads a notes file as libxml2 streams it, keeping only what becomes the
+/// tree: element names or name attributes as labels, the first run of
+/// character data of an element as its note.
+class NotesFileReader
+{
+public:
+    /// Throws an ArveloException (Warning) when the file cannot be read, holds
+    /// no root element, unpacks beyond its bound or memory runs out; the
+    /// message names the file and, where there is one, the system's reason.
+    static ParsedNotes Read(const wxString& fileName);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+/// The keys of the program's settings store, and what is used when one is absent.
+namespace SettingsKey
+{
+inline constexpr char PosX[] = "posX";
+inline constexpr char PosY[] = "posY";
+inline constexpr char DimX[] = "dimX";
+inline constexpr char DimY[] = "dimY";
+/// 1: the window's geometry is stored when it closes; any other value: not.
+inline constexpr char SavePrefsOnExit[] = "savePrefsOnExit";
+} // namespace SettingsKey
+
+/// The main window's geometry on a first start.
+namespace DefaultGeometry
+{
+inline constexpr int X = 100;
+inline constexpr int Y = 50;
+inline constexpr int Width = 500;
+inline constexpr int Height = 400;
+} // namespace DefaultGeometry

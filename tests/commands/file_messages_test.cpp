@@ -1,0 +1,100 @@
+// What the user reads when a file cannot be opened or saved: the program's
+// own words first, then the file and the reason.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <wx/filename.h>
+
+#include "app/main_frame.h"
+#include "commands/menu.h"
+#include "support/expectations.h"
+#include "support/files.h"
+#include "support/frame_fixture.h"
+#include "support/without_override.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+using FileMessages = FrameTest;
+
+TEST_F(FileMessages, AFileThatCannotBeOpenedSaysWhy)
+{
+    const wxString missing = ScratchPath("missing.xml");
+    const wxString locked = ScratchPath("locked.xml");
+    WriteFileBytes(locked, "<ARVr><secret/></ARVr>");
+    ASSERT_EQ(chmod(locked.fn_str(), 0), 0);
+    const wxString folder = ScratchPath("folder.xml");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const wxString noRoot = ScratchPath("no-root.xml");
+    WriteFileBytes(noRoot, "<?xml version=\"1.0\"?>\nplain words\n");
+
+    struct Case
+    {
+        wxString path;
+        wxString secondLine;
+    };
+    const Case cases[] = {
+        {missing, missing + ": No such file or directory"},
+        {locked, locked + ": Permission denied"},
+        {folder, folder + ": Is a directory"},
+        {noRoot, noRoot + ", line 2, column 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        menu->AddHistoryFile(c.path);
+        menu->UpdateHistoryMenu();
+        ShownMessage shown;
+        {
+            WithoutFileOverride user;
+            ASSERT_TRUE(user.IsOk());
+            wxTEST_DIALOG(Command(ArveloMainFrame::ID_HISTORY_FIRST),
+                          ExpectMessage(wxID_OK, &shown));
+        }
+        EXPECT_EQ(shown.caption, "Warning");
+        EXPECT_EQ(shown.message.AfterFirst('\n'), c.secondLine);
+        EXPECT_FALSE(shown.message.BeforeFirst('\n').empty());
+    }
+}
+
+TEST_F(FileMessages, ASaveThatFailsSaysWhy)
+{
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "Diary", false);
+    Select(node);
+    wxString note;
+    for (int line = 0; line < 4000; ++line)
+        note += wxString::Format("Line %d of a diary that fills a small disk.\n", line);
+    Type(note);
+
+    // A file the user may not write, in a folder that takes no new file.
+    const wxString folder = ScratchPath("read-only");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const wxString readOnly = folder + "/notes.xml";
+    WriteFileBytes(readOnly, "<ARVr/>");
+    ASSERT_EQ(chmod(readOnly.fn_str(), 0444), 0);
+    ASSERT_EQ(chmod(folder.fn_str(), 0555), 0);
+    ShownMessage shown;
+    {
+        WithoutFileOverride user;
+        ASSERT_TRUE(user.IsOk());
+        wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(readOnly, 0),
+                      ExpectMessage(wxID_OK, &shown));
+    }
+    chmod(folder.fn_str(), 0755);
+    EXPECT_EQ(shown.message, "SaveXML error\n" + readOnly + ": Permission denied");
+
+    // A disk with no room left for the note.
+    const wxString small = ScratchPath("small-disk");
+    ASSERT_TRUE(wxFileName::Mkdir(small));
+    if (mount("tmpfs", small.fn_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const wxString full = small + "/notes.xml";
+    shown = ShownMessage();
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(full, 0), ExpectMessage(wxID_OK, &shown));
+    umount(small.fn_str());
+    EXPECT_EQ(shown.message, "SaveXML error\n" + full + ": No space left on device");
+    EXPECT_EQ(frame->GetFileName(), "");
+}

@@ -1,0 +1,81 @@
+// Text on its way into and out of libxml2, and the UTF-8 underneath it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/utf8.h"
+#include "core/xml_text.h"
+
+TEST(Utf8, EveryCodePointLengthRoundTrips)
+{
+    for (std::uint32_t c : {0x41u, 0xE9u, 0x7FFu, 0x800u, 0x20ACu, 0xFFFDu, 0x10000u, 0x10FFFFu})
+    {
+        SCOPED_TRACE(c);
+        std::string bytes;
+        AppendUtf8(bytes, c);
+        std::uint32_t back = 0;
+        EXPECT_EQ(
+            DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), back),
+            bytes.size());
+        EXPECT_EQ(back, c);
+    }
+}
+
+TEST(Utf8, MalformedSequencesAreNotDecoded)
+{
+    const std::string cases[] = {
+        "\x80",             // a continuation byte alone
+        "\xC3",             // cut short
+        "\xC0\xAF",         // overlong
+        "\xED\xA0\x80",     // a surrogate
+        "\xF4\x90\x80\x80", // past U+10FFFF
+    };
+    for (const std::string& bytes : cases)
+    {
+        std::uint32_t c = 0;
+        EXPECT_EQ(DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), c),
+                  0u)
+            << testing::PrintToString(bytes);
+    }
+}
+
+TEST(XmlText, LeavesOutAndCountsWhatXmlCannotCarry)
+{
+    struct Case
+    {
+        std::string utf8;
+        std::string written;
+        std::size_t dropped;
+        bool latin1;
+    };
+    const Case cases[] = {
+        {"plain", "plain", 0, true},
+        {"tab\tline\ncr\r", "tab\tline\ncr\r", 0, true},
+        {"page\fone\x1b[0m\a", "pageone[0m", 3, true},
+        {"caf\xC3\xA9", "caf\xC3\xA9", 0, true},
+        {"\xE2\x82\xAC and \xEF\xBF\xBE", "\xE2\x82\xAC and ", 1, false},
+        {"", "", 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.utf8));
+        const XmlText fromUtf8(c.utf8);
+        EXPECT_EQ(fromUtf8.GetUtf8(), c.written);
+        EXPECT_EQ(fromUtf8.GetDropped(), c.dropped);
+        EXPECT_EQ(fromUtf8.IsLatin1(), c.latin1);
+
+        const XmlText fromText(wxString::FromUTF8(c.utf8.data(), c.utf8.size()));
+        EXPECT_EQ(fromText.GetUtf8(), c.written);
+        EXPECT_EQ(fromText.GetDropped(), c.dropped);
+    }
+}
+
+TEST(XmlText, StrayBytesFromTheLibraryAreTakenAsLatin1)
+{
+    const auto* text = reinterpret_cast<const xmlChar*>("caf\xE9 ok \xC3\xA9");
+    EXPECT_EQ(Utf8FromXmlText(text), "caf\xC3\xA9 ok \xC3\xA9");
+    EXPECT_EQ(FromXmlText(text), wxString::FromUTF8("caf\xC3\xA9 ok \xC3\xA9"));
+    EXPECT_EQ(Utf8FromXmlText(nullptr), "");
+}
