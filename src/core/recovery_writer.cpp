@@ -13,7 +13,7 @@ constexpr int BackgroundNice = 10;
 
 struct ArveloRecoveryWriter::Job
 {
-    std::unique_ptr<SafeFileWriter> file;
+    std::string target;
     std::unique_ptr<const ArveloRecoveryCopy> copy;
 };
 
@@ -38,10 +38,10 @@ ArveloRecoveryWriter::~ArveloRecoveryWriter()
 bool ArveloRecoveryWriter::Submit(const std::string& target,
                                   std::unique_ptr<const ArveloRecoveryCopy> copy)
 {
-    auto job = std::make_unique<Job>();
-    job->file = std::make_unique<SafeFileWriter>(target, SafeFileWriter::Compression::None, 0600);
-    if (!job->file->IsOk())
+    if (target.empty() || !copy)
         return false;
+    auto job = std::make_unique<Job>();
+    job->target = target;
     job->copy = std::move(copy);
     std::unique_ptr<Job> replaced;
     {
@@ -96,9 +96,13 @@ void ArveloRecoveryWriter::Run()
         std::unique_ptr<Job> job = std::move(m_waiting);
         m_busy = true;
         lock.unlock();
-        const bool written = job->copy->Write(*job->file, m_cancel) && job->file->Commit();
+        bool written = false;
+        {
+            // Even opening the file may wait on the disk, so it is done here.
+            SafeFileWriter file(job->target, SafeFileWriter::Compression::None, 0600);
+            written = file.IsOk() && job->copy->Write(file, m_cancel) && file.Commit();
+        }
         const bool cancelled = m_cancel;
-        // An unfinished file goes here, off the interface thread too.
         job.reset();
         lock.lock();
         if (!written && !cancelled)

@@ -23,8 +23,8 @@ public:
     ArveloRecoveryWriter(const ArveloRecoveryWriter&) = delete;
     ArveloRecoveryWriter& operator=(const ArveloRecoveryWriter&) = delete;
 
-    /// Queues the copy for the file at target (created 0600). The file is
-    /// opened here, on the caller's thread; false when it cannot be.
+    /// Queues the copy for the file at target (created 0600); false when
+    /// there is nothing to write or nowhere to write it.
     bool Submit(const std::string& target, std::unique_ptr<const ArveloRecoveryCopy> copy);
     /// Drops a waiting copy, stops the one being written and returns once the
     /// thread has left the file alone.

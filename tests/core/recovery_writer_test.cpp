@@ -76,9 +76,12 @@ TEST(RecoveryWriter, CancelLeavesTheLastWholeCopyAndNoHalfFile)
     EXPECT_EQ(writer.GetFailed(), 0) << "a cancelled copy is no failure";
 }
 
-TEST(RecoveryWriter, ACopyThatCannotBeStartedIsRefusedAtOnce)
+TEST(RecoveryWriter, ACopyThatCannotBeWrittenCountsAsFailed)
 {
     ArveloRecoveryWriter writer;
-    EXPECT_FALSE(writer.Submit(std::string(ScratchPath("no such folder/own.recovery").fn_str()), CopyNamed("lost")));
-    EXPECT_TRUE(writer.IsIdle());
+    ASSERT_TRUE(writer.Submit(std::string(ScratchPath("no such folder/own.recovery").fn_str()),
+                              CopyNamed("lost")));
+    writer.WaitUntilIdle();
+    EXPECT_EQ(writer.GetFailed(), 1);
+    EXPECT_FALSE(writer.Submit("", CopyNamed("nowhere")));
 }
