@@ -7,12 +7,13 @@
   chain.xml    a chain of nodes 2,000 deep
   huge.xml     1,000,000 nodes, the shape rules of big.xml (only with --huge)
 
-Every document also holds a top-level node "OneMegabyte" whose note is 1 MB,
-for measuring how the selection moves onto and away from a large note.
+Every document also holds a top-level node "n1000000000" whose note is 1 MB,
+for measuring how the selection moves onto and away from a large note
+(bignote.xml's 5 MB note is "n1000000001").
 """
+import argparse
 import os
 import random
-import sys
 
 SEED = 20261214
 MAX_DEPTH = 6
@@ -119,10 +120,24 @@ node_tags = []
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != "--huge"]
-    folder = args[0] if args else "bench-data"
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
+    parser.add_argument(
+        "folder",
+        nargs="?",
+        default="bench-data",
+        help="where the documents are written (created if missing; default: %(default)s)",
+    )
+    parser.add_argument(
+        "--huge",
+        action="store_true",
+        help="write only huge.xml, the 1,000,000-node document",
+    )
+    args = parser.parse_args()
+    folder = args.folder
     os.makedirs(folder, exist_ok=True)
-    if "--huge" in sys.argv[1:]:
+    if args.huge:
         # A generator of its own, so that the other documents keep their bytes.
         rng = random.Random(SEED + 1)
         path = os.path.join(folder, "huge.xml")

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libwxgtk3.2-dev libgtk-3-dev libxml2-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick openbox
   poppler-utils ghostscript
   desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev llvm

@@ -1,11 +1,16 @@
 #include "app/main_frame.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 #include <wx/cmndata.h>
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+
+#include <gtk/gtk.h>
 
 #include "app/recovery.h"
 #include "commands/menu.h"
@@ -48,6 +53,51 @@ template <typename T> T* Require(T* object, const char* what)
         throw new ArveloException(wxString(what), ArveloException::Fatal);
     return object;
 }
+
+// How far a window lies outside a display: 0 when they overlap.
+long long Distance(const wxRect& window, const wxRect& display)
+{
+    const auto gap = [](int start, int end, int from, int to) -> long long {
+        if (end < from)
+            return from - end;
+        if (start > to)
+            return start - to;
+        return 0;
+    };
+    const long long dx =
+        gap(window.GetLeft(), window.GetRight(), display.GetLeft(), display.GetRight());
+    const long long dy =
+        gap(window.GetTop(), window.GetBottom(), display.GetTop(), display.GetBottom());
+    return dx * dx + dy * dy;
+}
+
+// A stored position that no display shows any more (a monitor was unplugged)
+// would open the window out of reach: it is moved onto the nearest display.
+// A window that any display shows, even in part, stays where it was stored.
+wxPoint OnSomeDisplay(const wxRect& window)
+{
+    wxRect nearest;
+    long long best = std::numeric_limits<long long>::max();
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
+    {
+        const wxRect area = wxDisplay(i).GetGeometry();
+        const long long distance = Distance(window, area);
+        if (distance == 0)
+            return window.GetPosition();
+        if (distance < best)
+        {
+            best = distance;
+            nearest = wxDisplay(i).GetClientArea();
+        }
+    }
+    if (nearest.IsEmpty())
+        return window.GetPosition();
+    const auto clamp = [](int value, int from, int length, int size) {
+        return std::max(from, std::min(value, from + length - size));
+    };
+    return wxPoint(clamp(window.x, nearest.x, nearest.width, window.width),
+                   clamp(window.y, nearest.y, nearest.height, window.height));
+}
 } // namespace
 
 ArveloMainFrame::ArveloMainFrame(const wxString& title)
@@ -74,6 +124,9 @@ void ArveloMainFrame::Build()
         Require(new (std::nothrow) wxPrintData(), "Memory allocation error - wxPrintData"));
 
     m_core->LoadWindowSettings(&m_posX, &m_posY, &m_dimX, &m_dimY);
+    const wxPoint position = OnSomeDisplay(wxRect(m_posX, m_posY, m_dimX, m_dimY));
+    m_posX = position.x;
+    m_posY = position.y;
     SetSize(m_posX, m_posY, m_dimX, m_dimY);
     SetSizeHints(300, 200);
 
@@ -94,6 +147,8 @@ void ArveloMainFrame::Build()
     splitter->SetPanes(m_tree, m_editor);
 
     BuildToolBar();
+
+    HoldContentUntilSized();
 
     m_core->Attach(m_menu, m_tree, m_editor);
     m_core->NewDocument();
@@ -132,6 +187,38 @@ void ArveloMainFrame::BuildToolBar()
     for (const Tool& tool : treeTools)
         add(tool);
     m_toolBar->Realize();
+}
+
+namespace
+{
+gboolean ShowContent(gpointer content)
+{
+    gtk_widget_show(GTK_WIDGET(content));
+    g_object_unref(content);
+    return G_SOURCE_REMOVE;
+}
+
+void OnWindowAllocated(GtkWidget* window, GdkRectangle* allocation, gpointer content)
+{
+    // The toolkit's stand-in size before the window has its own.
+    constexpr int StandInWidth = 2;
+    if (allocation->width <= StandInWidth)
+        return;
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnWindowAllocated),
+                                         content);
+    g_idle_add(ShowContent, g_object_ref(content));
+}
+} // namespace
+
+void ArveloMainFrame::HoldContentUntilSized()
+{
+    // Under a window manager the toolkit maps the window 2 pixels wide first
+    // (while it waits for the size of the window's frame), and GTK complains
+    // of a menu bar and a toolbar narrower than they can be drawn. The
+    // window's content joins once the window has a real size.
+    GtkWidget* content = gtk_bin_get_child(GTK_BIN(GetHandle()));
+    gtk_widget_hide(content);
+    g_signal_connect(GetHandle(), "size-allocate", G_CALLBACK(OnWindowAllocated), content);
 }
 
 ArveloMainFrame::~ArveloMainFrame()

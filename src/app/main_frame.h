@@ -80,6 +80,7 @@ private:
     void InStepWithFile(const ArveloFileIdentity& identity);
     /// True when Save may write: the file is as last seen, or the user says so.
     bool ConfirmOverwriteChanged();
+    void HoldContentUntilSized();
     /// Loads a file as the document; false, with the failure reported, when it could not.
     bool OpenDocument(const wxString& path, int fileType);
 

@@ -8,6 +8,7 @@
 #include <locale.h>
 
 #include "app/main_frame.h"
+#include "commands/file_commands.h"
 #include "core/exception.h"
 #include "core/safe_file_writer.h"
 #include "workspace/text_ctrl.h"
@@ -80,12 +81,14 @@ void ArveloMainFrame::OnExportNote(wxCommandEvent& WXUNUSED(event))
 {
     ReportFailure(this, [&] {
         m_editor->CheckNotEmpty();
-        wxFileDialog dialog(this, "Export note", wxEmptyString, wxEmptyString,
-                            "Text files (*.txt)|*.txt",
+        const wxString wildcard = "Text files (*.txt)|*.txt";
+        wxFileDialog dialog(this, "Export note", wxEmptyString, wxEmptyString, wildcard,
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        const wxString path = dialog.GetPath();
+        const wxString path = WithExtension(this, dialog.GetPath(), FilterExtension(wildcard, 0));
+        if (path.empty())
+            return;
         // Not the editor's own save: that writes UTF-8 whatever the locale,
         // empties the file before it finds a character it cannot write, and
         // clears the editor's modified flag, though an export saves nothing.

@@ -1,7 +1,9 @@
 #include "commands/file_commands.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/tokenzr.h>
 
 #include "app/main_frame.h"
 #include "app/recovery.h"
@@ -27,6 +29,30 @@ void WarnDamaged(wxWindow* parent, const wxString& path, const wxString& problem
     ArveloException(message, ArveloException::Warning).Report(parent, false);
 }
 } // namespace
+
+wxString FilterExtension(const wxString& wildcard, int index)
+{
+    const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+    const size_t pattern = 2 * static_cast<size_t>(index) + 1;
+    if (index < 0 || pattern >= parts.size() || !parts[pattern].StartsWith("*."))
+        return wxString();
+    const wxString extension = parts[pattern].Mid(1);
+    return extension.find_first_of("*?;") == wxString::npos ? extension : wxString();
+}
+
+wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& extension)
+{
+    if (extension.empty() || !wxFileName(path).GetExt().empty())
+        return path;
+    const wxString named = path + extension;
+    if (!wxFileName::Exists(named))
+        return named;
+    wxMessageDialog question(parent,
+                             "The file \"" + wxFileName(named).GetFullName() +
+                                 "\" already exists.\nDo you want to replace it?",
+                             "Information", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+    return question.ShowModal() == wxID_YES ? named : wxString();
+}
 
 void ArveloMainFrame::BindToFile(const wxString& fileName, int fileType,
                                  const ArveloFileIdentity& identity)
@@ -138,8 +164,11 @@ void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        const wxString path = dialog.GetPath();
         const int type = dialog.GetFilterIndex();
+        const wxString path =
+            WithExtension(this, dialog.GetPath(), FilterExtension(m_wildcard, type));
+        if (path.empty())
+            return;
         m_core->SaveDocument(path, m_tree->GetRootItem(), type);
         m_core->SetModified(false);
         m_fileName = path;

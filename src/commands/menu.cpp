@@ -56,6 +56,15 @@ void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
 
 const Item Separator{wxID_SEPARATOR, "", ""};
 
+// A menu label takes "&" as the mark of the next letter's mnemonic; a file's
+// path is shown as it is.
+wxString LiteralLabel(const wxString& text)
+{
+    wxString label = text;
+    label.Replace("&", "&&");
+    return label;
+}
+
 wxString HistoryKey(int index)
 {
     return wxString::Format("%s%d", "HistoryFile", index);
@@ -167,7 +176,7 @@ int ArveloMenu::UpdateHistoryMenu()
         if (m_history[n].empty())
             continue;
         m_fileMenu->Insert(m_historyPos, ArveloMainFrame::ID_HISTORY_FIRST + static_cast<int>(n),
-                           m_history[n], "History file", wxITEM_NORMAL);
+                           LiteralLabel(m_history[n]), "History file", wxITEM_NORMAL);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <wx/textdlg.h>
 
 #include "app/main_frame.h"
+#include "commands/file_commands.h"
 #include "core/document_core.h"
 #include "core/exception.h"
 #include "workspace/tree_ctrl.h"
@@ -91,10 +92,14 @@ void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event))
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
         if (dialog.ShowModal() != wxID_OK)
             return;
-        const wxString path = dialog.GetPath();
+        const int type = dialog.GetFilterIndex();
+        const wxString path =
+            WithExtension(this, dialog.GetPath(), FilterExtension(m_wildcard, type));
+        if (path.empty())
+            return;
         // A copy of part of the document: its own file name and state stay as they
         // are.
-        m_core->SaveDocument(path, current, dialog.GetFilterIndex());
+        m_core->SaveDocument(path, current, type);
         SetStatusText("<SaveSubTree> " + path, 0);
     });
 }

@@ -1,5 +1,6 @@
 #include "dialogs/node_info_dialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,10 @@
 
 namespace
 {
+constexpr int ListWidth = 320;
+constexpr int ListHeight = 100;
+constexpr int ColumnWidth = 160;
+
 wxString Decimal(size_t count)
 {
     return wxString(std::to_string(count));
@@ -44,12 +49,15 @@ ArveloNodeInfoDialog::ArveloNodeInfoDialog(wxWindow* parent)
                             wxLC_REPORT | wxLC_SINGLE_SEL);
     m_list->InsertColumn(0, "Attribute", wxLIST_FORMAT_LEFT);
     m_list->InsertColumn(1, "Value", wxLIST_FORMAT_LEFT);
-    m_list->SetSize(320, 100);
-    m_list->SetColumnWidth(0, 160);
-    m_list->SetColumnWidth(1, 160);
+    m_list->SetSize(ListWidth, ListHeight);
+    m_list->SetColumnWidth(0, ColumnWidth);
+    m_list->SetColumnWidth(1, ColumnWidth);
     SetAutoLayout(true);
     sizer->Add(m_list, 0, wxALIGN_CENTER | wxALL, 5);
-    sizer->Add(new wxButton(this, wxID_OK, "&Ok"), 0, wxALIGN_CENTER | wxALL, 5);
+    auto* ok = new wxButton(this, wxID_OK, "&Ok");
+    // Enter closes the dialog, also while the list has the focus.
+    ok->SetDefault();
+    sizer->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
     sizer->SetSizeHints(this);
     sizer->Fit(this);
     SetSizer(sizer);
@@ -73,6 +81,27 @@ void ArveloNodeInfoDialog::FillNodeInfo(ArveloTreeCtrl* tree, const wxTreeItemId
     }
     AddRow(wxEmptyString, wxEmptyString);
     AddRow("Note length", NoteLength(tree, item));
+    FitRows();
+}
+
+void ArveloNodeInfoDialog::FitRows()
+{
+    // On GTK a 320 x 100 list hides its last row under a scroll bar and cuts
+    // the longer names. The list keeps its width and its two columns; the
+    // names get the width they need and the list the height of its rows.
+    m_list->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    const int names = std::max(ColumnWidth, m_list->GetColumnWidth(0));
+    m_list->SetColumnWidth(0, names);
+    const wxSize frame = m_list->GetSize() - m_list->GetClientSize();
+    m_list->SetColumnWidth(1, std::max(0, ListWidth - frame.x - names));
+    int height = ListHeight;
+    wxRect last;
+    if (m_list->GetItemCount() > 0 && m_list->GetItemRect(m_list->GetItemCount() - 1, last))
+        height = std::max(height, last.GetBottom() + 1 + frame.y);
+    m_list->SetMinSize(wxSize(ListWidth, height));
+    m_list->SetSize(ListWidth, height);
+    GetSizer()->SetSizeHints(this);
+    Fit();
 }
 
 void ArveloNodeInfoDialog::AddRow(const wxString& attribute, const wxString& value)

@@ -6,7 +6,8 @@
 class wxListCtrl;
 class ArveloTreeCtrl;
 
-/// Figures about one node of the note tree, shown as attribute and value rows.
+/// Figures about one node of the note tree, shown as attribute and value rows;
+/// Enter, Escape, the button and the close box all close it.
 class ArveloNodeInfoDialog : public wxDialog
 {
 public:
@@ -20,6 +21,8 @@ public:
 
 private:
     void AddRow(const wxString& attribute, const wxString& value);
+    /// Sizes the list to show every row and every attribute name in full.
+    void FitRows();
 
     wxListCtrl* m_list;
 };

@@ -3,9 +3,12 @@
 #include <climits>
 #include <cmath>
 
+#include <gtk/gtk.h>
+
 #include <wx/dc.h>
 #include <wx/font.h>
 
+#include "print/text_measure.h"
 #include "workspace/text_ctrl.h"
 
 namespace
@@ -38,6 +41,50 @@ double Ratio(double numerator, double denominator)
 {
     return denominator > 0 ? numerator / denominator : 0.0;
 }
+
+// The preview takes the paper's millimetres rounded down, the GTK printer
+// rounded to the nearest (215.9 mm: 215 against 216); from the page's pixels
+// at the printer's resolution both give the same.
+int PageMillimetres(int pixels, int pixelsPerInch, int framework)
+{
+    if (pixels <= 0 || pixelsPerInch <= 0)
+        return framework;
+    return static_cast<int>(std::lround(pixels * 25.4 / pixelsPerInch));
+}
+
+wxFont PrintFont()
+{
+    return wxFont(FontPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                  wxEmptyString, wxFONTENCODING_DEFAULT);
+}
+
+gboolean ClearMargins(GSignalInvocationHint*, guint, const GValue* values, gpointer)
+{
+    GtkPageSetup* setup = GTK_PAGE_SETUP(g_value_get_object(&values[3]));
+    gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_POINTS);
+    return TRUE;
+}
+
+// Before each page GTK moves the origin into the page setup's margins, and
+// the toolkit's printer device moves it back to the paper's corner by the
+// left and top margin. In landscape GTK takes the bottom margin as the left
+// one, so the page came out shifted by their difference (8 mm on A4). Every
+// printed page gets a page setup without margins: both moves are nothing, in
+// every orientation, and the margins stay the printout's own.
+void PrintFromThePapersCorner()
+{
+    static const bool installed = [] {
+        const gpointer operations = g_type_class_ref(GTK_TYPE_PRINT_OPERATION);
+        const guint signal = g_signal_lookup("request-page-setup", GTK_TYPE_PRINT_OPERATION);
+        if (signal != 0)
+            g_signal_add_emission_hook(signal, 0, ClearMargins, nullptr, nullptr);
+        return operations != nullptr && signal != 0;
+    }();
+    (void)installed;
+}
 } // namespace
 
 ArveloPrintCore::ArveloPrintCore(const wxString& title, ArveloTextCtrl* editor)
@@ -61,16 +108,12 @@ bool ArveloPrintCore::OnBeginDocument(int startPage, int endPage)
 
 void ArveloPrintCore::OnPreparePrinting()
 {
+    PrintFromThePapersCorner();
     // Every print job prepares afresh: printing again from a preview may use
     // another printer or paper.
     ComputeMetrics();
     m_metricsReady = true;
-    m_laidOut = false;
-    if (wxDC* dc = GetDC())
-    {
-        SetupDC(dc);
-        LayoutPages(dc);
-    }
+    LayoutPages();
 }
 
 bool ArveloPrintCore::HasPage(int page)
@@ -97,11 +140,8 @@ bool ArveloPrintCore::OnPrintPage(int page)
     if (!dc)
         return false;
     SetupDC(dc);
-    // Pages are drawn from the layout made when printing was prepared, so a
-    // preview shown at another zoom (where text measures slightly differently)
-    // still shows the same lines on the same pages.
     if (!m_laidOut)
-        LayoutPages(dc);
+        LayoutPages();
     DrawPage(dc, page);
     return true;
 }
@@ -125,6 +165,8 @@ void ArveloPrintCore::ComputeMetrics()
     GetPPIPrinter(&m_ppiPrinterX, &m_ppiPrinterY);
     GetPageSizePixels(&m_pageWidthPixels, &m_pageHeightPixels);
     GetPageSizeMM(&m_pageWidthMM, &m_pageHeightMM);
+    m_pageWidthMM = PageMillimetres(m_pageWidthPixels, m_ppiPrinterX, m_pageWidthMM);
+    m_pageHeightMM = PageMillimetres(m_pageHeightPixels, m_ppiPrinterY, m_pageHeightMM);
 
     m_scale = static_cast<float>(Ratio(m_ppiPrinterX, m_ppiScreenX));
     m_unitsPerMM =
@@ -139,8 +181,7 @@ void ArveloPrintCore::ComputeMetrics()
 void ArveloPrintCore::SetupFont(wxDC* dc)
 {
     dc->SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc->SetFont(wxFont(FontPoints, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                       false, wxEmptyString, wxFONTENCODING_DEFAULT));
+    dc->SetFont(PrintFont());
 }
 
 void ArveloPrintCore::SetupDC(wxDC* dc)
@@ -160,20 +201,20 @@ void ArveloPrintCore::SetupDC(wxDC* dc)
     SetupFont(dc);
 }
 
-void ArveloPrintCore::LayoutPages(wxDC* dc)
+void ArveloPrintCore::LayoutPages()
 {
     m_pages.clear();
     m_position = 0;
     do
     {
         m_pages.emplace_back();
-        LayoutText(dc);
+        LayoutText();
     } while (m_position < m_noteText.length());
     m_pageCount = static_cast<int>(m_pages.size());
     m_laidOut = true;
 }
 
-void ArveloPrintCore::LayoutText(wxDC* dc)
+void ArveloPrintCore::LayoutText()
 {
     m_line = 0;
     const size_t length = m_noteText.length();
@@ -187,24 +228,24 @@ void ArveloPrintCore::LayoutText(wxDC* dc)
     }
     for (size_t i = m_position; i < length; ++i)
     {
-        if (m_noteText[i] == '\n' && !LayoutParagraph(dc, i))
+        if (m_noteText[i] == '\n' && !LayoutParagraph(i))
             return;
     }
     if (m_noteText[length - 1] != '\n')
-        LayoutParagraph(dc, length);
+        LayoutParagraph(length);
 }
 
-bool ArveloPrintCore::LayoutParagraph(wxDC* dc, size_t end)
+bool ArveloPrintCore::LayoutParagraph(size_t end)
 {
     size_t start = m_position;
-    if (Measure(dc, start, end) > m_usableWidth)
+    if (Measure(start, end) > m_usableWidth)
     {
         size_t space = NoSpace;
         for (size_t i = start; i < end; ++i)
         {
             if (m_noteText[i] == ' ')
                 space = i;
-            if (Measure(dc, start, i + 1) <= m_usableWidth)
+            if (Measure(start, i + 1) <= m_usableWidth)
                 continue;
             const size_t breakAt = (space != NoSpace && i - space < WordBreakReach) ? space : i;
             const bool full = PlaceLine(start, breakAt + 1);
@@ -242,15 +283,14 @@ bool ArveloPrintCore::PlaceLine(size_t first, size_t stop)
     return y > m_usableHeight;
 }
 
-int ArveloPrintCore::Measure(wxDC* dc, size_t first, size_t stop) const
+int ArveloPrintCore::Measure(size_t first, size_t stop)
 {
     const wxString text = m_noteText.Mid(first, stop - first);
     if (m_measure)
         return m_measure(text);
-    wxCoord width = 0;
-    wxCoord height = 0;
-    dc->GetTextExtent(text, &width, &height);
-    return width;
+    if (!m_printerMeasure)
+        m_printerMeasure = std::make_unique<ArveloTextMeasure>(PrintFont());
+    return m_printerMeasure->Width(text);
 }
 
 void ArveloPrintCore::DrawPage(wxDC* dc, int page) const

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class wxDC;
 class ArveloTextCtrl;
+class ArveloTextMeasure;
 
 /// One line of a printed page: a run of the note's characters and where it is drawn.
 struct ArveloPrintLine
@@ -22,11 +24,12 @@ struct ArveloPrintLine
 
 /// The note printout: the editor's text as left-aligned, word-wrapped lines in a
 /// 12-point font, one logical unit being one screen pixel, on as many pages as
-/// the text needs.
+/// the text needs. Lines are measured as the printer measures them, whatever
+/// device draws them, so a preview at any zoom shows the printed lines.
 class ArveloPrintCore : public wxPrintout
 {
 public:
-    /// Width of a text in logical units; replaces the device context's own measure.
+    /// Width of a text in logical units; replaces the printer's measure.
     using TextMeasure = std::function<int(const wxString& text)>;
 
     ArveloPrintCore(const wxString& title, ArveloTextCtrl* editor);
@@ -59,14 +62,14 @@ private:
     void SetupFont(wxDC* dc);
     void SetupDC(wxDC* dc);
     /// Lays the whole note out, page after page, each from where the last ended.
-    void LayoutPages(wxDC* dc);
+    void LayoutPages();
     /// Fills one page with the text from m_position on.
-    void LayoutText(wxDC* dc);
+    void LayoutText();
     /// Wraps the paragraph from m_position to end; false once the page is full.
-    bool LayoutParagraph(wxDC* dc, size_t end);
+    bool LayoutParagraph(size_t end);
     /// Puts the characters first..stop-1 on line m_line; true when that filled the page.
     bool PlaceLine(size_t first, size_t stop);
-    int Measure(wxDC* dc, size_t first, size_t stop) const;
+    int Measure(size_t first, size_t stop);
     void DrawPage(wxDC* dc, int page) const;
 
     ArveloTextCtrl* m_editor;
@@ -92,4 +95,5 @@ private:
     bool m_laidOut;
     std::vector<std::vector<ArveloPrintLine>> m_pages;
     TextMeasure m_measure;
+    std::unique_ptr<ArveloTextMeasure> m_printerMeasure;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/config.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/iconbndl.h>
 #include <wx/toolbar.h>
@@ -204,6 +205,46 @@ TEST_F(MainFrame, NextStartOpensWithStoredGeometryAndIgnoresThePreference)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetStartupGeometry(), wxRect(30, 40, 700, 500));
     EXPECT_EQ(frame->GetSize(), wxSize(700, 500));
+}
+
+TEST_F(MainFrame, StoredPositionOffEveryDisplayComesBackOntoTheNearest)
+{
+    ASSERT_EQ(wxDisplay::GetCount(), 1u);
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    struct Case
+    {
+        const char* what;
+        wxPoint stored;
+        wxPoint opened;
+    };
+    const Case cases[] = {
+        {"right of and below the screen",
+         {screen.GetRight() + 3000, screen.GetBottom() + 2000},
+         {screen.GetRight() + 1 - 600, screen.GetBottom() + 1 - 450}},
+        {"left of and above the screen", {-4000, -3000}, {screen.x, screen.y}},
+        {"only to the right", {screen.GetRight() + 50, 70}, {screen.GetRight() + 1 - 600, 70}},
+        // Partly on the screen: as stored.
+        {"hanging over the right edge",
+         {screen.GetRight() - 100, 60},
+         {screen.GetRight() - 100, 60}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DestroyFrame();
+        ResetSettings();
+        wxConfigBase* config = wxConfigBase::Get();
+        config->Write("posX", c.stored.x);
+        config->Write("posY", c.stored.y);
+        config->Write("dimX", 600);
+        config->Write("dimY", 450);
+        frame = GetTestApp().StartMainFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->GetStartupGeometry(), wxRect(c.opened, wxSize(600, 450)));
+        EXPECT_EQ(frame->GetPosition(), c.opened);
+        EXPECT_EQ(frame->GetSize(), wxSize(600, 450));
+        EXPECT_NE(wxDisplay::GetFromWindow(frame), wxNOT_FOUND);
+    }
 }
 
 TEST_F(MainFrame, SettingsLiveInTheXdgConfigFolder)

@@ -237,3 +237,104 @@ TEST_F(FileCommands, WrittenNotesComeBackAfterARestart)
     Select(loaded);
     EXPECT_EQ(editor->GetValue(), "Milk, eggs");
 }
+
+TEST(FilterExtension, IsThePatternOfTheFilterAtTheIndex)
+{
+    const wxString documents = "Files XML (*.xml)|*.xml|Files XML compressed (*.gz)|*.gz|"
+                               "Files XML compressed (*.Z)|*.Z";
+    struct Case
+    {
+        wxString wildcard;
+        int index;
+        const char* extension;
+    } cases[] = {{documents, 0, ".xml"},     {documents, 1, ".gz"},
+                 {documents, 2, ".Z"},       {documents, 3, ""},
+                 {documents, -1, ""},        {"Text files (*.txt)|*.txt", 0, ".txt"},
+                 {"All files (*)|*", 0, ""}, {"Both (*.a;*.b)|*.a;*.b", 0, ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FilterExtension(c.wildcard, c.index), c.extension)
+            << c.wildcard.utf8_str().data() << " #" << c.index;
+}
+
+TEST_F(FileCommands, NameTypedWithoutExtensionGetsTheFiltersOne)
+{
+    struct Case
+    {
+        int command;
+        const char* typed;
+        int filter;
+        const char* written;
+        bool compressed;
+    } cases[] = {
+        {wxID_SAVEAS, "typed", 1, "typed.gz", true},
+        {wxID_SAVEAS, "packed", 2, "packed.Z", true},
+        {wxID_SAVEAS, "plain", 0, "plain.xml", false},
+        // A name with an extension of its own is kept as typed.
+        {wxID_SAVEAS, "typed.backup", 1, "typed.backup", true},
+        {ArveloMainFrame::ID_SAVE_SUB_TREE, "part", 1, "part.gz", true},
+        {ArveloMainFrame::ID_EXPORT_NOTE, "note", 0, "note.txt", false},
+    };
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "node", false);
+    Select(node);
+    Type("a note");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        const wxString typed = ScratchPath(c.typed);
+        const wxString written = ScratchPath(c.written);
+        wxTEST_DIALOG(Command(c.command), ExpectFile(typed, c.filter));
+        ASSERT_TRUE(wxFileExists(written));
+        if (typed != written)
+        {
+            EXPECT_FALSE(wxFileExists(typed));
+        }
+        EXPECT_EQ(IsGzip(ReadFileBytes(written)), c.compressed);
+        if (c.command == wxID_SAVEAS)
+        {
+            EXPECT_EQ(frame->GetFileName(), written);
+            EXPECT_EQ(StatusText(), "<Save> " + written);
+            EXPECT_EQ(menu->GetHistoryFile(menu->GetHistory().GetCount() - 1), written);
+        }
+    }
+
+    // The compressed file, reopened from the recent list, is saved compressed again.
+    const wxString notes = ScratchPath("typed.gz");
+    menu->AddHistoryFile(notes);
+    menu->UpdateHistoryMenu();
+    Command(ArveloMainFrame::ID_HISTORY_FIRST + static_cast<int>(menu->GetHistory().GetCount()) -
+            1);
+    ASSERT_EQ(frame->GetFileName(), notes);
+    EXPECT_EQ(frame->GetFileType(), 1);
+    tree->m_modified = true;
+    Command(wxID_SAVE);
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_TRUE(IsGzip(ReadFileBytes(notes)));
+}
+
+TEST_F(FileCommands, AddedExtensionThatNamesAnExistingFileAsksBeforeReplacingIt)
+{
+    tree->AddNode(tree->GetRootItem(), "node", false);
+    tree->m_modified = true;
+    const wxString existing = FreshFile("existing.gz", "keep me");
+
+    ShownMessage asked;
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(ScratchPath("existing"), 1),
+                  ExpectMessage(wxID_NO, &asked));
+    EXPECT_EQ(asked.message,
+              "The file \"existing.gz\" already exists.\nDo you want to replace it?");
+    EXPECT_EQ(asked.parent, frame);
+    EXPECT_TRUE(asked.style & wxNO_DEFAULT);
+    EXPECT_EQ(ReadFileBytes(existing), "keep me");
+    EXPECT_EQ(frame->GetFileName(), "");
+    EXPECT_TRUE(tree->m_modified);
+
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(ScratchPath("existing"), 1),
+                  ExpectMessage(wxID_YES));
+    EXPECT_EQ(frame->GetFileName(), existing);
+    EXPECT_TRUE(IsGzip(ReadFileBytes(existing)));
+    EXPECT_FALSE(tree->m_modified);
+
+    // A name typed with its extension was asked about by the dialog itself.
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(existing, 1));
+    EXPECT_TRUE(IsGzip(ReadFileBytes(existing)));
+}

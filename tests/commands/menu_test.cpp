@@ -2,11 +2,14 @@
 
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include <wx/config.h>
 
 #include "app/main_frame.h"
 #include "commands/menu.h"
 #include "support/expectations.h"
+#include "support/files.h"
 #include "support/frame_fixture.h"
 #include "support/test_app.h"
 
@@ -193,6 +196,31 @@ TEST_F(MenuBar, StoredListWithGapsAndDuplicatesLoadsAsItIs)
     EXPECT_EQ(config->Read("HistoryFile1", "?"), "/d/dup.xml");
     for (const char* freed : {"HistoryFile2", "HistoryFile3", "HistoryFile4"})
         EXPECT_EQ(config->Read(freed, "?"), "") << freed;
+}
+
+TEST_F(MenuBar, RecentFileIsShownAndKeptExactlyAsItsPath)
+{
+    // "&" marks a mnemonic in a menu label, "_" one in a GTK label.
+    const wxString path = ScratchPath("R&D_notes & more.xml");
+    WriteFileBytes(path, "<?xml version=\"1.0\"?><ARVr><a>x</a></ARVr>\n");
+    menu->AddHistoryFile(path);
+    menu->UpdateHistoryMenu();
+
+    wxMenuItem* item = menu->GetFileMenu()->FindItem(1201);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetItemLabelText(), path);
+    // What the menu shows on screen, mnemonic marks taken out.
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(item->GetMenuItem()));
+    ASSERT_TRUE(GTK_IS_LABEL(label));
+    EXPECT_EQ(wxString::FromUTF8(gtk_label_get_text(GTK_LABEL(label))), path);
+
+    // The entry itself is the path: it opens, and it is stored as it is.
+    EXPECT_EQ(menu->GetHistoryFile(0), path);
+    Command(1201);
+    EXPECT_EQ(frame->GetFileName(), path);
+    EXPECT_EQ(StatusText(), "<Load> " + path);
+    DestroyFrame();
+    EXPECT_EQ(wxConfigBase::Get()->Read("HistoryFile0", "?"), path);
 }
 
 TEST_F(MenuBar, ListSurvivesARestartInOrder)

@@ -6,6 +6,8 @@
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
@@ -202,7 +204,8 @@ TEST_F(NodeInfo, DialogIsASmallFixedListWithAnOkButton)
                           ASSERT_NE(list, nullptr);
                           EXPECT_TRUE(list->HasFlag(wxLC_REPORT));
                           EXPECT_TRUE(list->HasFlag(wxLC_SINGLE_SEL));
-                          EXPECT_EQ(list->GetSize(), wxSize(320, 100));
+                          EXPECT_EQ(list->GetSize().x, 320);
+                          EXPECT_GE(list->GetSize().y, 100);
                           ASSERT_EQ(list->GetColumnCount(), 2);
                           const char* titles[] = {"Attribute", "Value"};
                           for (int column = 0; column < 2; ++column)
@@ -212,8 +215,11 @@ TEST_F(NodeInfo, DialogIsASmallFixedListWithAnOkButton)
                               ASSERT_TRUE(list->GetColumn(column, info));
                               EXPECT_EQ(info.GetText(), titles[column]);
                               EXPECT_EQ(info.GetAlign(), wxLIST_FORMAT_LEFT);
-                              EXPECT_EQ(list->GetColumnWidth(column), 160);
                           }
+                          // The names column is no narrower than designed; the two fill the list.
+                          EXPECT_GE(list->GetColumnWidth(0), 160);
+                          EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1),
+                                    list->GetClientSize().x);
 
                           auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
                           ASSERT_NE(ok, nullptr);
@@ -224,6 +230,62 @@ TEST_F(NodeInfo, DialogIsASmallFixedListWithAnOkButton)
                           EXPECT_GE(dialog->GetClientSize().x, 330);
                           EXPECT_LT(dialog->GetClientSize().x, 400);
                       }));
+    GetTestApp().ReapDestroyed();
+    EXPECT_EQ(OpenNodeInfoDialogs(), 0);
+}
+
+TEST_F(NodeInfo, ShowsEveryRowAndNameInFullAndEnterClosesIt)
+{
+    wxTreeItemId parent = Add(tree->GetRootItem(), "parent");
+    Add(Add(parent, "child"), "grandchild");
+    Select(parent);
+
+    ShownForReal<ArveloNodeInfoDialog> real;
+    bool shown = false;
+    bool timedOut = false;
+    // Should Enter not close it, the dialog is closed anyway and the test fails.
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        timedOut = true;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<ArveloNodeInfoDialog*>(window);
+                dialog && dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+    });
+    guard.StartOnce(10000);
+    wxTheApp->CallAfter([&] {
+        ArveloNodeInfoDialog* dialog = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* found = dynamic_cast<ArveloNodeInfoDialog*>(window))
+                dialog = found;
+        ASSERT_NE(dialog, nullptr);
+        WaitFor([&] { return dialog->IsShownOnScreen(); });
+        shown = dialog->IsShownOnScreen();
+
+        wxListCtrl* list = dialog->GetList();
+        ASSERT_EQ(list->GetItemCount(), 7);
+        EXPECT_EQ(list->GetSize().x, 320);
+        const int clientHeight = list->GetClientSize().y;
+        int widestName = 0;
+        for (int row = 0; row < list->GetItemCount(); ++row)
+        {
+            wxRect rect;
+            ASSERT_TRUE(list->GetItemRect(row, rect));
+            EXPECT_GE(rect.y, 0) << "row " << row;
+            EXPECT_LE(rect.GetBottom(), clientHeight - 1) << "row " << row;
+            widestName = std::max(widestName, list->GetTextExtent(list->GetItemText(row, 0)).x);
+        }
+        EXPECT_GT(widestName, 0);
+        // The name and the small gaps the list leaves on both sides of a cell's text.
+        EXPECT_GE(list->GetColumnWidth(0), widestName + 8);
+
+        list->SetFocus();
+        wxUIActionSimulator().Char(WXK_RETURN);
+    });
+    Command(ArveloMainFrame::ID_NODE_INFO);
+    guard.Stop();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(timedOut) << "Enter did not close the dialog";
     GetTestApp().ReapDestroyed();
     EXPECT_EQ(OpenNodeInfoDialogs(), 0);
 }

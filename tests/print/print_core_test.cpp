@@ -8,6 +8,8 @@
 #include <wx/image.h>
 
 #include "print/print_core.h"
+#include "print/text_measure.h"
+#include "support/files.h"
 #include "support/frame_fixture.h"
 #include "workspace/text_ctrl.h"
 
@@ -339,35 +341,51 @@ TEST_F(PrintCore, EachPageStartsWhereThePreviousEnded)
     EXPECT_EQ(TextsOfAllPages(*printout), TextsOfAllPages(*endless));
 }
 
-TEST_F(PrintCore, WrapsWithTheDeviceContextsOwnMeasure)
+TEST_F(PrintCore, WrapsAsThePrinterMeasuresWhateverTheDeviceAndItsZoom)
 {
-    editor->ChangeValue(Repeat("The quick brown fox jumps over the lazy dog. ", 40) + "\n" +
-                        Chars('w', 400));
+    editor->ChangeValue(
+        wxString::FromUTF8(ReadFileBytes(wxString(ARVELO_TEST_DATA) + "/print-long-note.txt")) +
+        Repeat("The quick brown fox jumps over the lazy dog. ", 40) + "\n" + Chars('w', 400));
+    // A preview at its smallest zoom, at 70 % and at 200 %: a screen device
+    // measures hinted text differently at each size.
+    std::vector<std::vector<wxString>> layouts;
+    for (const wxSize size : {wxSize(60, 85), wxSize(555, 785), wxSize(1587, 2245)})
+    {
+        PageDC device(size);
+        ArveloPrintCore printout("Print", editor);
+        Prepare(printout, device.dc(), A4At96);
+        ASSERT_TRUE(printout.OnPrintPage(1));
+        ExpectEveryCharacterOnce(printout);
+        layouts.push_back(TextsOfAllPages(printout));
+    }
+    EXPECT_EQ(layouts[0], layouts[1]);
+    EXPECT_EQ(layouts[1], layouts[2]);
+
+    // Every line but its last character fits the printer's measure; a line cut
+    // inside a word does not.
     ArveloPrintCore printout("Print", editor);
     Prepare(printout, page.dc(), A4At96);
-    ASSERT_TRUE(printout.OnPrintPage(1));
-    ExpectEveryCharacterOnce(printout);
-
-    // Every line but its last character fits; a line cut inside a word does not.
-    wxDC& dc = page.dc();
-    const std::vector<ArveloPrintLine>& lines = printout.GetPageLines(1);
-    ASSERT_GT(lines.size(), 10u);
-    for (const ArveloPrintLine& line : lines)
-    {
-        const wxString text = printout.GetLineText(line);
-        if (text.empty())
-            continue;
-        EXPECT_LE(dc.GetTextExtent(text.Left(text.length() - 1)).x, printout.GetUsableWidth())
-            << text.utf8_str().data();
-        const size_t next = line.first + line.length;
-        const bool cutInAWord = !text.EndsWith(" ") && next < printout.GetNoteText().length() &&
-                                printout.GetNoteText()[next] != '\n';
-        if (cutInAWord)
+    ArveloTextMeasure measure(
+        wxFont(12, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    size_t checked = 0;
+    for (int n = 1; n <= printout.GetPageCount(); ++n)
+        for (const ArveloPrintLine& line : printout.GetPageLines(n))
         {
-            EXPECT_GT(dc.GetTextExtent(text).x, printout.GetUsableWidth())
+            const wxString text = printout.GetLineText(line);
+            if (text.empty())
+                continue;
+            ++checked;
+            EXPECT_LE(measure.Width(text.Left(text.length() - 1)), printout.GetUsableWidth())
                 << text.utf8_str().data();
+            const size_t next = line.first + line.length;
+            const bool cutInAWord = !text.EndsWith(" ") && next < printout.GetNoteText().length() &&
+                                    printout.GetNoteText()[next] != '\n';
+            if (cutInAWord)
+            {
+                EXPECT_GT(measure.Width(text), printout.GetUsableWidth()) << text.utf8_str().data();
+            }
         }
-    }
+    EXPECT_GT(checked, 100u);
 }
 
 TEST_F(PrintCore, PrintsInATwelvePointFontWithoutBackgroundAtTheScaleOfThePage)

@@ -1,8 +1,10 @@
 // Test entry point: brings the toolkit up once for the whole binary and
 // turns assertions and unexpected dialogs into test failures.
 
+#include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include <wx/apptrait.h>
 #include <wx/config.h>
@@ -19,6 +21,8 @@
 
 namespace
 {
+std::vector<const RealDialogs*> realDialogs;
+
 class StderrTraits : public wxGUIAppTraits
 {
 public:
@@ -39,6 +43,9 @@ class UnexpectedDialogHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
+        for (const RealDialogs* real : realDialogs)
+            if (real->Accepts(dialog))
+                return wxID_NONE;
         ADD_FAILURE() << "Unexpected modal dialog: " << dialog->GetTitle().utf8_str().data()
                       << " (" << dialog->GetClassInfo()->GetClassName() << ")";
         return wxID_CANCEL;
@@ -54,6 +61,16 @@ void AssertToFailure(const wxString& file, int line, const wxString& func, const
         << " " << msg.utf8_str().data();
 }
 } // namespace
+
+RealDialogs::RealDialogs(std::function<bool(wxDialog*)> accepts) : m_accepts(std::move(accepts))
+{
+    realDialogs.push_back(this);
+}
+
+RealDialogs::~RealDialogs()
+{
+    realDialogs.erase(std::find(realDialogs.begin(), realDialogs.end(), this));
+}
 
 wxAppTraits* TestApp::CreateTraits()
 {

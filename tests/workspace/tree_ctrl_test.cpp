@@ -270,6 +270,18 @@ TEST_F(NoteEditor, IsAFixedPitchTenPointMultiLineEditorThatKeepsTabs)
     EXPECT_FALSE(font.GetUnderlined());
 }
 
+TEST_F(NoteEditor, TextKeepsASmallMarginFromTheFrame)
+{
+    editor->ChangeValue("first line\nsecond line");
+    PumpEvents();
+    // The first character sits a few pixels in from the editor's left and top.
+    const wxPoint first = editor->PositionToCoords(0);
+    EXPECT_GE(first.x, 4);
+    EXPECT_GE(first.y, 4);
+    EXPECT_LT(first.x, 20);
+    EXPECT_LT(first.y, 20);
+}
+
 TEST_F(NoteEditor, SplitViewHoldsTreeLeftAndEditorRight)
 {
     auto* splitter = dynamic_cast<ArveloSplitterWindow*>(tree->GetParent());
