@@ -23,8 +23,11 @@
 
 #include "app/arvelo_app.h"
 #include "app/main_frame.h"
+#include "app/recovery.h"
 #include "baseline.h"
 #include "core/document_core.h"
+#include "core/recovery_copy.h"
+#include "core/safe_file_writer.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -143,6 +146,62 @@ void Select(ArveloMainFrame* frame, const wxTreeItemId& item)
     wxTheApp->Yield(true);
 }
 
+// What writing the copy on the interface thread itself would hold it up for.
+double SynchronousCopy(ArveloMainFrame* frame, const wxString& target)
+{
+    return SecondsQuiet([&] {
+        const ArveloRecoveryCopy copy(
+            frame->GetFileName(), frame->GetFileType(), frame->GetFileIdentity(), 0,
+            ArveloDocumentSnapshot::Take(frame->GetTree(), frame->GetEditor()));
+        SafeFileWriter file(std::string(target.fn_str()), SafeFileWriter::Compression::None, 0600);
+        const std::atomic<bool> never(false);
+        if (!copy.Write(file, never) || !file.Commit())
+            std::fprintf(stderr, "the copy could not be written\n");
+    });
+}
+
+double Longest(const std::function<void()>& work)
+{
+    const auto start = ArveloRecovery::Clock::now();
+    work();
+    return std::chrono::duration<double>(ArveloRecovery::Clock::now() - start).count();
+}
+
+// The longest the interface thread is held up by a recovery copy while the
+// user types: each slice of the snapshot, taken between keystrokes, and
+// every keystroke handled while the copy is written elsewhere. Also the
+// longest keystroke with no copy going on, for comparison.
+void LongestRecoveryPause(ArveloMainFrame* frame, double& withCopy, double& without)
+{
+    ArveloRecovery* recovery = frame->GetRecovery();
+    ArveloTextCtrl* editor = frame->GetEditor();
+    auto key = [&] {
+        editor->WriteText("k");
+        wxTheApp->Yield(true);
+    };
+    std::vector<double> pauses, plain;
+    for (int i = 0; i < Repeats; ++i)
+    {
+        editor->MarkDirty();
+        double longest = 0;
+        recovery->TakeLongestSlice();
+        recovery->StartCopy();
+        while (recovery->IsTakingSnapshot())
+            key();
+        longest = std::chrono::duration<double>(recovery->TakeLongestSlice()).count();
+        while (recovery->IsWriting())
+            longest = std::max(longest, Longest(key));
+        pauses.push_back(longest);
+        double typing = 0;
+        for (int k = 0; k < 100; ++k)
+            typing = std::max(typing, Longest(key));
+        plain.push_back(typing);
+    }
+    recovery->Forget();
+    withCopy = Median(pauses);
+    without = Median(plain);
+}
+
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 {
     const wxString name = wxFileName(path).GetFullName();
@@ -195,6 +254,17 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     double showBase = MedianOf([&] { return BaselineShowText(largeNote, frame); });
     Row(name, "select onto 1 MB note", onto, showBase);
     Row(name, "select away from 1 MB note", away, showBase);
+
+    // Typing into an ordinary note of the document, unsaved.
+    Select(frame, other);
+    const wxString copyTarget = wxFileName::CreateTempFileName("arvelo-bench-copy");
+    double pause = 0, typing = 0;
+    LongestRecoveryPause(frame, pause, typing);
+    double synchronous = MedianOf([&] { return SynchronousCopy(frame, copyTarget); });
+    wxRemoveFile(copyTarget);
+    frame->GetCore()->SetModified(false);
+    Row(name, "recovery copy longest pause", pause, synchronous);
+    Row(name, "typing, longest keystroke", typing, 0);
 
     double clear = MedianOf([&] {
         Load(frame, path);

@@ -11,6 +11,10 @@ GOALS = {
     "save gzip": 1.5,
     "select away from 1 MB note": 1.0,
 }
+# Goals in seconds rather than as a ratio to the baseline.
+ABSOLUTE_GOALS = {
+    "recovery copy longest pause": 0.050,
+}
 # Where a document has a goal of its own.
 DOCUMENT_GOALS = {("big.xml", "load"): 1.0, ("medium.xml", "load"): 1.0}
 # Peak memory above the empty program, divided by the file's size.
@@ -57,8 +61,13 @@ def main():
             print("| %s | peak memory above empty program (%.0f MB) | %.0f MB | file %.1f MB | %.2f | %s |"
                   % (doc, empty, above, size, ratio, goal))
             continue
-        ratio = program / baseline if baseline > 0 else float("inf")
+        if baseline == 0:
+            print("| %s | %s | %.4f s |  |  |  |" % (doc, op, program))
+            continue
+        ratio = program / baseline
         goal = DOCUMENT_GOALS.get((doc, op), GOALS.get(op, ""))
+        if op in ABSOLUTE_GOALS:
+            goal = "%.3f s" % ABSOLUTE_GOALS[op]
         print("| %s | %s | %.4f s | %.4f s | %.2f | %s |" % (doc, op, program, baseline, ratio, goal))
 
 

@@ -10,6 +10,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/arvelo-test.XXXXXX")
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
 export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_STATE_HOME="$scratch/state"
 export ARVELO_TEST_SCRATCH="$scratch/files"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$ARVELO_TEST_SCRATCH"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"

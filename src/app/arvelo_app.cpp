@@ -7,6 +7,7 @@
 #include <wx/stdpaths.h>
 
 #include "app/main_frame.h"
+#include "app/recovery.h"
 #include "core/exception.h"
 
 bool Arvelo::OnInit()
@@ -25,6 +26,8 @@ bool Arvelo::OnInit()
                                           ArveloException::Fatal);
             frame->Show(true);
             SetTopWindow(frame);
+            // Asked once the window is up, with the loop running.
+            frame->CallAfter([frame] { frame->GetRecovery()->OfferCopies(); });
             return true;
         }
         catch (ArveloException* raised)

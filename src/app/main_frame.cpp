@@ -12,6 +12,7 @@
 
 #include <gtk/gtk.h>
 
+#include "app/recovery.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/exception.h"
@@ -151,6 +152,7 @@ void ArveloMainFrame::Build()
 
     m_core->Attach(m_menu, m_tree, m_editor);
     m_core->NewDocument();
+    m_recovery = std::make_unique<ArveloRecovery>(this);
 
     SetStatusText("Welcome to Arvelo!", 0);
 }
@@ -221,6 +223,8 @@ void ArveloMainFrame::HoldContentUntilSized()
 
 ArveloMainFrame::~ArveloMainFrame()
 {
+    // It watches child windows, which go after this body.
+    m_recovery.reset();
     GetPosition(&m_posX, &m_posY);
     GetSize(&m_dimX, &m_dimY);
     if (m_core)
@@ -241,6 +245,10 @@ void ArveloMainFrame::OnCloseWindow(wxCloseEvent& event)
         event.Veto();
         return;
     }
+    if (m_recovery && event.CanVeto())
+        m_recovery->Forget();
+    else if (m_recovery)
+        m_recovery->KeepForNextStart();
     m_menu->SaveHistory();
     Destroy();
 }

@@ -4,11 +4,14 @@
 
 #include <wx/frame.h>
 
+#include "core/file_identity.h"
+
 class wxPrintData;
 class wxStatusBar;
 class wxToolBar;
 class ArveloCore;
 class ArveloMenu;
+class ArveloRecovery;
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
 
@@ -41,6 +44,11 @@ public:
     wxPrintData* GetPrintData() const { return m_printData.get(); }
     const wxString& GetFileName() const { return m_fileName; }
     int GetFileType() const { return m_fileType; }
+    /// The file as the document last read or wrote it.
+    const ArveloFileIdentity& GetFileIdentity() const { return m_fileIdentity; }
+    ArveloRecovery* GetRecovery() const { return m_recovery.get(); }
+    /// Makes the document one of the file's, as a load would.
+    void BindToFile(const wxString& fileName, int fileType, const ArveloFileIdentity& identity);
     const wxString& GetWildcard() const { return m_wildcard; }
     wxRect GetStartupGeometry() const { return wxRect(m_posX, m_posY, m_dimX, m_dimY); }
 
@@ -67,6 +75,11 @@ public:
 private:
     void Build();
     void BuildToolBar();
+    /// The document now matches its file, or is new: remembers the file's
+    /// identity and drops the recovery copy.
+    void InStepWithFile(const ArveloFileIdentity& identity);
+    /// True when Save may write: the file is as last seen, or the user says so.
+    bool ConfirmOverwriteChanged();
     void HoldContentUntilSized();
     /// Loads a file as the document; false, with the failure reported, when it could not.
     bool OpenDocument(const wxString& path, int fileType);
@@ -85,6 +98,8 @@ private:
     int m_posY;
     int m_dimX;
     int m_dimY;
+    ArveloFileIdentity m_fileIdentity;
+    std::unique_ptr<ArveloRecovery> m_recovery;
 
     wxDECLARE_EVENT_TABLE();
 };

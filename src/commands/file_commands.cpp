@@ -6,6 +6,7 @@
 #include <wx/tokenzr.h>
 
 #include "app/main_frame.h"
+#include "app/recovery.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/exception.h"
@@ -53,6 +54,30 @@ wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& e
     return question.ShowModal() == wxID_YES ? named : wxString();
 }
 
+void ArveloMainFrame::BindToFile(const wxString& fileName, int fileType,
+                                 const ArveloFileIdentity& identity)
+{
+    m_fileName = fileName;
+    m_fileType = fileType;
+    m_fileIdentity = identity;
+}
+
+void ArveloMainFrame::InStepWithFile(const ArveloFileIdentity& identity)
+{
+    m_fileIdentity = identity;
+    m_recovery->Forget();
+}
+
+bool ArveloMainFrame::ConfirmOverwriteChanged()
+{
+    if (!m_fileIdentity.ChangedAt(m_fileName))
+        return true;
+    wxMessageDialog dialog(this,
+                           m_fileName + "\nhas been changed by another program.\nOverwrite it?",
+                           "Warning", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+    return dialog.ShowModal() == wxID_YES;
+}
+
 void ArveloMainFrame::OnNew(wxCommandEvent& WXUNUSED(event))
 {
     if (!m_core->ConfirmDiscard())
@@ -60,10 +85,13 @@ void ArveloMainFrame::OnNew(wxCommandEvent& WXUNUSED(event))
     m_fileName.clear();
     m_fileType = FileTypePlain;
     m_core->NewDocument();
+    InStepWithFile(ArveloFileIdentity());
 }
 
 bool ArveloMainFrame::OpenDocument(const wxString& path, int fileType)
 {
+    // Taken first: a change made while the file loads must count as one.
+    const ArveloFileIdentity identity = ArveloFileIdentity::Of(path);
     return ReportFailure(this, [&] {
         m_core->LoadDocument(path);
         m_core->SetModified(false);
@@ -72,12 +100,14 @@ bool ArveloMainFrame::OpenDocument(const wxString& path, int fileType)
         if (!m_core->WasDamaged())
         {
             m_fileName = path;
+            InStepWithFile(identity);
             return;
         }
         // A Save over the damaged original would destroy whatever could not
         // be read; the partial document is bound to no file until the user
         // names one.
         m_fileName.clear();
+        InStepWithFile(ArveloFileIdentity());
         WarnDamaged(this, path, m_core->GetLoadProblem());
     });
 }
@@ -116,10 +146,13 @@ void ArveloMainFrame::OnSave(wxCommandEvent& WXUNUSED(event))
         OnSaveAs(saveAs);
         return;
     }
+    if (!ConfirmOverwriteChanged())
+        return;
     ReportFailure(this, [&] {
         m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType);
         m_core->SetModified(false);
         SetStatusText("<Save> " + m_fileName, 0);
+        InStepWithFile(ArveloFileIdentity::Of(m_fileName));
     });
 }
 
@@ -141,5 +174,6 @@ void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
         m_fileName = path;
         m_fileType = type;
         SetStatusText("<Save> " + path, 0);
+        InStepWithFile(ArveloFileIdentity::Of(path));
     });
 }

@@ -65,7 +65,7 @@ bool ResolveLinks(std::string& path)
     return false;
 }
 
-int OpenUniqueTemp(const std::string& target, std::string& tempPath)
+int OpenUniqueTemp(const std::string& target, std::string& tempPath, int mode)
 {
     std::minstd_rand random(
         static_cast<unsigned>(getpid()) ^
@@ -78,8 +78,8 @@ int OpenUniqueTemp(const std::string& target, std::string& tempPath)
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08lx", static_cast<unsigned long>(random()));
         tempPath = prefix + suffix + ".tmp";
-        // 0666 lets the umask decide for a new file, as a plain create would.
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -182,10 +182,10 @@ void TakeOverAttributes(int fd, const struct stat& old)
 }
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& target, Compression compression)
+SafeFileWriter::SafeFileWriter(const std::string& target, Compression compression, int newFileMode)
     : m_fd(-1), m_failed(false), m_inPlace(false), m_error(0)
 {
-    m_failed = !Open(target, compression);
+    m_failed = !Open(target, compression, newFileMode);
 }
 
 SafeFileWriter::~SafeFileWriter()
@@ -193,7 +193,7 @@ SafeFileWriter::~SafeFileWriter()
     Discard();
 }
 
-bool SafeFileWriter::Open(const std::string& target, Compression compression)
+bool SafeFileWriter::Open(const std::string& target, Compression compression, int newFileMode)
 {
     if (target.empty())
     {
@@ -216,7 +216,7 @@ bool SafeFileWriter::Open(const std::string& target, Compression compression)
     if (replacing && access(m_target.c_str(), W_OK) != 0)
         return Fail();
 
-    m_fd = OpenUniqueTemp(m_target, m_tempPath);
+    m_fd = OpenUniqueTemp(m_target, m_tempPath, newFileMode);
     if (m_fd < 0)
     {
         // A folder the user may not add to can still hold a file the user may write.

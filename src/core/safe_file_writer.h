@@ -24,8 +24,9 @@ public:
         Gzip
     };
 
-    /// target is the file's path in the file system's own bytes.
-    SafeFileWriter(const std::string& target, Compression compression);
+    /// target is the file's path in the file system's own bytes. A new file
+    /// gets newFileMode, less the umask; a replaced one keeps its own mode.
+    SafeFileWriter(const std::string& target, Compression compression, int newFileMode = 0666);
     /// Removes the temporary file unless Commit succeeded.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -43,7 +44,7 @@ public:
     const std::string& GetBackupPath() const { return m_backupPath; }
 
 private:
-    bool Open(const std::string& target, Compression compression);
+    bool Open(const std::string& target, Compression compression, int newFileMode);
     bool OpenInPlace();
     bool Fail();
     bool Buffer(const char* data, std::size_t size);

@@ -70,3 +70,17 @@ std::size_t DecodeUtf8(const unsigned char* text, std::size_t size, std::uint32_
         return 0;
     return length;
 }
+
+std::string ToUtf8(const wxString& text)
+{
+    std::string out;
+    out.reserve(text.length());
+    for (wxUniChar ch : text)
+    {
+        const wxUint32 c = ch.GetValue();
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            continue;
+        AppendUtf8(out, c);
+    }
+    return out;
+}

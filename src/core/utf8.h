@@ -4,9 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include <wx/string.h>
+
 /// Appends the UTF-8 form of a code point that UTF-8 can carry.
 void AppendUtf8(std::string& out, std::uint32_t c);
 
 /// Decodes one well-formed UTF-8 sequence at text[0..size) into c; returns
 /// its length, or 0 when the bytes there are not one.
 std::size_t DecodeUtf8(const unsigned char* text, std::size_t size, std::uint32_t& c);
+
+/// The text as UTF-8, leaving out only the code points UTF-8 cannot carry
+/// (the toolkit's own conversion would give up on the whole text for one).
+std::string ToUtf8(const wxString& text);

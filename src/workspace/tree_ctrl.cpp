@@ -9,32 +9,21 @@
 #include "resources/resources.h"
 #include "workspace/text_ctrl.h"
 
-namespace
+ArveloTreeItemData::ArveloTreeItemData(const wxString& note)
+    : m_note(std::make_shared<const std::string>(ToUtf8(note)))
 {
-// The toolkit's own conversion gives up on a whole text for one code point
-// UTF-8 cannot carry; a note must never vanish for that, so only the bad
-// code point is left out.
-std::string ToUtf8(const wxString& text)
-{
-    std::string out;
-    out.reserve(text.length());
-    for (wxUniChar ch : text)
-    {
-        const wxUint32 c = ch.GetValue();
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            continue;
-        AppendUtf8(out, c);
-    }
-    return out;
 }
-} // namespace
-
-ArveloTreeItemData::ArveloTreeItemData(const wxString& note) : m_note(ToUtf8(note)) {}
 
 std::unique_ptr<ArveloTreeItemData> ArveloTreeItemData::FromUtf8(std::string note)
 {
+    return FromShared(std::make_shared<const std::string>(std::move(note)));
+}
+
+std::unique_ptr<ArveloTreeItemData>
+ArveloTreeItemData::FromShared(std::shared_ptr<const std::string> note)
+{
     std::unique_ptr<ArveloTreeItemData> data(new ArveloTreeItemData());
-    data->m_note = std::move(note);
+    data->m_note = note ? std::move(note) : std::make_shared<const std::string>();
     return data;
 }
 
@@ -42,13 +31,13 @@ ArveloTreeItemData::~ArveloTreeItemData() = default;
 
 wxString ArveloTreeItemData::GetNote() const
 {
-    return wxString::FromUTF8(m_note.data(), m_note.size());
+    return wxString::FromUTF8(m_note->data(), m_note->size());
 }
 
 size_t ArveloTreeItemData::GetNoteLength() const
 {
     size_t count = 0;
-    for (unsigned char byte : m_note)
+    for (unsigned char byte : *m_note)
         count += (byte & 0xC0) != 0x80;
     return count;
 }

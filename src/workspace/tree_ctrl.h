@@ -16,17 +16,22 @@ public:
     explicit ArveloTreeItemData(const wxString& note);
     /// Takes a note that is already valid UTF-8.
     static std::unique_ptr<ArveloTreeItemData> FromUtf8(std::string note);
+    /// Shares a note that is already valid UTF-8 and is never changed.
+    static std::unique_ptr<ArveloTreeItemData> FromShared(std::shared_ptr<const std::string> note);
     ~ArveloTreeItemData() override;
 
     wxString GetNote() const;
-    const std::string& GetNoteUtf8() const { return m_note; }
+    const std::string& GetNoteUtf8() const { return *m_note; }
+    /// The note itself, for a copy of the document that must not copy it.
+    const std::shared_ptr<const std::string>& GetSharedNote() const { return m_note; }
     /// Length in characters, as the editor counts them.
     size_t GetNoteLength() const;
 
 private:
     ArveloTreeItemData() = default;
 
-    std::string m_note;
+    // Never changed once set; a new note is a new string.
+    std::shared_ptr<const std::string> m_note;
 };
 
 /// The note tree: named nodes under a hidden root, each holding a note that

@@ -215,3 +215,35 @@ TEST_F(SafeFileWriterTest, AFileTheUserMayNotWriteIsRefusedEvenInPlace)
     EXPECT_EQ(Read(target), "old notes");
     EXPECT_EQ(Entries(Backups()).size(), 0u);
 }
+
+TEST_F(SafeFileWriterTest, ANewFileTakesTheModeAskedForAReplacedOneKeepsItsOwn)
+{
+    const mode_t umaskBefore = umask(022);
+    struct Case
+    {
+        const char* what;
+        int existingMode; // 0: no file yet
+        int newFileMode;
+        mode_t expected;
+    };
+    const Case cases[] = {{"new, private", 0, 0600, 0600},
+                          {"new, as a plain create", 0, 0666, 0644},
+                          {"replaced, private asked", 0640, 0600, 0640},
+                          {"replaced, plain asked", 0600, 0666, 0600}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string target = Path("mode.xml");
+        std::remove(target.c_str());
+        if (c.existingMode)
+        {
+            Write(target, "old");
+            chmod(target.c_str(), static_cast<mode_t>(c.existingMode));
+        }
+        SafeFileWriter file(target, SafeFileWriter::Compression::None, c.newFileMode);
+        ASSERT_TRUE(file.Write("new", 3));
+        ASSERT_TRUE(file.Commit());
+        EXPECT_EQ(ModeOf(target), c.expected);
+    }
+    umask(umaskBefore);
+}

@@ -1,8 +1,13 @@
 #include "support/frame_fixture.h"
 
+#include <algorithm>
+
 #include <wx/config.h>
+#include <wx/dir.h>
+#include <wx/filefn.h>
 
 #include "app/main_frame.h"
+#include "core/recovery_store.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -10,6 +15,11 @@
 void FrameTest::SetUp()
 {
     ResetSettings();
+    StartFrame();
+}
+
+void FrameTest::StartFrame()
+{
     frame = GetTestApp().StartMainFrame();
     ASSERT_NE(frame, nullptr);
     core = frame->GetCore();
@@ -24,6 +34,13 @@ void FrameTest::TearDown()
 }
 
 void FrameTest::DestroyFrame()
+{
+    DestroyFrameKeepingCopy();
+    // Also what a window the test closed itself left behind.
+    RemoveRecoveryCopies();
+}
+
+void FrameTest::DestroyFrameKeepingCopy()
 {
     if (!frame)
         return;
@@ -61,4 +78,30 @@ void FrameTest::Type(const wxString& text)
 wxString FrameTest::StatusText() const
 {
     return frame->GetStatusBar()->GetStatusText(0);
+}
+
+wxString RecoveryFolder()
+{
+    return wxString(ArveloRecoveryStore::DefaultFolder().c_str(), wxConvFile);
+}
+
+std::vector<wxString> RecoveryFiles(const wxString& suffix)
+{
+    std::vector<wxString> files;
+    wxDir dir(RecoveryFolder());
+    wxString name;
+    if (dir.IsOpened() && dir.GetFirst(&name, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN))
+        do
+        {
+            if (suffix.empty() || name.EndsWith(suffix))
+                files.push_back(RecoveryFolder() + "/" + name);
+        } while (dir.GetNext(&name));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+void RemoveRecoveryCopies()
+{
+    for (const wxString& file : RecoveryFiles())
+        wxRemoveFile(file);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <wx/string.h>
 
 #include "support/wx_print.h"
@@ -29,8 +31,14 @@ protected:
     void Type(const wxString& text);
     wxString StatusText() const;
 
-    /// Closes the main window for good (as a forced close) and reaps it.
+    /// Runs the real start-up, which opens the main window and offers any
+    /// recovery copies, and takes hold of the window's parts.
+    void StartFrame();
+    /// Closes the main window for good (as a forced close) and reaps it. The
+    /// recovery copy such a close keeps is removed: the next start is a fresh one.
     void DestroyFrame();
+    /// The same, leaving the recovery copy for the next start.
+    void DestroyFrameKeepingCopy();
 
     ArveloMainFrame* frame = nullptr;
     ArveloCore* core = nullptr;
@@ -38,3 +46,10 @@ protected:
     ArveloTreeCtrl* tree = nullptr;
     ArveloTextCtrl* editor = nullptr;
 };
+
+/// The folder of recovery copies the program uses in this test run.
+wxString RecoveryFolder();
+/// Paths of the files in it whose names end with suffix (all when empty), sorted.
+std::vector<wxString> RecoveryFiles(const wxString& suffix = wxEmptyString);
+/// Empties it, as if no program had ever left a copy.
+void RemoveRecoveryCopies();

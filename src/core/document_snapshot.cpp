@@ -1,0 +1,93 @@
+#include "core/document_snapshot.h"
+
+#include "core/utf8.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+// How often a slice looks at the clock; a node costs about a microsecond.
+constexpr std::size_t NodesPerClockCheck = 256;
+} // namespace
+
+ArveloDocumentSnapshot ArveloDocumentSnapshot::Take(ArveloTreeCtrl* tree, ArveloTextCtrl* editor)
+{
+    Taker taker(tree);
+    taker.Step(std::chrono::steady_clock::time_point::max());
+    return taker.Finish(editor);
+}
+
+ArveloDocumentSnapshot::Taker::Taker(ArveloTreeCtrl* tree) : m_tree(tree)
+{
+    const wxTreeItemId root = tree->GetRootItem();
+    if (!root.IsOk())
+        return;
+    m_selected = tree->GetSelection();
+    m_levels.emplace_back();
+    m_levels.back().parent = root;
+    m_levels.back().next = tree->GetFirstChild(root, m_levels.back().cookie);
+}
+
+// Iterative, so that no nesting depth can exhaust the stack.
+bool ArveloDocumentSnapshot::Taker::Step(std::chrono::steady_clock::time_point until)
+{
+    std::size_t count = 0;
+    while (!m_levels.empty())
+    {
+        if (++count % NodesPerClockCheck == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        Level& level = m_levels.back();
+        const wxTreeItemId item = level.next;
+        if (!item.IsOk())
+        {
+            m_levels.pop_back();
+            continue;
+        }
+        level.next = m_tree->GetNextChild(level.parent, level.cookie);
+        Node node;
+        node.depth = m_levels.size() - 1;
+        node.label = m_tree->GetItemText(item);
+        if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
+            node.note = data->GetSharedNote();
+        if (item == m_selected)
+            m_selectedIndex = m_nodes.size();
+        m_nodes.push_back(std::move(node));
+        Level child;
+        child.parent = item;
+        child.next = m_tree->GetFirstChild(item, child.cookie);
+        m_levels.push_back(child);
+    }
+    return true;
+}
+
+ArveloDocumentSnapshot ArveloDocumentSnapshot::Taker::Finish(ArveloTextCtrl* editor)
+{
+    if (m_selectedIndex < m_nodes.size() && editor->IsModified())
+        m_nodes[m_selectedIndex].note =
+            std::make_shared<const std::string>(ToUtf8(editor->GetValue()));
+    ArveloDocumentSnapshot snapshot;
+    snapshot.m_nodes = std::move(m_nodes);
+    return snapshot;
+}
+
+void ArveloDocumentSnapshot::Restore(ArveloTreeCtrl* tree) const
+{
+    std::vector<wxTreeItemId> parents{tree->GetRootItem()};
+    for (const Node& node : m_nodes)
+    {
+        parents.resize(node.depth + 1);
+        const wxTreeItemId item = tree->AddNode(parents.back(), node.label, false);
+        if (node.note)
+            tree->SetItemData(item, ArveloTreeItemData::FromShared(node.note).release());
+        parents.push_back(item);
+    }
+}
+
+bool ArveloDocumentSnapshot::Add(Node node)
+{
+    const std::size_t deepest = m_nodes.empty() ? 0 : m_nodes.back().depth + 1;
+    if (node.depth > deepest)
+        return false;
+    m_nodes.push_back(std::move(node));
+    return true;
+}

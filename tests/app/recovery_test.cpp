@@ -1,0 +1,342 @@
+// The recovery copy in the real main window: kept while changes go on,
+// written by a forced close, offered by the next start, gone once the
+// changes are saved or dropped.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <wx/datetime.h>
+
+#include "app/recovery.h"
+#include "app/recovery_edits.h"
+#include "core/recovery_copy.h"
+#include "core/safe_file_writer.h"
+#include "support/expectations.h"
+#include "support/files.h"
+#include "support/frame_fixture.h"
+#include "support/test_app.h"
+
+namespace
+{
+using std::chrono::milliseconds;
+
+wxString FixtureCopy(const wxString& name)
+{
+    const wxString path = ScratchPath(name);
+    WriteFileBytes(path, ReadFileBytes(ARVELO_TEST_DATA "/recovery-notes.xml"));
+    return path;
+}
+
+std::string Path(const wxString& path)
+{
+    return std::string(path.fn_str());
+}
+
+int Mode(const wxString& path)
+{
+    struct stat info;
+    return stat(path.fn_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+}
+
+/// A copy left by a program that is gone, holding one node.
+wxString LeaveCopy(const wxString& fileName, std::int64_t time, const std::string& label)
+{
+    ArveloRecoveryStore gone(std::string(RecoveryFolder().fn_str()));
+    const wxString path(gone.OwnCopyPath().c_str(), wxConvFile);
+    ArveloDocumentSnapshot document;
+    ArveloDocumentSnapshot::Node node;
+    node.label = wxString::FromUTF8(label);
+    node.note = std::make_shared<const std::string>("note of " + label);
+    document.Add(node);
+    SafeFileWriter file(Path(path), SafeFileWriter::Compression::None, 0600);
+    const std::atomic<bool> never(false);
+    EXPECT_TRUE(
+        ArveloRecoveryCopy(fileName, 0, ArveloFileIdentity(), time, document).Write(file, never) &&
+        file.Commit());
+    return path;
+}
+
+wxString Question(const wxString& name, std::int64_t time)
+{
+    return "Unsaved changes to " + name + " were kept at " +
+           wxDateTime(static_cast<time_t>(time)).FormatISOCombined(' ') + ".\nRecover them?";
+}
+
+std::int64_t CopyTime(const wxString& path)
+{
+    ArveloRecoveryCopy header;
+    EXPECT_TRUE(header.ReadFrom(Path(path), ArveloRecoveryCopy::Read::HeaderOnly));
+    return header.GetTime();
+}
+} // namespace
+
+class Recovery : public FrameTest
+{
+protected:
+    void Open(const wxString& path)
+    {
+        wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
+        ASSERT_EQ(frame->GetFileName(), path);
+    }
+
+    std::vector<wxString> Copies() const { return RecoveryFiles(".recovery"); }
+
+    void WriteCopyNow()
+    {
+        frame->GetRecovery()->WriteNow();
+        frame->GetRecovery()->WaitUntilWritten();
+    }
+};
+
+TEST_F(Recovery, ChangesAreKeptInAPrivateCopyAfterAShortPause)
+{
+    frame->GetRecovery()->SetDelays(milliseconds(20), milliseconds(1000), milliseconds(10));
+    const wxString path = FixtureCopy("kept.xml");
+    Open(path);
+    EXPECT_TRUE(Copies().empty());
+    EditLikeAUser(frame, "added");
+    // A copy may come between the two edits; one follows the last of them.
+    ArveloRecoveryCopy copy;
+    auto holdsTheTyping = [&] {
+        return Copies().size() == 1 && copy.ReadFrom(Path(Copies()[0])) &&
+               copy.GetDocument().Nodes().size() == 8 &&
+               copy.GetDocument().Nodes()[5].note->find("typed by added") != std::string::npos;
+    };
+    WaitFor(holdsTheTyping);
+    ASSERT_TRUE(holdsTheTyping());
+
+    EXPECT_EQ(Mode(RecoveryFolder()), 0700);
+    EXPECT_EQ(Mode(Copies()[0]), 0600);
+    EXPECT_EQ(copy.GetFileName(), path);
+    EXPECT_EQ(copy.GetFileType(), 0);
+    const auto& nodes = copy.GetDocument().Nodes();
+    ASSERT_EQ(nodes.size(), 8u);
+    EXPECT_EQ(nodes[4].label, "added");
+    EXPECT_EQ(*nodes[5].note, "note of second\ntyped by added");
+    // The document itself is as the user left it.
+    EXPECT_TRUE(editor->IsModified());
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(ARVELO_TEST_DATA "/recovery-notes.xml"));
+}
+
+TEST_F(Recovery, ForcedCloseKeepsTheChangesAndTheNextStartBringsThemBack)
+{
+    const wxString path = FixtureCopy("forced.xml");
+    const wxString expectedFile = ScratchPath("forced-expected.xml");
+    // What the document will be, and what saving it writes.
+    Open(path);
+    EditLikeAUser(frame, "added before the end");
+    tree->StoreNote(false);
+    const wxString expected = DumpDocument(tree);
+    ASSERT_EQ(core->SaveXML(expectedFile, tree->GetRootItem(), 0), 0);
+    core->SetModified(false);
+    DestroyFrame();
+
+    StartFrame();
+    Open(path);
+    EditLikeAUser(frame, "added before the end");
+    // Long delays: only the close itself can have written the copy.
+    frame->GetRecovery()->SetDelays(std::chrono::hours(1), std::chrono::hours(1),
+                                    std::chrono::hours(1));
+    EXPECT_TRUE(Copies().empty());
+    DestroyFrameKeepingCopy();
+    ASSERT_EQ(Copies().size(), 1u);
+
+    ShownMessage shown;
+    const std::int64_t time = CopyTime(Copies()[0]);
+    wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_YES, &shown));
+    EXPECT_EQ(shown.message, Question(path, time));
+    EXPECT_EQ(shown.caption, "Recovery");
+    EXPECT_TRUE(shown.style & wxYES_NO);
+    EXPECT_FALSE(shown.style & wxNO_DEFAULT) << "Enter must not throw the changes away";
+    EXPECT_EQ(shown.parent, frame);
+
+    EXPECT_EQ(DumpDocument(tree), expected);
+    EXPECT_TRUE(tree->m_modified);
+    EXPECT_EQ(frame->GetFileName(), path);
+    EXPECT_EQ(frame->GetFileType(), 0);
+    EXPECT_EQ(StatusText(), "<Recover> " + path);
+
+    Command(wxID_SAVE);
+    EXPECT_EQ(StatusText(), "<Save> " + path);
+    EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(expectedFile));
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_TRUE(Copies().empty());
+}
+
+TEST_F(Recovery, CopyOfANewDocumentComesBackWithoutAFile)
+{
+    tree->AddNode(tree->GetRootItem(), "unsaved", false);
+    core->SetModified(true);
+    DestroyFrameKeepingCopy();
+    ShownMessage shown;
+    const std::int64_t time = CopyTime(Copies().at(0));
+    wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_YES, &shown));
+    EXPECT_EQ(shown.message, Question("a new document", time));
+    EXPECT_EQ(DumpDocument(tree), "0|unsaved|-\n");
+    EXPECT_TRUE(tree->m_modified);
+    EXPECT_EQ(frame->GetFileName(), "");
+}
+
+TEST_F(Recovery, NoRemovesTheCopyAndLeavesAnEmptyDocument)
+{
+    Open(FixtureCopy("refused.xml"));
+    EditLikeAUser(frame, "refused");
+    DestroyFrameKeepingCopy();
+    ASSERT_EQ(Copies().size(), 1u);
+    wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_NO));
+    EXPECT_EQ(tree->GetCount(), 0u);
+    EXPECT_FALSE(tree->m_modified);
+    EXPECT_EQ(frame->GetFileName(), "");
+    EXPECT_TRUE(Copies().empty());
+    // Nothing is offered again.
+    DestroyFrameKeepingCopy();
+    StartFrame();
+}
+
+TEST_F(Recovery, SavingOrDroppingTheChangesRemovesTheCopy)
+{
+    struct Case
+    {
+        const char* action;
+        std::function<void()> act;
+        bool copyStays;
+    };
+    const wxString other = FixtureCopy("other.xml");
+    const Case cases[] = {
+        {"Save", [this] { Command(wxID_SAVE); }, false},
+        {"Save as", [&] { wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(other, 0)); }, false},
+        {"Open answered Yes",
+         [&] { wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_YES), ExpectFile(other, 0)); },
+         false},
+        {"Open answered No", [this] { wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_NO)); },
+         true},
+        // The document stays as it was, changes and all.
+        {"Open of a file that does not load",
+         [this] {
+             const wxString notNotes = ScratchPath("not-notes.xml");
+             WriteFileBytes(notNotes, "no markup at all");
+             wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_YES), ExpectFile(notNotes, 0),
+                           ExpectMessage(wxID_OK));
+         },
+         true},
+        {"New answered Yes", [this] { wxTEST_DIALOG(Command(wxID_NEW), ExpectMessage(wxID_YES)); },
+         false},
+        {"New answered No", [this] { wxTEST_DIALOG(Command(wxID_NEW), ExpectMessage(wxID_NO)); },
+         true},
+        {"Exit answered Yes",
+         [this] {
+             wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_YES));
+             GetTestApp().ReapDestroyed();
+             frame = nullptr;
+         },
+         false},
+        {"Exit answered No", [this] { wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_NO)); },
+         true},
+        {"Exit after Save",
+         [this] {
+             Command(wxID_SAVE);
+             Command(wxID_EXIT);
+             GetTestApp().ReapDestroyed();
+             frame = nullptr;
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        if (!frame)
+            StartFrame();
+        Open(FixtureCopy("changed.xml"));
+        EditLikeAUser(frame, "changed");
+        WriteCopyNow();
+        ASSERT_EQ(Copies().size(), 1u);
+        c.act();
+        EXPECT_EQ(Copies().size(), c.copyStays ? 1u : 0u);
+        if (!frame)
+        {
+            EXPECT_TRUE(RecoveryFiles().empty()) << "the program left files behind";
+        }
+        else
+        {
+            core->SetModified(false);
+            frame->GetRecovery()->Forget();
+        }
+    }
+}
+
+TEST_F(Recovery, SeveralCopiesAreOfferedNewestFirstUntilOneIsTaken)
+{
+    const wxString oldest = LeaveCopy("/notes/oldest.xml", 1000000000, "oldest");
+    const wxString newest = LeaveCopy("/notes/newest.xml", 1700000000, "newest");
+    const wxString middle = LeaveCopy("/notes/middle.xml", 1500000000, "middle");
+    DestroyFrameKeepingCopy();
+    ShownMessage first, second;
+    wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_NO, &first), ExpectMessage(wxID_YES, &second));
+    EXPECT_EQ(first.message, Question("/notes/newest.xml", 1700000000));
+    EXPECT_EQ(second.message, Question("/notes/middle.xml", 1500000000));
+    EXPECT_EQ(DumpDocument(tree), "0|middle|note of middle\n");
+    EXPECT_EQ(frame->GetFileName(), "/notes/middle.xml");
+    EXPECT_FALSE(wxFileExists(newest));
+    EXPECT_FALSE(wxFileExists(middle)) << "now this program's own copy";
+    EXPECT_TRUE(wxFileExists(oldest)) << "waits for a later start";
+    EXPECT_EQ(Copies().size(), 2u);
+}
+
+TEST_F(Recovery, DamagedCopyIsReportedAndKeptAsideNeverLoaded)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t keep; // bytes of a good copy that stay; 0: not a copy at all
+        bool asked;
+    };
+    const Case cases[] = {{"not a copy", 0, false}, {"cut short", 200, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DestroyFrame();
+        const wxString path = LeaveCopy("/notes/damaged.xml", 1600000000,
+                                        "a label long enough for the cut " + std::string(300, 'x'));
+        const std::string bytes = c.keep ? ReadFileBytes(path).substr(0, c.keep) : "garbage\n";
+        WriteFileBytes(path, bytes);
+        ShownMessage warning;
+        if (c.asked)
+        {
+            wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_YES), ExpectMessage(wxID_OK, &warning));
+        }
+        else
+        {
+            wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_OK, &warning));
+        }
+        const std::vector<wxString> aside = RecoveryFiles(".damaged");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(warning.message,
+                  "A recovery copy could not be read and was kept aside as\n" + aside[0]);
+        EXPECT_EQ(warning.caption, "Warning");
+        EXPECT_EQ(ReadFileBytes(aside[0]), bytes);
+        EXPECT_TRUE(Copies().empty());
+        EXPECT_EQ(tree->GetCount(), 0u);
+        EXPECT_FALSE(tree->m_modified);
+        EXPECT_EQ(frame->GetFileName(), "");
+        // Not offered again.
+        DestroyFrameKeepingCopy();
+        StartFrame();
+    }
+}
+
+TEST_F(Recovery, CopyOfAProgramStillRunningIsNotOffered)
+{
+    DestroyFrame();
+    auto running = std::make_unique<ArveloRecoveryStore>(std::string(RecoveryFolder().fn_str()));
+    WriteFileBytes(wxString(running->OwnCopyPath().c_str(), wxConvFile), "its copy");
+    StartFrame();
+    EXPECT_EQ(tree->GetCount(), 0u);
+    ASSERT_EQ(Copies().size(), 1u);
+    // Once it is gone, the copy is taken up: not a whole one, so it is reported.
+    running.reset();
+    DestroyFrameKeepingCopy();
+    ShownMessage shown;
+    wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.caption, "Warning");
+}

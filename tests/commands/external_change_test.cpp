@@ -1,0 +1,125 @@
+// Save never writes blindly over a file another program changed since the
+// document last read or wrote it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "app/main_frame.h"
+#include "commands/command_helpers.h"
+#include "core/document_core.h"
+#include "support/expectations.h"
+#include "support/files.h"
+#include "support/frame_fixture.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+const char* const Original = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                             "<ARVr><first>one</first></ARVr>\n";
+const char* const Theirs = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                           "<ARVr><theirs>two</theirs></ARVr>\n";
+
+void SetModificationTime(const wxString& path, long seconds)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+    utimensat(AT_FDCWD, path.fn_str(), times, 0);
+}
+} // namespace
+
+class ExternalChange : public FrameTest
+{
+protected:
+    wxString OpenFresh(const wxString& name)
+    {
+        const wxString path = ScratchPath(name);
+        WriteFileBytes(path, Original);
+        SetModificationTime(path, 1000000000);
+        wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
+        EXPECT_EQ(frame->GetFileName(), path);
+        return path;
+    }
+
+    void Change()
+    {
+        tree->AddNode(tree->GetRootItem(), "mine", false);
+        core->SetModified(true);
+    }
+};
+
+TEST_F(ExternalChange, IsCaughtBeforeSaveAndNoLeavesFileAndDocumentAlone)
+{
+    struct Case
+    {
+        const char* how;
+        void (*change)(const wxString& path);
+    };
+    const Case cases[] = {
+        {"written in place", [](const wxString& path) { WriteFileBytes(path, Theirs); }},
+        {"replaced by rename",
+         [](const wxString& path) {
+             WriteFileBytes(path + ".new", Theirs);
+             std::rename(wxString(path + ".new").fn_str(), path.fn_str());
+         }},
+        {"same bytes, written again later",
+         [](const wxString& path) { SetModificationTime(path, 1000000001); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        const wxString path = OpenFresh("changed-elsewhere.xml");
+        Change();
+        c.change(path);
+        const std::string onDisk = ReadFileBytes(path);
+        const wxString outline = Outline(tree, tree->GetRootItem());
+
+        ShownMessage shown;
+        wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_NO, &shown));
+        EXPECT_EQ(shown.message, path + "\nhas been changed by another program.\nOverwrite it?");
+        EXPECT_EQ(shown.caption, "Warning");
+        EXPECT_TRUE(shown.style & wxNO_DEFAULT);
+        EXPECT_EQ(ReadFileBytes(path), onDisk);
+        EXPECT_EQ(Outline(tree, tree->GetRootItem()), outline);
+        EXPECT_TRUE(tree->m_modified);
+        EXPECT_EQ(frame->GetFileName(), path);
+
+        // Yes writes, and the program's own save is not taken for a change.
+        wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_YES));
+        EXPECT_EQ(FileOutline(path), "ARVr:first,mine");
+        EXPECT_FALSE(tree->m_modified);
+        Change();
+        Command(wxID_SAVE);
+        EXPECT_EQ(FileOutline(path), "ARVr:first,mine,mine");
+    }
+}
+
+TEST_F(ExternalChange, UnchangedOrRemovedFileIsSavedWithoutAQuestion)
+{
+    const wxString path = OpenFresh("untouched.xml");
+    Change();
+    Command(wxID_SAVE);
+    EXPECT_EQ(FileOutline(path), "ARVr:first,mine");
+    Change();
+    std::remove(path.fn_str());
+    Command(wxID_SAVE);
+    EXPECT_EQ(FileOutline(path), "ARVr:first,mine,mine");
+}
+
+TEST_F(ExternalChange, SaveAsOntoAnotherFileIsNotAffected)
+{
+    const wxString path = OpenFresh("left-behind.xml");
+    Change();
+    WriteFileBytes(path, Theirs);
+    const wxString other = ScratchPath("save-as-target.xml");
+    std::remove(other.fn_str());
+    wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(other, 0));
+    EXPECT_EQ(FileOutline(other), "ARVr:first,mine");
+    EXPECT_EQ(ReadFileBytes(path), Theirs);
+    EXPECT_EQ(frame->GetFileName(), other);
+    // From now on the document belongs to the new file, which nobody changed.
+    Change();
+    Command(wxID_SAVE);
+    EXPECT_EQ(FileOutline(other), "ARVr:first,mine,mine");
+}
