@@ -1,4 +1,3 @@
-#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/textbuf.h>
 
@@ -78,12 +77,8 @@ void ArveloMainFrame::OnExportNote(wxCommandEvent& WXUNUSED(event))
 {
     ReportFailure(this, [&] {
         m_editor->CheckNotEmpty();
-        const wxString wildcard = "Text files (*.txt)|*.txt";
-        wxFileDialog dialog(this, "Export note", wxEmptyString, wxEmptyString, wildcard,
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        const wxString path = WithExtension(this, dialog.GetPath(), FilterExtension(wildcard, 0));
+        int filter = 0;
+        const wxString path = AskSavePath(this, "Export note", "Text files (*.txt)|*.txt", filter);
         if (path.empty())
             return;
         // Not the editor's own save: that writes UTF-8 whatever the locale,

@@ -28,17 +28,6 @@ void WarnDamaged(wxWindow* parent, const wxString& path, const wxString& problem
     message += "\n\nThe file is left as it is: Save will ask for a new name.";
     ArveloException(message, ArveloException::Warning).Report(parent, false);
 }
-} // namespace
-
-wxString FilterExtension(const wxString& wildcard, int index)
-{
-    const wxArrayString parts = wxSplit(wildcard, '|', '\0');
-    const size_t pattern = 2 * static_cast<size_t>(index) + 1;
-    if (index < 0 || pattern >= parts.size() || !parts[pattern].StartsWith("*."))
-        return wxString();
-    const wxString extension = parts[pattern].Mid(1);
-    return extension.find_first_of("*?;") == wxString::npos ? extension : wxString();
-}
 
 wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& extension)
 {
@@ -52,6 +41,31 @@ wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& e
                                  "\" already exists.\nDo you want to replace it?",
                              "Information", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
     return question.ShowModal() == wxID_YES ? named : wxString();
+}
+} // namespace
+
+wxString FilterExtension(const wxString& wildcard, int index)
+{
+    const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+    const size_t pattern = 2 * static_cast<size_t>(index) + 1;
+    if (index < 0 || pattern >= parts.size() || !parts[pattern].StartsWith("*."))
+        return wxString();
+    const wxString extension = parts[pattern].Mid(1);
+    return extension.find_first_of("*?;") == wxString::npos ? extension : wxString();
+}
+
+wxString AskSavePath(wxWindow* parent, const wxString& title, const wxString& wildcard,
+                     int& filterIndex)
+{
+    wxFileDialog dialog(parent, title, wxEmptyString, wxEmptyString, wildcard,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    const int index = dialog.GetFilterIndex();
+    const wxString path = WithExtension(parent, dialog.GetPath(), FilterExtension(wildcard, index));
+    if (!path.empty())
+        filterIndex = index;
+    return path;
 }
 
 void ArveloMainFrame::BindToFile(const wxString& fileName, int fileType,
@@ -160,13 +174,8 @@ void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
 {
     ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
-        wxFileDialog dialog(this, "Save document", wxEmptyString, wxEmptyString, m_wildcard,
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        const int type = dialog.GetFilterIndex();
-        const wxString path =
-            WithExtension(this, dialog.GetPath(), FilterExtension(m_wildcard, type));
+        int type = 0;
+        const wxString path = AskSavePath(this, "Save document", m_wildcard, type);
         if (path.empty())
             return;
         m_core->SaveDocument(path, m_tree->GetRootItem(), type);

@@ -1,6 +1,5 @@
 #include <vector>
 
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
@@ -88,13 +87,8 @@ void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event))
     ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
         const wxTreeItemId current = m_tree->GetCurrentNode();
-        wxFileDialog dialog(this, "Save sub tree", wxEmptyString, wxEmptyString, m_wildcard,
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
-        if (dialog.ShowModal() != wxID_OK)
-            return;
-        const int type = dialog.GetFilterIndex();
-        const wxString path =
-            WithExtension(this, dialog.GetPath(), FilterExtension(m_wildcard, type));
+        int type = 0;
+        const wxString path = AskSavePath(this, "Save sub tree", m_wildcard, type);
         if (path.empty())
             return;
         // A copy of part of the document: its own file name and state stay as they
