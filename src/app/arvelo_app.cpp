@@ -1,5 +1,6 @@
 #include "app/arvelo_app.h"
 
+#include <csignal>
 #include <memory>
 #include <new>
 
@@ -9,6 +10,20 @@
 #include "app/main_frame.h"
 #include "app/recovery.h"
 #include "core/exception.h"
+
+namespace
+{
+// Called from the event loop, not in the signal's own context.
+void KeepChangesAndEnd(int signal)
+{
+    if (auto* frame = dynamic_cast<ArveloMainFrame*>(wxTheApp->GetTopWindow()))
+        if (ArveloRecovery* recovery = frame->GetRecovery())
+            recovery->KeepForNextStart();
+    // Not through the toolkit: it is walking its own table of handlers now.
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+} // namespace
 
 bool Arvelo::OnInit()
 {
@@ -26,6 +41,11 @@ bool Arvelo::OnInit()
                                           ArveloException::Fatal);
             frame->Show(true);
             SetTopWindow(frame);
+            // The end of the desktop session reaches the program as SIGTERM,
+            // or SIGHUP with its terminal, whatever dialog is open: unsaved
+            // changes go to the recovery copy, then it ends as asked.
+            for (const int signal : {SIGTERM, SIGHUP})
+                SetSignalHandler(signal, KeepChangesAndEnd);
             // Asked once the window is up, with the loop running.
             frame->CallAfter([frame] { frame->GetRecovery()->OfferCopies(); });
             return true;

@@ -47,6 +47,7 @@ public:
                         const_cast<char* const*>(argv), environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
+        m_copyPrefix = RecoveryFolder() + "/" + wxString::Format("%ld-", long(m_pid));
         close(input[0]);
         close(output[1]);
         m_in = input[1];
@@ -90,16 +91,24 @@ public:
     /// Its recovery copy, once it has written one; empty if none came in time.
     wxString WaitForCopy() const
     {
-        const wxString prefix = RecoveryFolder() + "/" + wxString::Format("%ld-", long(m_pid));
         const auto deadline = Clock::now() + Deadline;
         while (Clock::now() < deadline)
         {
-            for (const wxString& copy : RecoveryFiles(".recovery"))
-                if (copy.StartsWith(prefix))
-                    return copy;
+            const wxString copy = CopyLeft();
+            if (!copy.empty())
+                return copy;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ADD_FAILURE() << "no recovery copy in time";
+        return "";
+    }
+
+    /// Its recovery copy as it stands; empty when there is none.
+    wxString CopyLeft() const
+    {
+        for (const wxString& copy : RecoveryFiles(".recovery"))
+            if (copy.StartsWith(m_copyPrefix))
+                return copy;
         return "";
     }
 
@@ -110,6 +119,26 @@ public:
         waitpid(m_pid, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         m_pid = -1;
+    }
+
+    /// Sends it `signal` and waits for its end; the signal it ended by, 0 when
+    /// it ended otherwise or not at all.
+    int EndBy(int signal)
+    {
+        kill(m_pid, signal);
+        const auto deadline = Clock::now() + Deadline;
+        int status = 0;
+        while (Clock::now() < deadline)
+        {
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+            {
+                m_pid = -1;
+                return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "the program did not end";
+        return 0;
     }
 
     /// Asks it to exit as the Exit command does; its exit status.
@@ -136,6 +165,7 @@ private:
     pid_t m_pid;
     int m_in;
     int m_out;
+    wxString m_copyPrefix;
 };
 
 wxString FixtureCopy(const wxString& name)
@@ -231,4 +261,34 @@ TEST_F(RecoveryAcrossPrograms, TwoProgramsKeepTheirOwnCopies)
     EXPECT_EQ(second.Exit(), 0);
     EXPECT_FALSE(wxFileExists(secondCopy));
     EXPECT_TRUE(RecoveryFiles().empty());
+}
+
+TEST_F(RecoveryAcrossPrograms, EndOfSessionSignalsKeepTheChangesFirst)
+{
+    // Sent at once after the edits, well before a pause in them would have
+    // brought a copy: only the signal's own handling can write it.
+    for (const int signal : {SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(strsignal(signal));
+        const wxString label = wxString("kept at ") + strsignal(signal);
+        Program ended(FixtureCopy("ended.xml"), label);
+        EXPECT_FALSE(AnyDialog(ended.ReadUntil("edited")));
+        EXPECT_EQ(ended.EndBy(signal), signal);
+        const wxString copy = ended.CopyLeft();
+        ASSERT_FALSE(copy.empty());
+        EXPECT_EQ(FileNameIn(copy), std::string(ScratchPath("ended.xml").utf8_str()));
+        ArveloRecoveryCopy whole;
+        ASSERT_TRUE(whole.ReadFrom(std::string(copy.fn_str())));
+        // The node added and the text typed into the editor, not yet stored.
+        bool added = false, typed = false;
+        const std::string typing = std::string(("typed by " + label).utf8_str());
+        for (const ArveloDocumentSnapshot::Node& node : whole.GetDocument().Nodes())
+        {
+            added = added || node.label == label;
+            typed = typed || (node.note && node.note->find(typing) != std::string::npos);
+        }
+        EXPECT_TRUE(added);
+        EXPECT_TRUE(typed);
+        wxRemoveFile(copy);
+    }
 }
