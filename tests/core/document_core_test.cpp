@@ -12,6 +12,7 @@
 #include "core/exception.h"
 #include "support/expectations.h"
 #include "support/frame_fixture.h"
+#include "support/raised.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -153,14 +154,10 @@ TEST_F(DocumentCore, FailedLoadEndsTheBusyCursorAndChangesNothing)
     wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "kept", false);
     menu->AddHistoryFile("/before.xml");
     const wxString missing = wxString(getenv("ARVELO_TEST_SCRATCH")) + "/missing.xml";
-    try
+    const auto error = Raised([&] { core->LoadDocument(missing); });
+    EXPECT_NE(error, nullptr) << "loading a missing file succeeded";
+    if (error)
     {
-        core->LoadDocument(missing);
-        ADD_FAILURE() << "loading a missing file succeeded";
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
         EXPECT_FALSE(error->GetMessage().empty());
     }

@@ -19,6 +19,7 @@
 #include "core/document_core.h"
 #include "core/exception.h"
 #include "support/frame_fixture.h"
+#include "support/raised.h"
 #include "workspace/tree_ctrl.h"
 
 inline std::string ReadBytes(const std::string& path)
@@ -53,20 +54,6 @@ inline std::set<std::string> FolderEntries(const std::string& folder)
         closedir(dir);
     }
     return names;
-}
-
-/// Runs f and hands back the ArveloException it throws, or null.
-template <typename F> std::unique_ptr<ArveloException> Raised(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (ArveloException* raised)
-    {
-        return std::unique_ptr<ArveloException>(raised);
-    }
-    return nullptr;
 }
 
 inline std::string Utf8(const wxString& text)
