@@ -13,6 +13,7 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "workspace/tree_ctrl.h"
 
 namespace

@@ -13,6 +13,7 @@
 #include "support/expectations.h"
 #include "support/frame_fixture.h"
 #include "support/raised.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -153,7 +154,7 @@ TEST_F(DocumentCore, FailedLoadEndsTheBusyCursorAndChangesNothing)
 {
     wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "kept", false);
     menu->AddHistoryFile("/before.xml");
-    const wxString missing = wxString(getenv("ARVELO_TEST_SCRATCH")) + "/missing.xml";
+    const wxString missing = ScratchPath("missing.xml");
     const auto error = Raised([&] { core->LoadDocument(missing); });
     EXPECT_NE(error, nullptr) << "loading a missing file succeeded";
     if (error)

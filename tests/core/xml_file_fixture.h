@@ -18,21 +18,11 @@
 
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "support/files.h"
 #include "support/frame_fixture.h"
 #include "support/raised.h"
+#include "support/test_folder.h"
 #include "workspace/tree_ctrl.h"
-
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 inline std::string DataFile(const std::string& name)
 {
@@ -86,11 +76,8 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        const char* scratch = std::getenv("ARVELO_TEST_SCRATCH");
-        ASSERT_NE(scratch, nullptr) << "run through run_with_display.sh";
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::string(scratch) + "/" + test->test_suite_name() + "." + test->name();
-        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        folder = TestFolder();
+        ASSERT_FALSE(folder.empty()) << "no scratch folder";
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }

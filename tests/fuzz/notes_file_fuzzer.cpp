@@ -23,6 +23,8 @@
 #include "core/exception.h"
 #include "fuzz/dom_reference.h"
 #include "fuzz/round_trip.h"
+#include "support/files.h"
+#include "support/scratch.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -45,14 +47,6 @@ void AssertToTrap(const wxString& file, int line, const wxString& func, const wx
     Fail("toolkit assertion", std::string(file.utf8_str()) + ":" + std::to_string(line) + " " +
                                   std::string(func.utf8_str()) + ": " +
                                   std::string(cond.utf8_str()) + " " + std::string(msg.utf8_str()));
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
-        Fail("cannot write the input file", path);
 }
 
 // True when the file loaded; a thrown error is the reader's normal answer to
@@ -89,17 +83,6 @@ void CompareWithDocumentTree(const ArveloTreeCtrl& tree, bool loaded, const std:
     if (!difference.empty())
         Fail("the streaming reader read otherwise than the document tree", difference);
 }
-
-std::string ScratchFolder()
-{
-    if (const char* scratch = std::getenv("ARVELO_TEST_SCRATCH"))
-        return scratch;
-    std::string folder =
-        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/arvelo-fuzz.XXXXXX";
-    if (!mkdtemp(folder.data()))
-        Fail("cannot create a scratch folder", folder);
-    return folder;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -131,7 +114,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const round_trip::Input input = round_trip::Decode(data, size);
-    WriteFile(InputPath, input.file);
+    if (!WriteFileBytes(InputPath, input.file))
+        Fail("cannot write the input file", InputPath);
 
     ArveloCore* core = Frame->GetCore();
     ArveloTreeCtrl* tree = Frame->GetTree();
