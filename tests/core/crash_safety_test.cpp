@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "core/xml_file_fixture.h"
+#include "support/noisy_text.h"
 
 extern char** environ;
 
@@ -221,17 +222,6 @@ private:
     std::string m_folder;
     How m_how;
 };
-
-// Letters no compression squeezes much, so that the gzip file is large too.
-wxString NoisyText(std::mt19937& random, size_t length)
-{
-    std::uniform_int_distribution<int> letter('a', 'z');
-    wxString text;
-    text.reserve(length);
-    for (size_t i = 0; i < length; ++i)
-        text += wxUniChar(i % 61 == 60 ? '\n' : letter(random));
-    return text;
-}
 } // namespace
 
 class CrashSafety : public XmlFileTest
@@ -252,13 +242,14 @@ protected:
 
         // The new one: large enough to be written in many pieces.
         core->NewDocument();
+        // Noise compresses badly, so the gzip file is large too.
         std::mt19937 random(2024);
         for (int i = 0; i < 60; ++i)
         {
             wxTreeItemId top =
-                Add(Root(), wxString::Format("chapter%d", i), NoisyText(random, 20000));
+                Add(Root(), wxString::Format("chapter%d", i), NoisyText(random, 20000, 60));
             for (int j = 0; j < 5; ++j)
-                Add(top, wxString::Format("section %d.%d", i, j), NoisyText(random, 4000));
+                Add(top, wxString::Format("section %d.%d", i, j), NoisyText(random, 4000, 60));
         }
         ASSERT_EQ(Save("source.xml"), nullptr);
         source = Path("source.xml");

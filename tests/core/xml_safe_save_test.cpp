@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/xml_file_fixture.h"
+#include "support/noisy_text.h"
 
 namespace
 {
@@ -57,18 +58,6 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// Letters that no compression can squeeze below the size limit.
-wxString NoisyText(size_t length)
-{
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    wxString text;
-    text.reserve(length);
-    for (size_t i = 0; i < length; ++i)
-        text += wxUniChar(letter(random));
-    return text;
-}
-
 const std::string OldContent =
     "<?xml version=\"1.0\"?>\n<ARVr><precious>keep me</precious></ARVr>\n";
 } // namespace
@@ -77,7 +66,9 @@ using SafeSave = XmlFileTest;
 
 TEST_F(SafeSave, FullDiskLeavesTheOldFileIntact)
 {
-    Add(Add(Root(), "big", NoisyText(200000)), "after");
+    // Big enough that no compression brings it below the size limit.
+    std::mt19937 random(7);
+    Add(Add(Root(), "big", NoisyText(random, 200000)), "after");
     for (int type : {0, 1, 2})
     {
         SCOPED_TRACE(type);
