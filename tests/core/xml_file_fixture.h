@@ -20,8 +20,10 @@
 #include "core/exception.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/outline.h"
 #include "support/raised.h"
 #include "support/test_folder.h"
+#include "support/visible_text.h"
 #include "workspace/tree_ctrl.h"
 
 inline std::string DataFile(const std::string& name)
@@ -44,30 +46,6 @@ inline std::set<std::string> FolderEntries(const std::string& folder)
         closedir(dir);
     }
     return names;
-}
-
-inline std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
-}
-
-/// Text for a test message, with line ends and tabs spelled out.
-inline std::string Visible(const wxString& text)
-{
-    std::string out;
-    for (char c : Utf8(text))
-    {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out;
 }
 
 class XmlFileTest : public FrameTest
@@ -110,28 +88,7 @@ protected:
         return Raised([&] { EXPECT_EQ(core->LoadXML(path), 0); });
     }
 
-    /// The tree as one line: label, ="note" when it has a note record, and
-    /// the children in braces.
-    std::string Outline() const { return Outline(Root()); }
-    std::string Outline(const wxTreeItemId& parent) const
-    {
-        if (!parent.IsOk())
-            return "<no root>";
-        std::string text;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
-             child = tree->GetNextChild(parent, cookie))
-        {
-            if (!text.empty())
-                text += ", ";
-            text += Visible(tree->GetItemText(child));
-            if (HasNote(child))
-                text += "=\"" + Visible(NoteOf(child)) + "\"";
-            if (tree->GetChildrenCount(child, false) > 0)
-                text += " {" + Outline(child) + "}";
-        }
-        return text;
-    }
+    std::string Outline() const { return ::Outline(*tree, Root()); }
 
     std::string folder;
 };
