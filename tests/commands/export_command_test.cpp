@@ -8,8 +8,8 @@
 #include <wx/filefn.h>
 
 #include "app/main_frame.h"
-#include "commands/command_helpers.h"
 #include "core/document_core.h"
+#include "support/captured_log.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
