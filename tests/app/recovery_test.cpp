@@ -228,8 +228,7 @@ TEST_F(Recovery, SavingOrDroppingTheChangesRemovesTheCopy)
         {"Exit answered Yes",
          [this] {
              wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_YES));
-             GetTestApp().ReapDestroyed();
-             frame = nullptr;
+             ReapClosedFrame();
          },
          false},
         {"Exit answered No", [this] { wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_NO)); },
@@ -238,8 +237,7 @@ TEST_F(Recovery, SavingOrDroppingTheChangesRemovesTheCopy)
          [this] {
              Command(wxID_SAVE);
              Command(wxID_EXIT);
-             GetTestApp().ReapDestroyed();
-             frame = nullptr;
+             ReapClosedFrame();
          },
          false},
     };

@@ -125,13 +125,11 @@ TEST_F(DocumentCore, SaveWindowSettingsWritesOnlyForPreferenceOne)
 // demand within the same run.
 TEST_F(DocumentCore, WithoutASettingsStoreNothingIsReadOrWritten)
 {
-    auto child = [this]
-    {
-        DestroyFrame();
-        ResetSettings();
-        wxConfigBase::DontCreateOnDemand();
-        frame = GetTestApp().StartMainFrame();
-        core = frame->GetCore();
+    auto child = [this] {
+        RestartFrame([] {
+            ResetSettings();
+            wxConfigBase::DontCreateOnDemand();
+        });
         int x = 7, y = 7, w = 7, h = 7;
         const bool ok = frame->GetStartupGeometry() == wxRect(100, 50, 500, 400) &&
                         core->LoadWindowSettings(&x, &y, &w, &h) == -1 &&

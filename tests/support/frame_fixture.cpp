@@ -45,14 +45,27 @@ void FrameTest::DestroyFrameKeepingCopy()
     if (!frame)
         return;
     frame->Close(true);
+    ReapClosedFrame();
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        config->Flush();
+}
+
+void FrameTest::RestartFrame(const std::function<void()>& between)
+{
+    DestroyFrame();
+    if (between)
+        between();
+    StartFrame();
+}
+
+void FrameTest::ReapClosedFrame()
+{
     GetTestApp().ReapDestroyed();
     frame = nullptr;
     core = nullptr;
     menu = nullptr;
     tree = nullptr;
     editor = nullptr;
-    if (wxConfigBase* config = wxConfigBase::Get(false))
-        config->Flush();
 }
 
 void FrameTest::Command(int id)
