@@ -16,6 +16,7 @@
 #include "app/main_frame.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
+#include "support/event_wait.h"
 #include "support/expectations.h"
 #include "support/file_outline.h"
 #include "support/files.h"
@@ -227,8 +228,9 @@ TEST_F(UnsavedWork, RenamingInPlaceAndReorderingAreChangesToSave)
             tree->EditLabel(first);
             ASSERT_NE(tree->GetEditControl(), nullptr);
             tree->GetEditControl()->SetValue(label);
+            AwaitedEvent<wxTreeEvent> ended(tree, wxEVT_TREE_END_LABEL_EDIT);
             tree->EndEditLabel(first, cancel);
-            PumpEvents();
+            ended.Wait("the end of the label edit");
         };
     };
     auto sort = [this] {

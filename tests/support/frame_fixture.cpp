@@ -8,7 +8,9 @@
 
 #include "app/main_frame.h"
 #include "core/recovery_store.h"
+#include "support/event_wait.h"
 #include "support/test_app.h"
+#include "support/visible_text.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -77,8 +79,17 @@ void FrameTest::Command(int id)
 
 void FrameTest::Select(const wxTreeItemId& item)
 {
+    // Selecting the selected node again sends nothing to wait for.
+    if (tree->IsSelected(item))
+    {
+        PumpEvents();
+        return;
+    }
+    AwaitedEvent<wxTreeEvent> changed(
+        tree, wxEVT_TREE_SEL_CHANGED,
+        [&item](const wxTreeEvent& event) { return event.GetItem() == item; });
     tree->SelectItem(item);
-    PumpEvents();
+    changed.Wait("the selection to move to \"" + Utf8(tree->GetItemText(item)) + "\"");
 }
 
 void FrameTest::Type(const wxString& text)
