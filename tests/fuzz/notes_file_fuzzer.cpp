@@ -24,6 +24,7 @@
 #include "fuzz/dom_reference.h"
 #include "fuzz/round_trip.h"
 #include "support/files.h"
+#include "support/raised.h"
 #include "support/scratch.h"
 #include "workspace/tree_ctrl.h"
 
@@ -53,18 +54,10 @@ void AssertToTrap(const wxString& file, int line, const wxString& func, const wx
 // a file it cannot use.
 bool Load(ArveloCore* core, const std::string& path, std::string* message)
 {
-    try
-    {
-        core->LoadXML(path);
-        return true;
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
-        if (message)
-            *message = std::string(error->GetMessage().utf8_str());
-        return false;
-    }
+    const auto error = Raised([&] { core->LoadXML(path); });
+    if (error && message)
+        *message = std::string(error->GetMessage().utf8_str());
+    return !error;
 }
 
 // The bound on unpacking is now counted while the file is parsed, so a file
@@ -129,15 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("a load that succeeded left no root", "");
     const std::vector<round_trip::Entry> first = round_trip::Snapshot(*tree);
 
-    try
-    {
-        core->SaveXML(SavedPath, tree->GetRootItem(), input.fileType);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
+    if (const auto error =
+            Raised([&] { core->SaveXML(SavedPath, tree->GetRootItem(), input.fileType); }))
         Fail("a loaded tree could not be saved", std::string(error->GetMessage().utf8_str()));
-    }
 
     tree->Clear();
     if (!Load(core, SavedPath, &message))
