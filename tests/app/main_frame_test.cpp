@@ -138,8 +138,7 @@ TEST_F(MainFrame, AcceptedCloseStoresHistoryThenGeometryAtDestruction)
     EXPECT_EQ(wxConfigBase::Get()->Read("HistoryFile0", ""), "/tmp/a.xml");
     EXPECT_EQ(wxConfigBase::Get()->Read("HistoryFile1", "x"), "");
     EXPECT_FALSE(HasKey("dimX"));
-    GetTestApp().ReapDestroyed();
-    frame = nullptr;
+    ReapClosedFrame();
     EXPECT_EQ(ReadKey("dimX"), 500);
     EXPECT_EQ(ReadKey("dimY"), 400);
     EXPECT_TRUE(HasKey("posX"));
@@ -158,8 +157,7 @@ TEST_F(MainFrame, ForcedCloseDoesNotAskAndStoresEverything)
     frame->Close(true);
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
     EXPECT_TRUE(HasKey("HistoryFile4"));
-    GetTestApp().ReapDestroyed();
-    frame = nullptr;
+    ReapClosedFrame();
     EXPECT_EQ(ReadKey("dimX"), 500);
 }
 
@@ -172,11 +170,11 @@ TEST_F(MainFrame, GeometryIsStoredOnlyWhenThePreferenceIsExactlyOne)
     } cases[] = {{-1, true}, {1, true}, {0, false}, {2, false}};
     for (const Case& c : cases)
     {
-        DestroyFrame();
-        ResetSettings();
-        if (c.preference >= 0)
-            wxConfigBase::Get()->Write("savePrefsOnExit", c.preference);
-        frame = GetTestApp().StartMainFrame();
+        RestartFrame([&] {
+            ResetSettings();
+            if (c.preference >= 0)
+                wxConfigBase::Get()->Write("savePrefsOnExit", c.preference);
+        });
         ASSERT_NE(frame, nullptr);
         frame->SetSize(150, 60, 640, 480);
         PumpEvents();
@@ -193,15 +191,15 @@ TEST_F(MainFrame, GeometryIsStoredOnlyWhenThePreferenceIsExactlyOne)
 
 TEST_F(MainFrame, NextStartOpensWithStoredGeometryAndIgnoresThePreference)
 {
-    DestroyFrame();
-    ResetSettings();
-    wxConfigBase* config = wxConfigBase::Get();
-    config->Write("posX", 30);
-    config->Write("posY", 40);
-    config->Write("dimX", 700);
-    config->Write("dimY", 500);
-    config->Write("savePrefsOnExit", 0);
-    frame = GetTestApp().StartMainFrame();
+    RestartFrame([] {
+        ResetSettings();
+        wxConfigBase* config = wxConfigBase::Get();
+        config->Write("posX", 30);
+        config->Write("posY", 40);
+        config->Write("dimX", 700);
+        config->Write("dimY", 500);
+        config->Write("savePrefsOnExit", 0);
+    });
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetStartupGeometry(), wxRect(30, 40, 700, 500));
     EXPECT_EQ(frame->GetSize(), wxSize(700, 500));
@@ -231,14 +229,14 @@ TEST_F(MainFrame, StoredPositionOffEveryDisplayComesBackOntoTheNearest)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        DestroyFrame();
-        ResetSettings();
-        wxConfigBase* config = wxConfigBase::Get();
-        config->Write("posX", c.stored.x);
-        config->Write("posY", c.stored.y);
-        config->Write("dimX", 600);
-        config->Write("dimY", 450);
-        frame = GetTestApp().StartMainFrame();
+        RestartFrame([&] {
+            ResetSettings();
+            wxConfigBase* config = wxConfigBase::Get();
+            config->Write("posX", c.stored.x);
+            config->Write("posY", c.stored.y);
+            config->Write("dimX", 600);
+            config->Write("dimY", 450);
+        });
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->GetStartupGeometry(), wxRect(c.opened, wxSize(600, 450)));
         EXPECT_EQ(frame->GetPosition(), c.opened);

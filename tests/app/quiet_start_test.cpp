@@ -22,6 +22,7 @@
 #include "app/main_frame.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"

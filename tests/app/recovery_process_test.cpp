@@ -19,6 +19,7 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 
 extern char** environ;
 

@@ -15,6 +15,7 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 
 namespace
@@ -227,8 +228,7 @@ TEST_F(Recovery, SavingOrDroppingTheChangesRemovesTheCopy)
         {"Exit answered Yes",
          [this] {
              wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_YES));
-             GetTestApp().ReapDestroyed();
-             frame = nullptr;
+             ReapClosedFrame();
          },
          false},
         {"Exit answered No", [this] { wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_NO)); },
@@ -237,8 +237,7 @@ TEST_F(Recovery, SavingOrDroppingTheChangesRemovesTheCopy)
          [this] {
              Command(wxID_SAVE);
              Command(wxID_EXIT);
-             GetTestApp().ReapDestroyed();
-             frame = nullptr;
+             ReapClosedFrame();
          },
          false},
     };

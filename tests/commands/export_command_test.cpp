@@ -8,10 +8,12 @@
 #include <wx/filefn.h>
 
 #include "app/main_frame.h"
-#include "commands/command_helpers.h"
 #include "core/document_core.h"
+#include "support/captured_log.h"
 #include "support/expectations.h"
+#include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"

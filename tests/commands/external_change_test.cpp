@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 
 #include "app/main_frame.h"
-#include "commands/command_helpers.h"
 #include "core/document_core.h"
 #include "support/expectations.h"
+#include "support/file_outline.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/outline.h"
+#include "support/scratch.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -73,7 +75,7 @@ TEST_F(ExternalChange, IsCaughtBeforeSaveAndNoLeavesFileAndDocumentAlone)
         Change();
         c.change(path);
         const std::string onDisk = ReadFileBytes(path);
-        const wxString outline = Outline(tree, tree->GetRootItem());
+        const std::string outline = Outline(*tree, tree->GetRootItem(), Notes::LeftOut);
 
         ShownMessage shown;
         wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_NO, &shown));
@@ -81,17 +83,17 @@ TEST_F(ExternalChange, IsCaughtBeforeSaveAndNoLeavesFileAndDocumentAlone)
         EXPECT_EQ(shown.caption, "Warning");
         EXPECT_TRUE(shown.style & wxNO_DEFAULT);
         EXPECT_EQ(ReadFileBytes(path), onDisk);
-        EXPECT_EQ(Outline(tree, tree->GetRootItem()), outline);
+        EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::LeftOut), outline);
         EXPECT_TRUE(tree->m_modified);
         EXPECT_EQ(frame->GetFileName(), path);
 
         // Yes writes, and the program's own save is not taken for a change.
         wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_YES));
-        EXPECT_EQ(FileOutline(path), "ARVr:first,mine");
+        EXPECT_EQ(FileOutline(path), "ARVr:first, mine");
         EXPECT_FALSE(tree->m_modified);
         Change();
         Command(wxID_SAVE);
-        EXPECT_EQ(FileOutline(path), "ARVr:first,mine,mine");
+        EXPECT_EQ(FileOutline(path), "ARVr:first, mine, mine");
     }
 }
 
@@ -100,11 +102,11 @@ TEST_F(ExternalChange, UnchangedOrRemovedFileIsSavedWithoutAQuestion)
     const wxString path = OpenFresh("untouched.xml");
     Change();
     Command(wxID_SAVE);
-    EXPECT_EQ(FileOutline(path), "ARVr:first,mine");
+    EXPECT_EQ(FileOutline(path), "ARVr:first, mine");
     Change();
     std::remove(path.fn_str());
     Command(wxID_SAVE);
-    EXPECT_EQ(FileOutline(path), "ARVr:first,mine,mine");
+    EXPECT_EQ(FileOutline(path), "ARVr:first, mine, mine");
 }
 
 TEST_F(ExternalChange, SaveAsOntoAnotherFileIsNotAffected)
@@ -115,11 +117,11 @@ TEST_F(ExternalChange, SaveAsOntoAnotherFileIsNotAffected)
     const wxString other = ScratchPath("save-as-target.xml");
     std::remove(other.fn_str());
     wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(other, 0));
-    EXPECT_EQ(FileOutline(other), "ARVr:first,mine");
+    EXPECT_EQ(FileOutline(other), "ARVr:first, mine");
     EXPECT_EQ(ReadFileBytes(path), Theirs);
     EXPECT_EQ(frame->GetFileName(), other);
     // From now on the document belongs to the new file, which nobody changed.
     Change();
     Command(wxID_SAVE);
-    EXPECT_EQ(FileOutline(other), "ARVr:first,mine,mine");
+    EXPECT_EQ(FileOutline(other), "ARVr:first, mine, mine");
 }

@@ -9,6 +9,8 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/gzip.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -222,12 +224,9 @@ TEST_F(FileCommands, WrittenNotesComeBackAfterARestart)
     Type("Milk, eggs");
     const wxString path = ScratchPath("restart.xml");
     wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(path, 0));
-    DestroyFrame();
 
-    frame = GetTestApp().StartMainFrame();
-    menu = frame->GetMenu();
-    tree = frame->GetTree();
-    editor = frame->GetEditor();
+    RestartFrame();
+    ASSERT_NE(frame, nullptr);
     ASSERT_EQ(menu->GetHistoryFile(0), path);
     Command(ArveloMainFrame::ID_HISTORY_FIRST);
     ASSERT_EQ(tree->GetCount(), 1u);

@@ -14,6 +14,7 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "support/without_override.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"

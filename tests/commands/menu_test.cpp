@@ -11,6 +11,7 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 
 namespace
@@ -171,15 +172,15 @@ TEST_F(MenuBar, RemoveDropsEveryCopyAndRebuildsOnRequest)
 
 TEST_F(MenuBar, StoredListWithGapsAndDuplicatesLoadsAsItIs)
 {
-    DestroyFrame();
-    ResetSettings();
-    wxConfigBase* config = wxConfigBase::Get();
-    config->Write("HistoryFile0", "");
-    config->Write("HistoryFile1", "/d/dup.xml");
-    config->Write("HistoryFile3", "/d/dup.xml");
-    config->Write("HistoryFile4", "/d/last.xml");
-    frame = GetTestApp().StartMainFrame();
-    menu = frame->GetMenu();
+    RestartFrame([] {
+        ResetSettings();
+        wxConfigBase* config = wxConfigBase::Get();
+        config->Write("HistoryFile0", "");
+        config->Write("HistoryFile1", "/d/dup.xml");
+        config->Write("HistoryFile3", "/d/dup.xml");
+        config->Write("HistoryFile4", "/d/last.xml");
+    });
+    ASSERT_NE(frame, nullptr);
     ASSERT_EQ(menu->GetHistory().GetCount(), 3u);
     EXPECT_EQ(menu->GetHistoryFile(0), "/d/dup.xml");
     EXPECT_EQ(menu->GetHistoryFile(1), "/d/dup.xml");
@@ -191,7 +192,7 @@ TEST_F(MenuBar, StoredListWithGapsAndDuplicatesLoadsAsItIs)
     EXPECT_EQ(menu->GetHistoryFile(1), "/d/dup.xml");
 
     DestroyFrame();
-    config = wxConfigBase::Get();
+    wxConfigBase* config = wxConfigBase::Get();
     EXPECT_EQ(config->Read("HistoryFile0", "?"), "/d/last.xml");
     EXPECT_EQ(config->Read("HistoryFile1", "?"), "/d/dup.xml");
     for (const char* freed : {"HistoryFile2", "HistoryFile3", "HistoryFile4"})
@@ -227,9 +228,8 @@ TEST_F(MenuBar, ListSurvivesARestartInOrder)
 {
     for (const char* name : {"/r/a.xml", "/r/b.xml", "/r/c.xml"})
         menu->AddHistoryFile(name);
-    DestroyFrame();
-    frame = GetTestApp().StartMainFrame();
-    menu = frame->GetMenu();
+    RestartFrame();
+    ASSERT_NE(frame, nullptr);
     ASSERT_EQ(menu->GetHistory().GetCount(), 3u);
     EXPECT_EQ(menu->GetHistoryFile(0), "/r/a.xml");
     EXPECT_EQ(menu->GetHistoryFile(2), "/r/c.xml");

@@ -5,11 +5,15 @@
 #include <wx/textdlg.h>
 
 #include "app/main_frame.h"
-#include "commands/command_helpers.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "support/expectations.h"
+#include "support/file_outline.h"
+#include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/gzip.h"
+#include "support/outline.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -74,10 +78,10 @@ TEST_F(TreeCommands, InsertNodeAsksForANameAndAppendsALastChild)
         const char* outline;
     };
     const Case cases[] = {
-        {"offered name, nothing selected", false, nullptr, "parent(child),New node"},
-        {"typed name under a node", true, "second", "parent(child,second)"},
-        {"blanks only", true, "   ", "parent(child,   )"},
-        {"no valid XML name", false, "1 <&> \"%s\"", "parent(child),1 <&> \"%s\""},
+        {"offered name, nothing selected", false, nullptr, "parent {child}, New node"},
+        {"typed name under a node", true, "second", "parent {child, second}"},
+        {"blanks only", true, "   ", "parent {child,    }"},
+        {"no valid XML name", false, "1 <&> \"%s\"", "parent {child}, 1 <&> \"%s\""},
     };
     for (const Case& c : cases)
     {
@@ -96,7 +100,7 @@ TEST_F(TreeCommands, InsertNodeAsksForANameAndAppendsALastChild)
         EXPECT_EQ(offered, "New node");
         EXPECT_EQ(message, "Please enter the node name:");
         EXPECT_EQ(caption, "Insert node");
-        EXPECT_EQ(Outline(tree, Root()), c.outline);
+        EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), c.outline);
         EXPECT_TRUE(tree->m_modified);
         wxTreeItemId added = tree->GetLastChild(c.underNode ? parent : Root());
         EXPECT_EQ(tree->GetItemData(added), nullptr);
@@ -124,7 +128,7 @@ TEST_F(TreeCommands, InsertNodeCancelledOrEmptiedAddsNothing)
     Add(Root(), "only");
     const wxString emptied;
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectTextEntry(wxID_CANCEL));
-    EXPECT_EQ(Outline(tree, Root()), "only");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "only");
     EXPECT_FALSE(tree->m_modified);
 
     ShownMessage shown;
@@ -133,7 +137,7 @@ TEST_F(TreeCommands, InsertNodeCancelledOrEmptiedAddsNothing)
     EXPECT_EQ(shown.message, "Invalid node name");
     EXPECT_EQ(shown.caption, "Information");
     EXPECT_EQ(shown.parent, frame);
-    EXPECT_EQ(Outline(tree, Root()), "only");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "only");
     EXPECT_FALSE(tree->m_modified);
 }
 
@@ -174,7 +178,7 @@ TEST_F(TreeCommands, DeleteNodeAnsweredNoChangesNothing)
     EXPECT_EQ(shown.style & (wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_MASK),
               wxYES_NO | wxICON_EXCLAMATION);
     EXPECT_EQ(shown.parent, frame);
-    EXPECT_EQ(Outline(tree, Root()), "b,c(z,y(2,1)),a");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "b, c {z, y {2, 1}}, a");
     EXPECT_FALSE(tree->m_modified);
 }
 
@@ -187,7 +191,7 @@ TEST_F(TreeCommands, DeleteNodeAnsweredYesRemovesTheWholeSubTree)
     ShownMessage shown;
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES, &shown));
     EXPECT_EQ(shown.count, 1);
-    EXPECT_EQ(Outline(tree, Root()), "b,a");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "b, a");
     EXPECT_EQ(tree->GetCount(), 2u);
     EXPECT_TRUE(tree->m_modified);
 }
@@ -209,7 +213,7 @@ TEST_F(TreeCommands, DeleteWithNothingSelectedEmptiesTheDocumentButKeepsItsFile)
     EXPECT_EQ(second.caption, "Delete node");
     EXPECT_EQ(second.style & (wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_MASK),
               wxYES_NO | wxICON_EXCLAMATION);
-    EXPECT_EQ(Outline(tree, Root()), "b,c(z,y(2,1)),a");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "b, c {z, y {2, 1}}, a");
     EXPECT_FALSE(tree->m_modified);
 
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
@@ -231,14 +235,14 @@ TEST_F(TreeCommands, SortChildrenOrdersOneLevelByLabel)
     AddUnsortedTree();
     tree->m_modified = false;
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
-    EXPECT_EQ(Outline(tree, Root()), "a,b,c(z,y(2,1))");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "a, b, c {z, y {2, 1}}");
     EXPECT_EQ(StatusText(), "<SortChildren> ");
     EXPECT_TRUE(tree->m_modified);
 
     tree->m_modified = false;
     Select(Find(Root(), "c"));
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
-    EXPECT_EQ(Outline(tree, Root()), "a,b,c(y(2,1),z)");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "a, b, c {y {2, 1}, z}");
     EXPECT_TRUE(tree->m_modified);
 }
 
@@ -247,7 +251,7 @@ TEST_F(TreeCommands, SortChildrenOfALeafOnlyWritesTheStatusLine)
     AddUnsortedTree();
     Select(Find(Root(), "b"));
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
-    EXPECT_EQ(Outline(tree, Root()), "b,c(z,y(2,1)),a");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "b, c {z, y {2, 1}}, a");
     EXPECT_EQ(StatusText(), "<SortChildren> ");
     EXPECT_FALSE(tree->m_modified);
     EXPECT_FALSE(editor->IsModified());
@@ -291,8 +295,8 @@ TEST_F(TreeCommands, SaveSubTreeWritesTheChildrenAndLeavesTheDocumentAlone)
         const char* outline;
     };
     const Case cases[] = {
-        {"nothing selected: the whole document", nullptr, "ARVr:b,c(z,y(2,1)),a"},
-        {"a node: its children only", "c", "ARVr:z,y(2,1)"},
+        {"nothing selected: the whole document", nullptr, "ARVr:b, c {z, y {2, 1}}, a"},
+        {"a node: its children only", "c", "ARVr:z, y {2, 1}"},
     };
     AddUnsortedTree();
     const wxString bound = ScratchPath("tree-document.xml");
@@ -324,7 +328,7 @@ TEST_F(TreeCommands, SaveSubTreeCompressedKeepsTheDocumentsFileType)
     const wxString path = ScratchPath("tree-sub.xml.gz");
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE), ExpectFile(path, 1));
     EXPECT_TRUE(IsGzip(ReadFileBytes(path)));
-    EXPECT_EQ(FileOutline(path), "ARVr:b,c(z,y(2,1)),a");
+    EXPECT_EQ(FileOutline(path), "ARVr:b, c {z, y {2, 1}}, a");
     EXPECT_EQ(frame->GetFileType(), 0);
     EXPECT_EQ(frame->GetFileName(), "");
 }

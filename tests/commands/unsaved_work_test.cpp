@@ -14,12 +14,15 @@
 #include <gtk/gtk.h>
 
 #include "app/main_frame.h"
-#include "commands/command_helpers.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
+#include "support/event_wait.h"
 #include "support/expectations.h"
+#include "support/file_outline.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/outline.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "support/without_override.h"
 #include "workspace/text_ctrl.h"
@@ -73,8 +76,8 @@ protected:
     wxString Snapshot() const
     {
         const wxTreeItemId selected = tree->GetSelection();
-        return Outline(tree, Root()) + " | editor: " + editor->GetValue() +
-               (editor->IsModified() ? " (edited)" : "") +
+        return wxString::FromUTF8(Outline(*tree, Root(), Notes::LeftOut)) +
+               " | editor: " + editor->GetValue() + (editor->IsModified() ? " (edited)" : "") +
                " | selected: " + (selected.IsOk() ? tree->GetItemText(selected) : "-") +
                " | modified: " + (tree->m_modified ? "yes" : "no") +
                " | file: " + frame->GetFileName() +
@@ -225,8 +228,9 @@ TEST_F(UnsavedWork, RenamingInPlaceAndReorderingAreChangesToSave)
             tree->EditLabel(first);
             ASSERT_NE(tree->GetEditControl(), nullptr);
             tree->GetEditControl()->SetValue(label);
+            AwaitedEvent<wxTreeEvent> ended(tree, wxEVT_TREE_END_LABEL_EDIT);
             tree->EndEditLabel(first, cancel);
-            PumpEvents();
+            ended.Wait("the end of the label edit");
         };
     };
     auto sort = [this] {
@@ -302,7 +306,7 @@ TEST_F(UnsavedWork, AFailedOpenLeavesTheDocumentAsItWas)
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectTextEntry(wxID_OK));
     Command(wxID_SAVE);
     EXPECT_EQ(StatusText(), "<Save> " + path);
-    EXPECT_EQ(FileOutline(path), "ARVr:Plans(Garden,New node)");
+    EXPECT_EQ(FileOutline(path), "ARVr:Plans {Garden, New node}");
     EXPECT_NE(ReadFileBytes(path).find("still typing"), std::string::npos);
 }
 
@@ -318,7 +322,7 @@ TEST_F(UnsavedWork, ADamagedFileIsReportedAndNotOverwrittenBySave)
     EXPECT_TRUE(warning.message.StartsWith("Only part of this file could be read:\n" + damaged))
         << warning.message;
     EXPECT_TRUE(warning.message.Contains("line")) << warning.message;
-    EXPECT_EQ(Outline(tree, Root()), "Shopping(for Sunday)");
+    EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "Shopping {for Sunday}");
     EXPECT_EQ(StatusText(), "<Load> " + damaged);
 
     // Save asks for a name; cancelled, the original keeps every byte.

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "core/xml_file_fixture.h"
+#include "support/noisy_text.h"
 
 extern char** environ;
 
@@ -221,17 +222,6 @@ private:
     std::string m_folder;
     How m_how;
 };
-
-// Letters no compression squeezes much, so that the gzip file is large too.
-wxString NoisyText(std::mt19937& random, size_t length)
-{
-    std::uniform_int_distribution<int> letter('a', 'z');
-    wxString text;
-    text.reserve(length);
-    for (size_t i = 0; i < length; ++i)
-        text += wxUniChar(i % 61 == 60 ? '\n' : letter(random));
-    return text;
-}
 } // namespace
 
 class CrashSafety : public XmlFileTest
@@ -248,17 +238,18 @@ protected:
         // The old document: small, and unlike anything the new one holds.
         Add(Root(), "old", "the document on disk before the save");
         ASSERT_EQ(Save("old.xml"), nullptr);
-        oldBytes = ReadBytes(Path("old.xml"));
+        oldBytes = ReadFileBytes(Path("old.xml"));
 
         // The new one: large enough to be written in many pieces.
         core->NewDocument();
+        // Noise compresses badly, so the gzip file is large too.
         std::mt19937 random(2024);
         for (int i = 0; i < 60; ++i)
         {
             wxTreeItemId top =
-                Add(Root(), wxString::Format("chapter%d", i), NoisyText(random, 20000));
+                Add(Root(), wxString::Format("chapter%d", i), NoisyText(random, 20000, 60));
             for (int j = 0; j < 5; ++j)
-                Add(top, wxString::Format("section %d.%d", i, j), NoisyText(random, 4000));
+                Add(top, wxString::Format("section %d.%d", i, j), NoisyText(random, 4000, 60));
         }
         ASSERT_EQ(Save("source.xml"), nullptr);
         source = Path("source.xml");
@@ -270,7 +261,7 @@ protected:
         for (const std::string& name : FolderEntries(saves))
             std::remove((saves + "/" + name).c_str());
         if (withOld)
-            WriteBytes(target, oldBytes);
+            WriteFileBytes(target, oldBytes);
     }
 
     std::unique_ptr<SaveProcess> Start(int type, const std::string& point)
@@ -286,7 +277,7 @@ protected:
         ResetTarget();
         auto process = Start(type, "none");
         EXPECT_EQ(process->Finish(), 0) << process->Errors();
-        const std::string bytes = ReadBytes(target);
+        const std::string bytes = ReadFileBytes(target);
         EXPECT_NE(bytes, oldBytes);
         return bytes;
     }
@@ -339,7 +330,7 @@ TEST_F(CrashSafety, KilledAtAnyPointTheTargetIsTheOldOrTheNewDocument)
             ASSERT_TRUE(process->WaitUntilStopped()) << "never reached";
             ASSERT_TRUE(process->Kill());
             ++killPoints;
-            const std::string onDisk = ReadBytes(target);
+            const std::string onDisk = ReadFileBytes(target);
             if (point == "renamed")
                 EXPECT_TRUE(onDisk == newBytes) << "the new document is not whole";
             else
@@ -359,7 +350,7 @@ TEST_F(CrashSafety, KilledAtAnyPointTheTargetIsTheOldOrTheNewDocument)
         ASSERT_TRUE(process->Kill());
         ++killPoints;
         if (point == "renamed")
-            EXPECT_TRUE(ReadBytes(target) == newBytes) << "the new document is not whole";
+            EXPECT_TRUE(ReadFileBytes(target) == newBytes) << "the new document is not whole";
         else
             EXPECT_FALSE(wxFileExists(target));
         ExpectAtMostOneTemporary(saves);
@@ -391,7 +382,7 @@ TEST_F(CrashSafety, KilledAtRandomMomentsTheTargetIsTheOldOrTheNewDocument)
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         process->Kill();
         ++killPoints;
-        const std::string onDisk = ReadBytes(target);
+        const std::string onDisk = ReadFileBytes(target);
         EXPECT_TRUE(onDisk == oldBytes || onDisk == newBytes)
             << "neither document whole: " << onDisk.size() << " bytes";
         oldSeen += onDisk == oldBytes;
@@ -416,14 +407,14 @@ TEST_F(CrashSafety, FullDiskAtAnyPointLeavesTheOldDocument)
             auto process = Start(type, "limit:" + std::to_string(limit));
             EXPECT_EQ(process->Finish(), 1);
             EXPECT_EQ(process->Errors(), "SaveXML error\n" + target + ": File too large");
-            EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the old document is not whole";
+            EXPECT_TRUE(ReadFileBytes(target) == oldBytes) << "the old document is not whole";
             EXPECT_EQ(Leftovers(saves), std::set<std::string>());
         }
         // With just enough room the save goes through.
         ResetTarget();
         auto process = Start(type, "limit:" + std::to_string(newBytes.size()));
         EXPECT_EQ(process->Finish(), 0) << process->Errors();
-        EXPECT_TRUE(ReadBytes(target) == newBytes);
+        EXPECT_TRUE(ReadFileBytes(target) == newBytes);
     }
 }
 
@@ -469,7 +460,7 @@ TEST_F(CrashSafety, FolderThatGoesAwayOrTurnsReadOnlyFailsTheSave)
         EXPECT_FALSE(wxFileExists(target));
         if (wxDirExists(moved))
         {
-            EXPECT_TRUE(ReadBytes(moved + "/notes.xml") == oldBytes);
+            EXPECT_TRUE(ReadFileBytes(moved + "/notes.xml") == oldBytes);
             ExpectAtMostOneTemporary(moved);
         }
     }
@@ -495,7 +486,7 @@ TEST_F(CrashSafety, FolderThatGoesAwayOrTurnsReadOnlyFailsTheSave)
             EXPECT_EQ(process->ContinueToEnd(), 1);
             EXPECT_EQ(process->Errors().rfind("SaveXML error\n" + target + ": ", 0), 0u)
                 << process->Errors();
-            EXPECT_TRUE(ReadBytes(target) == oldBytes) << "the old document is not whole";
+            EXPECT_TRUE(ReadFileBytes(target) == oldBytes) << "the old document is not whole";
         }
         ExpectAtMostOneTemporary(saves);
     }

@@ -35,6 +35,7 @@
 #include "app/main_frame.h"
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "support/raised.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -194,15 +195,8 @@ int main(int argc, char** argv)
     auto* frame = dynamic_cast<ArveloMainFrame*>(wxTheApp->GetTopWindow());
     if (!frame)
         return Fail("no main window");
-    try
-    {
-        frame->GetCore()->LoadXML(argv[1]);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
+    if (const auto error = Raised([&] { frame->GetCore()->LoadXML(argv[1]); }))
         return Fail(error->GetMessage());
-    }
 
     if (StopAt == Point::Limit)
     {
@@ -217,13 +211,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     int status = 0;
     Armed = true;
-    try
+    if (const auto error = Raised(
+            [&] { frame->GetCore()->SaveXML(Target, frame->GetTree()->GetRootItem(), fileType); }))
     {
-        frame->GetCore()->SaveXML(Target, frame->GetTree()->GetRootItem(), fileType);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
         std::fprintf(stderr, "%s\n", static_cast<const char*>(error->GetMessage().utf8_str()));
         status = 1;
     }

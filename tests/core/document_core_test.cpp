@@ -12,6 +12,8 @@
 #include "core/exception.h"
 #include "support/expectations.h"
 #include "support/frame_fixture.h"
+#include "support/raised.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -123,13 +125,11 @@ TEST_F(DocumentCore, SaveWindowSettingsWritesOnlyForPreferenceOne)
 // demand within the same run.
 TEST_F(DocumentCore, WithoutASettingsStoreNothingIsReadOrWritten)
 {
-    auto child = [this]
-    {
-        DestroyFrame();
-        ResetSettings();
-        wxConfigBase::DontCreateOnDemand();
-        frame = GetTestApp().StartMainFrame();
-        core = frame->GetCore();
+    auto child = [this] {
+        RestartFrame([] {
+            ResetSettings();
+            wxConfigBase::DontCreateOnDemand();
+        });
         int x = 7, y = 7, w = 7, h = 7;
         const bool ok = frame->GetStartupGeometry() == wxRect(100, 50, 500, 400) &&
                         core->LoadWindowSettings(&x, &y, &w, &h) == -1 &&
@@ -152,15 +152,11 @@ TEST_F(DocumentCore, FailedLoadEndsTheBusyCursorAndChangesNothing)
 {
     wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "kept", false);
     menu->AddHistoryFile("/before.xml");
-    const wxString missing = wxString(getenv("ARVELO_TEST_SCRATCH")) + "/missing.xml";
-    try
+    const wxString missing = ScratchPath("missing.xml");
+    const auto error = Raised([&] { core->LoadDocument(missing); });
+    EXPECT_NE(error, nullptr) << "loading a missing file succeeded";
+    if (error)
     {
-        core->LoadDocument(missing);
-        ADD_FAILURE() << "loading a missing file succeeded";
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
         EXPECT_FALSE(error->GetMessage().empty());
     }

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include "core/exception.h"
+#include "support/captured_log.h"
 #include "support/expectations.h"
 
 namespace
@@ -27,43 +28,6 @@ const SeverityCase severityCases[] = {
     {-1, "Error", wxOK | wxICON_HAND},
 };
 
-// Collects what reaches the toolkit's log instead of showing it.
-class CapturingLog : public wxLog
-{
-public:
-    struct Entry
-    {
-        wxLogLevel level;
-        wxString text;
-    };
-    std::vector<Entry> entries;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        entries.push_back({level, msg});
-    }
-};
-
-class LogCapture
-{
-public:
-    LogCapture() : m_log(new CapturingLog), m_previous(wxLog::SetActiveTarget(m_log)) {}
-    ~LogCapture()
-    {
-        wxLog::SetActiveTarget(m_previous);
-        delete m_log;
-    }
-    const std::vector<CapturingLog::Entry>& Entries()
-    {
-        wxLog::FlushActive();
-        return m_log->entries;
-    }
-
-private:
-    CapturingLog* m_log;
-    wxLog* m_previous;
-};
 } // namespace
 
 TEST(ArveloException, CaptionAndStyleFollowSeverity)
@@ -113,7 +77,7 @@ TEST(ArveloException, LogRouteUsesTheSeveritysLogFunctionWithLiteralText)
     } cases[] = {{0, wxLOG_Message}, {1, wxLOG_Warning}, {2, wxLOG_Error}};
     for (const Case& c : cases)
     {
-        LogCapture capture;
+        CapturedLog capture;
         ArveloException error("disk 50% full: %s %d", c.severity);
         EXPECT_EQ(error.Report(nullptr, true), c.severity);
         const auto& entries = capture.Entries();
@@ -125,7 +89,7 @@ TEST(ArveloException, LogRouteUsesTheSeveritysLogFunctionWithLiteralText)
 
 TEST(ArveloException, ReportCanBeRepeated)
 {
-    LogCapture capture;
+    CapturedLog capture;
     ArveloException error("twice", 1);
     EXPECT_EQ(error.Report(nullptr, true), 1);
     EXPECT_EQ(error.Report(nullptr, true), 1);

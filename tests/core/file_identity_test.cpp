@@ -7,6 +7,7 @@
 
 #include "core/file_identity.h"
 #include "support/files.h"
+#include "support/scratch.h"
 
 namespace
 {

@@ -28,10 +28,10 @@ TEST_F(FuzzRegression, KeptInputsLoadAsExpectedAndSurviveTheRoundTrip)
     {
         SCOPED_TRACE(name);
         ASSERT_EQ(expected.count(name), 1u) << "a kept input without its expected tree";
-        const std::string bytes = ReadBytes(kept + "/" + name);
+        const std::string bytes = ReadFileBytes(kept + "/" + name);
         const round_trip::Input input =
             round_trip::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-        WriteBytes(Path("input"), input.file);
+        WriteFileBytes(Path("input"), input.file);
         core->NewDocument();
         ASSERT_EQ(Load(Path("input")), nullptr);
         EXPECT_EQ(Outline(), expected.at(name));

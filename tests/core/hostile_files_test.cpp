@@ -241,9 +241,9 @@ TEST_F(HostileFile, EntitiesAreNeverExpanded)
     std::string uses;
     for (int i = 0; i < 10000; ++i)
         uses += "&big;";
-    WriteBytes(Path("quadratic.xml"), "<?xml version=\"1.0\"?>\n<!DOCTYPE ARVr [<!ENTITY big \"" +
-                                          big + "\">]>\n<ARVr><n name=\"x" + uses + "\">y" + uses +
-                                          "</n></ARVr>\n");
+    WriteFileBytes(Path("quadratic.xml"),
+                   "<?xml version=\"1.0\"?>\n<!DOCTYPE ARVr [<!ENTITY big \"" + big +
+                       "\">]>\n<ARVr><n name=\"x" + uses + "\">y" + uses + "</n></ARVr>\n");
     ASSERT_EQ(Load(Path("quadratic.xml")), nullptr);
     EXPECT_EQ(Outline(), "x=\"y\"");
     EXPECT_LT(memory.PeakGrowth(), 64 * MiB);
@@ -251,15 +251,16 @@ TEST_F(HostileFile, EntitiesAreNeverExpanded)
 
 TEST_F(HostileFile, NothingOutsideTheFileIsReadOrFetched)
 {
-    WriteBytes(Path("secret.txt"), "SECRET-FILE");
-    WriteBytes(Path("outside.dtd"), "<!ENTITY outside \"SECRET-DTD\">\n"
-                                    "<!ATTLIST default name CDATA \"SECRET-DEFAULT\">\n");
+    WriteFileBytes(Path("secret.txt"), "SECRET-FILE");
+    WriteFileBytes(Path("outside.dtd"), "<!ENTITY outside \"SECRET-DTD\">\n"
+                                        "<!ATTLIST default name CDATA \"SECRET-DEFAULT\">\n");
     Listener listener;
     ASSERT_NE(listener.Port(), 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(listener.Port());
-    WriteBytes(Path("external.xml"),
-               Replaced(Replaced(ReadBytes(DataFile("hostile-external.xml")), "@DIR@", folder),
-                        "@URL@", url));
+    WriteFileBytes(
+        Path("external.xml"),
+        Replaced(Replaced(ReadFileBytes(DataFile("hostile-external.xml")), "@DIR@", folder),
+                 "@URL@", url));
     OpenWatch opened;
     ASSERT_TRUE(opened.Watch(Path("secret.txt")));
     ASSERT_TRUE(opened.Watch(Path("outside.dtd")));
@@ -273,8 +274,8 @@ TEST_F(HostileFile, NothingOutsideTheFileIsReadOrFetched)
 TEST_F(HostileFile, HundredMegabyteNoteLoadsWhole)
 {
     const std::string note = Letters(100'000'000);
-    WriteBytes(Path("big-note.xml"), "<?xml version=\"1.0\"?>\n<ARVr><big>" + note +
-                                         "</big><after>still here</after></ARVr>\n");
+    WriteFileBytes(Path("big-note.xml"), "<?xml version=\"1.0\"?>\n<ARVr><big>" + note +
+                                             "</big><after>still here</after></ARVr>\n");
     MemoryWatch memory;
     ASSERT_EQ(Load(Path("big-note.xml")), nullptr);
     wxTreeItemIdValue cookie;
@@ -295,7 +296,7 @@ TEST_F(HostileFile, HundredThousandSiblingsLoad)
     for (int i = 0; i < 100000; ++i)
         file +=
             "<n" + std::to_string(i) + ">" + std::to_string(i) + "</n" + std::to_string(i) + ">";
-    WriteBytes(Path("siblings.xml"), file + "</ARVr>\n");
+    WriteFileBytes(Path("siblings.xml"), file + "</ARVr>\n");
     MemoryWatch memory;
     ASSERT_EQ(Load(Path("siblings.xml")), nullptr);
     ASSERT_EQ(tree->GetChildrenCount(Root(), true), 100000u);
@@ -320,7 +321,7 @@ TEST_F(HostileFile, ThreeThousandLevelsDeepLoad)
     for (const bool packed : {false, true})
     {
         SCOPED_TRACE(packed ? "gzip" : "plain");
-        WriteBytes(Path("deep.xml"), packed ? GzipRepeating(file, "", 0, "") : file);
+        WriteFileBytes(Path("deep.xml"), packed ? GzipRepeating(file, "", 0, "") : file);
         ASSERT_EQ(Load(Path("deep.xml")), nullptr);
         wxTreeItemIdValue cookie;
         wxTreeItemId node = tree->GetFirstChild(Root(), cookie);
@@ -378,7 +379,7 @@ TEST_F(HostileFile, CompressionBombIsRefusedBeforeParsing)
         // Two gigabytes from a file of about two megabytes.
         const std::string bomb = GzipRepeating(c.head, c.chunk, 2048, c.tail);
         ASSERT_LT(bomb.size(), 4 * MiB);
-        WriteBytes(Path("bomb.xml.gz"), bomb);
+        WriteFileBytes(Path("bomb.xml.gz"), bomb);
         MemoryWatch memory;
         ExpectRefused(Path("bomb.xml.gz"),
                       "Compressed file unpacks to more than 256 times its size\n" +
@@ -408,7 +409,7 @@ TEST_F(HostileFile, TightlyPackedFilesWithinTheLimitLoad)
     EXPECT_EQ(tree->GetItemText(tree->GetLastChild(Root())), "after");
 
     // A file from elsewhere may pack far tighter, up to a floor.
-    WriteBytes(
+    WriteFileBytes(
         Path("tight.xml.gz"),
         GzipRepeating("<ARVr>", Repeated("<ARVn name=\"New node\"/>", 1000), 500, "</ARVr>"));
     ASSERT_EQ(Load(Path("tight.xml.gz")), nullptr);

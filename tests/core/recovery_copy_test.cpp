@@ -8,6 +8,7 @@
 #include "core/safe_file_writer.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"

@@ -8,6 +8,7 @@
 
 #include "core/recovery_store.h"
 #include "support/files.h"
+#include "support/scratch.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include "core/recovery_writer.h"
 #include "core/xml_file_fixture.h"
 #include "support/files.h"
+#include "support/scratch.h"
 
 namespace
 {

@@ -46,10 +46,10 @@ TEST_F(StreamingReader, EveryKeptFileReadsAsBefore)
         for (const std::string& name : FolderEntries(DataFile(folder)))
         {
             SCOPED_TRACE(std::string(folder) + "/" + name);
-            const std::string bytes = ReadBytes(DataFile(folder) + "/" + name);
+            const std::string bytes = ReadFileBytes(DataFile(folder) + "/" + name);
             const round_trip::Input input = round_trip::Decode(
                 reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-            WriteBytes(Path("input"), input.file);
+            WriteFileBytes(Path("input"), input.file);
             EXPECT_EQ(Compare(Path("input"), false), "");
             ++compared;
         }
@@ -113,24 +113,24 @@ TEST_F(StreamingReader, TextRunsLabelsAndDamageReadAsBefore)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteBytes(Path("case.xml"), c.document);
+        WriteFileBytes(Path("case.xml"), c.document);
         EXPECT_EQ(Compare(Path("case.xml"), true), "");
     }
 
     // The same bytes packed: the reader unpacks what it streams.
-    WriteBytes(Path("packed.xml.gz"), Gzip(cases[0].document) + "trailing bytes");
+    WriteFileBytes(Path("packed.xml.gz"), Gzip(cases[0].document) + "trailing bytes");
     EXPECT_EQ(Compare(Path("packed.xml.gz"), true), "");
 }
 
 TEST_F(StreamingReader, DamageIsRecordedWhereItBegins)
 {
-    WriteBytes(Path("sound.xml"), "<ARVr><a>t</a></ARVr>");
+    WriteFileBytes(Path("sound.xml"), "<ARVr><a>t</a></ARVr>");
     ASSERT_EQ(Load(Path("sound.xml")), nullptr);
     EXPECT_FALSE(core->WasDamaged());
     EXPECT_EQ(Utf8(core->GetLoadProblem()), "");
 
     // The first error, not the echoes after it.
-    WriteBytes(Path("damaged.xml"), "<ARVr>\n<a>t</b>\n<c>");
+    WriteFileBytes(Path("damaged.xml"), "<ARVr>\n<a>t</b>\n<c>");
     ASSERT_EQ(Load(Path("damaged.xml")), nullptr);
     EXPECT_TRUE(core->WasDamaged());
     EXPECT_EQ(Utf8(core->GetLoadProblem()),

@@ -18,20 +18,13 @@
 
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/outline.h"
+#include "support/raised.h"
+#include "support/test_folder.h"
+#include "support/visible_text.h"
 #include "workspace/tree_ctrl.h"
-
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 inline std::string DataFile(const std::string& name)
 {
@@ -55,55 +48,14 @@ inline std::set<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
-/// Runs f and hands back the ArveloException it throws, or null.
-template <typename F> std::unique_ptr<ArveloException> Raised(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (ArveloException* raised)
-    {
-        return std::unique_ptr<ArveloException>(raised);
-    }
-    return nullptr;
-}
-
-inline std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer utf8 = text.utf8_str();
-    return std::string(utf8.data(), utf8.length());
-}
-
-/// Text for a test message, with line ends and tabs spelled out.
-inline std::string Visible(const wxString& text)
-{
-    std::string out;
-    for (char c : Utf8(text))
-    {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\t')
-            out += "\\t";
-        else
-            out += c;
-    }
-    return out;
-}
-
 class XmlFileTest : public FrameTest
 {
 protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        const char* scratch = std::getenv("ARVELO_TEST_SCRATCH");
-        ASSERT_NE(scratch, nullptr) << "run through run_with_display.sh";
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::string(scratch) + "/" + test->test_suite_name() + "." + test->name();
-        ASSERT_TRUE(wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        folder = TestFolder();
+        ASSERT_FALSE(folder.empty()) << "no scratch folder";
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
@@ -136,28 +88,7 @@ protected:
         return Raised([&] { EXPECT_EQ(core->LoadXML(path), 0); });
     }
 
-    /// The tree as one line: label, ="note" when it has a note record, and
-    /// the children in braces.
-    std::string Outline() const { return Outline(Root()); }
-    std::string Outline(const wxTreeItemId& parent) const
-    {
-        if (!parent.IsOk())
-            return "<no root>";
-        std::string text;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
-             child = tree->GetNextChild(parent, cookie))
-        {
-            if (!text.empty())
-                text += ", ";
-            text += Visible(tree->GetItemText(child));
-            if (HasNote(child))
-                text += "=\"" + Visible(NoteOf(child)) + "\"";
-            if (tree->GetChildrenCount(child, false) > 0)
-                text += " {" + Outline(child) + "}";
-        }
-        return text;
-    }
+    std::string Outline() const { return ::Outline(*tree, Root()); }
 
     std::string folder;
 };

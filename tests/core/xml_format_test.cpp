@@ -27,7 +27,7 @@ TEST_F(NotesFile, SavedExampleHasTheExactBytes)
     Add(Root(), "2005 plans");
 
     ASSERT_EQ(Save("example.xml"), nullptr);
-    EXPECT_EQ(ReadBytes(Path("example.xml")), ReadBytes(DataFile("saved-example.xml")));
+    EXPECT_EQ(ReadFileBytes(Path("example.xml")), ReadFileBytes(DataFile("saved-example.xml")));
 }
 
 TEST_F(NotesFile, EmptyNoteRecordClosesTheStartTagButWritesNoText)
@@ -35,7 +35,7 @@ TEST_F(NotesFile, EmptyNoteRecordClosesTheStartTagButWritesNoText)
     Add(Root(), "visited", "");
     Add(Root(), "never");
     ASSERT_EQ(Save("empty-notes.xml"), nullptr);
-    EXPECT_EQ(ReadBytes(Path("empty-notes.xml")),
+    EXPECT_EQ(ReadFileBytes(Path("empty-notes.xml")),
               Declaration + "<ARVr><visited></visited><never/></ARVr>\n");
 
     ASSERT_EQ(Load(Path("empty-notes.xml")), nullptr);
@@ -73,7 +73,7 @@ TEST_F(NotesFile, LabelTakesTheElementFormOnlyWhenItReadsBackTheSame)
         // Nested, so that ARVr is an ordinary node and not the file's root.
         Add(Add(Root(), "top"), c.label);
         ASSERT_EQ(Save("label.xml"), nullptr);
-        EXPECT_EQ(ReadBytes(Path("label.xml")),
+        EXPECT_EQ(ReadFileBytes(Path("label.xml")),
                   Declaration + "<ARVr><top>" + c.element + "</top></ARVr>\n");
 
         ASSERT_EQ(Load(Path("label.xml")), nullptr);
@@ -114,7 +114,7 @@ TEST_F(NotesFile, NotesComeBackUnchanged)
         core->NewDocument();
         Add(Root(), "n", c.note);
         ASSERT_EQ(Save("note.xml"), nullptr);
-        EXPECT_EQ(ReadBytes(Path("note.xml")),
+        EXPECT_EQ(ReadFileBytes(Path("note.xml")),
                   Declaration + "<ARVr><n>" + c.written + "</n></ARVr>\n");
 
         ASSERT_EQ(Load(Path("note.xml")), nullptr);
@@ -132,7 +132,7 @@ TEST_F(NotesFile, CharactersXmlCannotHoldAreLeftOut)
     Add(Root(), bell, wxString(wxUniChar(0x1B)) + "[0m");
 
     ASSERT_EQ(Save("controls.xml"), nullptr);
-    EXPECT_EQ(ReadBytes(Path("controls.xml")),
+    EXPECT_EQ(ReadFileBytes(Path("controls.xml")),
               Declaration + "<ARVr><bell>abcde</bell><ARVn name=\"\">[0m</ARVn></ARVr>\n");
     ASSERT_EQ(Load(Path("controls.xml")), nullptr);
     EXPECT_EQ(Outline(), "bell=\"abcde\", =\"[0m\"");
@@ -148,11 +148,11 @@ TEST_F(NotesFile, Latin1LettersAreSingleBytes)
                                    "e aus K\xc3\xb6ln"));
 
     ASSERT_EQ(Save("latin1.xml"), nullptr);
-    EXPECT_EQ(ReadBytes(Path("latin1.xml")), Declaration + "<ARVr><\xdc"
-                                                           "ber>na\xefve caf\xe9 \xff</\xdc"
-                                                           "ber>"
-                                                           "<ARVn name=\"gr\xfc\xdf"
-                                                           "e aus K\xf6ln\"/></ARVr>\n");
+    EXPECT_EQ(ReadFileBytes(Path("latin1.xml")), Declaration + "<ARVr><\xdc"
+                                                               "ber>na\xefve caf\xe9 \xff</\xdc"
+                                                               "ber>"
+                                                               "<ARVn name=\"gr\xfc\xdf"
+                                                               "e aus K\xf6ln\"/></ARVr>\n");
     ASSERT_EQ(Load(Path("latin1.xml")), nullptr);
     EXPECT_EQ(Outline(), "\xc3\x9c"
                          "ber=\"na\xc3\xafve caf\xc3\xa9 \xc3\xbf\", "
@@ -166,7 +166,7 @@ TEST_F(NotesFile, CompressedTypesAreGzipOfThePlainBytes)
     Add(shopping, "for Sunday", "cake");
     Add(Root(), "2005 plans");
     ASSERT_EQ(Save("plain.xml", 0), nullptr);
-    const std::string plain = ReadBytes(Path("plain.xml"));
+    const std::string plain = ReadFileBytes(Path("plain.xml"));
 
     const struct
     {
@@ -177,7 +177,7 @@ TEST_F(NotesFile, CompressedTypesAreGzipOfThePlainBytes)
     {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Save(c.name, c.type), nullptr);
-        const std::string packed = ReadBytes(Path(c.name));
+        const std::string packed = ReadFileBytes(Path(c.name));
         ASSERT_GE(packed.size(), 10u);
         EXPECT_EQ(packed.substr(0, 3), "\x1f\x8b\x08");
         EXPECT_EQ(Gunzip(packed), plain);
@@ -195,10 +195,10 @@ TEST_F(NotesFile, SubTreeIsWrittenBelowItsOwnRoot)
     wxTreeItemId leaf = Add(Root(), "Leaf", "alone");
 
     ASSERT_EQ(Raised([&] { core->SaveXML(Path("sub.xml"), work, 0); }), nullptr);
-    EXPECT_EQ(ReadBytes(Path("sub.xml")),
+    EXPECT_EQ(ReadFileBytes(Path("sub.xml")),
               Declaration + "<ARVr><Plans>Q3<Detail/></Plans></ARVr>\n");
     ASSERT_EQ(Raised([&] { core->SaveXML(Path("leaf.xml"), leaf, 0); }), nullptr);
-    EXPECT_EQ(ReadBytes(Path("leaf.xml")), Declaration + "<ARVr/>\n");
+    EXPECT_EQ(ReadFileBytes(Path("leaf.xml")), Declaration + "<ARVr/>\n");
 }
 
 TEST_F(NotesFile, NoteBeingEditedIsSavedWithoutTouchingTheModifiedState)
@@ -210,7 +210,7 @@ TEST_F(NotesFile, NoteBeingEditedIsSavedWithoutTouchingTheModifiedState)
     ASSERT_FALSE(tree->m_modified);
 
     ASSERT_EQ(Save("edited.xml"), nullptr);
-    EXPECT_EQ(ReadBytes(Path("edited.xml")),
+    EXPECT_EQ(ReadFileBytes(Path("edited.xml")),
               Declaration + "<ARVr><first>old and new</first><second/></ARVr>\n");
     EXPECT_FALSE(tree->m_modified);
     EXPECT_TRUE(editor->IsModified());
@@ -253,7 +253,7 @@ TEST_F(NotesFile, ForeignFileIsWrappedWhenSavedAgain)
 {
     ASSERT_EQ(Load(DataFile("foreign-root.xml")), nullptr);
     ASSERT_EQ(Save("wrapped.xml"), nullptr);
-    EXPECT_EQ(ReadBytes(Path("wrapped.xml")),
+    EXPECT_EQ(ReadFileBytes(Path("wrapped.xml")),
               Declaration + "<ARVr><library><book>First<chapter>One</chapter></book><shelf/>"
                             "</library></ARVr>\n");
 }
@@ -283,7 +283,7 @@ TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
     };
     const std::string missing = DataFile("no-such-file.xml");
     const std::string locked = Path("locked.xml");
-    WriteBytes(locked, "<ARVr><secret/></ARVr>");
+    WriteFileBytes(locked, "<ARVr><secret/></ARVr>");
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
     const std::string cantLoad = "failed to load external entity \"";
     const Case cases[] = {
@@ -332,7 +332,7 @@ TEST_F(NotesFile, FileWithoutRootElementLeavesTheTreeAsItWas)
 
         // Still a document that saves whole.
         ASSERT_EQ(Save("kept.xml"), nullptr);
-        EXPECT_NE(ReadBytes(Path("kept.xml")).find("<kept>note</kept>"), std::string::npos);
+        EXPECT_NE(ReadFileBytes(Path("kept.xml")).find("<kept>note</kept>"), std::string::npos);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/xml_file_fixture.h"
+#include "support/noisy_text.h"
 
 namespace
 {
@@ -57,18 +58,6 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// Letters that no compression can squeeze below the size limit.
-wxString NoisyText(size_t length)
-{
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    wxString text;
-    text.reserve(length);
-    for (size_t i = 0; i < length; ++i)
-        text += wxUniChar(letter(random));
-    return text;
-}
-
 const std::string OldContent =
     "<?xml version=\"1.0\"?>\n<ARVr><precious>keep me</precious></ARVr>\n";
 } // namespace
@@ -77,11 +66,13 @@ using SafeSave = XmlFileTest;
 
 TEST_F(SafeSave, FullDiskLeavesTheOldFileIntact)
 {
-    Add(Add(Root(), "big", NoisyText(200000)), "after");
+    // Big enough that no compression brings it below the size limit.
+    std::mt19937 random(7);
+    Add(Add(Root(), "big", NoisyText(random, 200000)), "after");
     for (int type : {0, 1, 2})
     {
         SCOPED_TRACE(type);
-        WriteBytes(Path("notes.xml"), OldContent);
+        WriteFileBytes(Path("notes.xml"), OldContent);
         std::unique_ptr<ArveloException> error;
         {
             FileSizeLimit limit(4096);
@@ -92,18 +83,18 @@ TEST_F(SafeSave, FullDiskLeavesTheOldFileIntact)
         EXPECT_EQ(Utf8(error->GetMessage()),
                   "SaveXML error\n" + Path("notes.xml") + ": File too large");
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
-        EXPECT_EQ(ReadBytes(Path("notes.xml")), OldContent);
+        EXPECT_EQ(ReadFileBytes(Path("notes.xml")), OldContent);
         EXPECT_EQ(FolderEntries(folder), std::set<std::string>{"notes.xml"});
     }
     // Without the limit the same tree saves.
     EXPECT_EQ(Save("notes.xml"), nullptr);
-    EXPECT_NE(ReadBytes(Path("notes.xml")), OldContent);
+    EXPECT_NE(ReadFileBytes(Path("notes.xml")), OldContent);
 }
 
 TEST_F(SafeSave, FailuresLeaveEveryFileAsItWas)
 {
     Add(Root(), "node", "note");
-    WriteBytes(Path("notes.xml"), OldContent);
+    WriteFileBytes(Path("notes.xml"), OldContent);
     ASSERT_TRUE(wxFileName::Mkdir(Path("folder.xml")));
 
     struct Case
@@ -131,7 +122,7 @@ TEST_F(SafeSave, FailuresLeaveEveryFileAsItWas)
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(Utf8(error->GetMessage()), c.message);
         EXPECT_EQ(error->GetSeverity(), ArveloException::Warning);
-        EXPECT_EQ(ReadBytes(Path("notes.xml")), OldContent);
+        EXPECT_EQ(ReadFileBytes(Path("notes.xml")), OldContent);
         EXPECT_EQ(FolderEntries(folder), (std::set<std::string>{"notes.xml", "folder.xml"}));
         EXPECT_EQ(FolderEntries(Path("folder.xml")), std::set<std::string>());
     }
@@ -143,10 +134,10 @@ TEST_F(SafeSave, ReplacedFileKeepsItsPermissionBits)
     for (mode_t mode : {0600, 0640, 0604, 0755})
     {
         SCOPED_TRACE(mode);
-        WriteBytes(Path("notes.xml"), OldContent);
+        WriteFileBytes(Path("notes.xml"), OldContent);
         ASSERT_EQ(chmod(Path("notes.xml").c_str(), mode), 0);
         ASSERT_EQ(Save("notes.xml"), nullptr);
-        EXPECT_NE(ReadBytes(Path("notes.xml")), OldContent);
+        EXPECT_NE(ReadFileBytes(Path("notes.xml")), OldContent);
         EXPECT_EQ(ModeOf(Path("notes.xml")), mode);
     }
     ASSERT_EQ(Save("fresh.xml"), nullptr);
@@ -158,7 +149,7 @@ TEST_F(SafeSave, SymbolicLinkStaysALink)
 {
     Add(Root(), "node", "note");
     ASSERT_TRUE(wxFileName::Mkdir(Path("real")));
-    WriteBytes(Path("real/notes.xml"), OldContent);
+    WriteFileBytes(Path("real/notes.xml"), OldContent);
     ASSERT_EQ(chmod(Path("real/notes.xml").c_str(), 0640), 0);
 
     struct Case
@@ -175,12 +166,12 @@ TEST_F(SafeSave, SymbolicLinkStaysALink)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.link);
-        WriteBytes(Path("real/notes.xml"), OldContent);
+        WriteFileBytes(Path("real/notes.xml"), OldContent);
         ASSERT_EQ(symlink(c.pointsTo.c_str(), Path(c.link).c_str()), 0);
         ASSERT_EQ(Save(c.link, 1), nullptr);
         EXPECT_TRUE(IsSymlink(Path(c.link)));
-        EXPECT_EQ(ReadBytes(Path(c.link)), ReadBytes(Path("real/notes.xml")));
-        EXPECT_NE(ReadBytes(Path("real/notes.xml")), OldContent);
+        EXPECT_EQ(ReadFileBytes(Path(c.link)), ReadFileBytes(Path("real/notes.xml")));
+        EXPECT_NE(ReadFileBytes(Path("real/notes.xml")), OldContent);
         EXPECT_EQ(ModeOf(Path("real/notes.xml")), 0640u);
         EXPECT_EQ(FolderEntries(Path("real")), std::set<std::string>{"notes.xml"});
     }

@@ -15,6 +15,7 @@
 #include "dialogs/node_info_dialog.h"
 #include "support/expectations.h"
 #include "support/frame_fixture.h"
+#include "support/raised.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -169,14 +170,10 @@ TEST_F(NodeInfo, FillingWithoutATreeReportsAnInvalidTree)
 {
     std::unique_ptr<ArveloNodeInfoDialog, void (*)(ArveloNodeInfoDialog*)> dialog(
         new ArveloNodeInfoDialog(frame), [](ArveloNodeInfoDialog* d) { d->Destroy(); });
-    try
+    const auto error = Raised([&] { dialog->FillNodeInfo(nullptr, wxTreeItemId()); });
+    EXPECT_NE(error, nullptr) << "nothing thrown";
+    if (error)
     {
-        dialog->FillNodeInfo(nullptr, wxTreeItemId());
-        ADD_FAILURE() << "nothing thrown";
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
         EXPECT_EQ(error->GetMessage(), "Invalid tree");
         EXPECT_EQ(error->GetSeverity(), ArveloException::Information);
     }

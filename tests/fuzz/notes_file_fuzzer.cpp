@@ -23,6 +23,9 @@
 #include "core/exception.h"
 #include "fuzz/dom_reference.h"
 #include "fuzz/round_trip.h"
+#include "support/files.h"
+#include "support/raised.h"
+#include "support/scratch.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -47,30 +50,14 @@ void AssertToTrap(const wxString& file, int line, const wxString& func, const wx
                                   std::string(cond.utf8_str()) + " " + std::string(msg.utf8_str()));
 }
 
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush())
-        Fail("cannot write the input file", path);
-}
-
 // True when the file loaded; a thrown error is the reader's normal answer to
 // a file it cannot use.
 bool Load(ArveloCore* core, const std::string& path, std::string* message)
 {
-    try
-    {
-        core->LoadXML(path);
-        return true;
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
-        if (message)
-            *message = std::string(error->GetMessage().utf8_str());
-        return false;
-    }
+    const auto error = Raised([&] { core->LoadXML(path); });
+    if (error && message)
+        *message = std::string(error->GetMessage().utf8_str());
+    return !error;
 }
 
 // The bound on unpacking is now counted while the file is parsed, so a file
@@ -88,17 +75,6 @@ void CompareWithDocumentTree(const ArveloTreeCtrl& tree, bool loaded, const std:
     const std::string difference = dom_reference::FirstDifference(expected, actual);
     if (!difference.empty())
         Fail("the streaming reader read otherwise than the document tree", difference);
-}
-
-std::string ScratchFolder()
-{
-    if (const char* scratch = std::getenv("ARVELO_TEST_SCRATCH"))
-        return scratch;
-    std::string folder =
-        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/arvelo-fuzz.XXXXXX";
-    if (!mkdtemp(folder.data()))
-        Fail("cannot create a scratch folder", folder);
-    return folder;
 }
 } // namespace
 
@@ -131,7 +107,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const round_trip::Input input = round_trip::Decode(data, size);
-    WriteFile(InputPath, input.file);
+    if (!WriteFileBytes(InputPath, input.file))
+        Fail("cannot write the input file", InputPath);
 
     ArveloCore* core = Frame->GetCore();
     ArveloTreeCtrl* tree = Frame->GetTree();
@@ -145,15 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("a load that succeeded left no root", "");
     const std::vector<round_trip::Entry> first = round_trip::Snapshot(*tree);
 
-    try
-    {
-        core->SaveXML(SavedPath, tree->GetRootItem(), input.fileType);
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
+    if (const auto error =
+            Raised([&] { core->SaveXML(SavedPath, tree->GetRootItem(), input.fileType); }))
         Fail("a loaded tree could not be saved", std::string(error->GetMessage().utf8_str()));
-    }
 
     tree->Clear();
     if (!Load(core, SavedPath, &message))

@@ -249,16 +249,15 @@ TEST_F(PrintCommands, EmptyNoteIsRefusedBeforeAnyDialog)
 
 TEST_F(PrintCommands, PreviewOpensAtTheStartupGeometryCentredOverTheWindow)
 {
-    DestroyFrame();
-    ResetSettings();
-    wxConfigBase* config = wxConfigBase::Get();
-    config->Write("posX", 30);
-    config->Write("posY", 40);
-    config->Write("dimX", 900);
-    config->Write("dimY", 700);
-    frame = GetTestApp().StartMainFrame();
+    RestartFrame([] {
+        ResetSettings();
+        wxConfigBase* config = wxConfigBase::Get();
+        config->Write("posX", 30);
+        config->Write("posY", 40);
+        config->Write("dimX", 900);
+        config->Write("dimY", 700);
+    });
     ASSERT_NE(frame, nullptr);
-    editor = frame->GetEditor();
     const wxRect startup = frame->GetStartupGeometry();
     ASSERT_EQ(startup, wxRect(30, 40, 900, 700));
 

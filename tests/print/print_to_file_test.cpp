@@ -23,6 +23,7 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 

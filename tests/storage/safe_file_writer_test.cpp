@@ -15,6 +15,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "support/files.h"
 #include "support/gzip.h"
 
 #include <wx/dir.h>
@@ -22,21 +23,11 @@
 #include <wx/filename.h>
 
 #include "core/safe_file_writer.h"
+#include "support/test_folder.h"
 #include "support/without_override.h"
 
 namespace
 {
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::vector<std::string> Entries(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -60,9 +51,8 @@ class SafeFileWriterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/arvelo-storage.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = TestFolder();
+        ASSERT_FALSE(folder.empty()) << "no scratch folder";
         cache = folder + "/cache";
         setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     }
@@ -81,7 +71,7 @@ protected:
         const std::string locked = Path("locked");
         mkdir(locked.c_str(), 0755);
         const std::string file = locked + "/notes.xml";
-        Write(file, bytes);
+        WriteFileBytes(file, bytes);
         chmod(file.c_str(), 0666);
         chmod(locked.c_str(), 0555);
         return file;
@@ -98,17 +88,17 @@ TEST_F(SafeFileWriterTest, WritesPlainOrGzipAndReplacesOnlyOnCommit)
         const bool gzip = compression == SafeFileWriter::Compression::Gzip;
         SCOPED_TRACE(gzip ? "gzip" : "plain");
         const std::string target = Path("notes.xml");
-        Write(target, "old");
+        WriteFileBytes(target, "old");
         {
             SafeFileWriter file(target, compression);
             ASSERT_TRUE(file.IsOk());
             ASSERT_TRUE(file.Write("new ", 4));
             ASSERT_TRUE(file.Write(std::string(300000, 'n').data(), 300000));
-            EXPECT_EQ(Read(target), "old");
+            EXPECT_EQ(ReadFileBytes(target), "old");
             ASSERT_TRUE(file.Commit());
             EXPECT_EQ(file.GetError(), 0);
         }
-        const std::string written = Read(target);
+        const std::string written = ReadFileBytes(target);
         EXPECT_EQ(gzip ? Gunzip(written) : written, "new " + std::string(300000, 'n'));
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"notes.xml"});
     }
@@ -157,7 +147,7 @@ TEST_F(SafeFileWriterTest, ALockedFolderIsWrittenInPlaceAfterABackup)
         ASSERT_TRUE(file.IsOk());
         // The old file is safe in the cache before a byte of it changes.
         ASSERT_EQ(Entries(Backups()).size(), 1u);
-        EXPECT_EQ(Read(Backups() + "/" + Entries(Backups())[0]), "old notes");
+        EXPECT_EQ(ReadFileBytes(Backups() + "/" + Entries(Backups())[0]), "old notes");
         EXPECT_EQ(ModeOf(Backups() + "/" + Entries(Backups())[0]), 0600u);
         ASSERT_TRUE(file.Write("new notes", 9));
         ASSERT_TRUE(file.Commit());
@@ -166,7 +156,7 @@ TEST_F(SafeFileWriterTest, ALockedFolderIsWrittenInPlaceAfterABackup)
     struct stat after;
     ASSERT_EQ(stat(target.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(Read(target), "new notes");
+    EXPECT_EQ(ReadFileBytes(target), "new notes");
     EXPECT_EQ(Entries(Backups()).size(), 0u);
 }
 
@@ -195,7 +185,7 @@ TEST_F(SafeFileWriterTest, AFailedWriteInPlaceKeepsTheBackup)
     std::signal(SIGXFSZ, handler);
     EXPECT_EQ(error, EFBIG);
     ASSERT_FALSE(backup.empty());
-    EXPECT_EQ(Read(backup), "old notes");
+    EXPECT_EQ(ReadFileBytes(backup), "old notes");
     EXPECT_EQ(ModeOf(backup), 0600u);
 }
 
@@ -212,7 +202,7 @@ TEST_F(SafeFileWriterTest, AFileTheUserMayNotWriteIsRefusedEvenInPlace)
         EXPECT_FALSE(file.IsOk());
         EXPECT_EQ(file.GetError(), EACCES);
     }
-    EXPECT_EQ(Read(target), "old notes");
+    EXPECT_EQ(ReadFileBytes(target), "old notes");
     EXPECT_EQ(Entries(Backups()).size(), 0u);
 }
 
@@ -237,7 +227,7 @@ TEST_F(SafeFileWriterTest, ANewFileTakesTheModeAskedForAReplacedOneKeepsItsOwn)
         std::remove(target.c_str());
         if (c.existingMode)
         {
-            Write(target, "old");
+            WriteFileBytes(target, "old");
             chmod(target.c_str(), static_cast<mode_t>(c.existingMode));
         }
         SafeFileWriter file(target, SafeFileWriter::Compression::None, c.newFileMode);

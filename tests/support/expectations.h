@@ -14,6 +14,7 @@
 #include <wx/testing.h>
 #include <wx/textdlg.h>
 
+#include "support/event_wait.h"
 #include "support/wx_print.h"
 
 /// What a message box showed.
@@ -53,17 +54,6 @@ private:
     int m_answer;
     ShownMessage* m_shown;
 };
-
-/// Lets the toolkit work until done() holds, for at most a few seconds.
-inline void WaitFor(const std::function<bool()>& done)
-{
-    wxStopWatch clock;
-    while (!done() && clock.Time() < 5000)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(2);
-    }
-}
 
 /// A file dialog confirmed with a path and a filter, or cancelled.
 class ExpectFile : public wxExpectModalBase<wxFileDialog, ExpectFile>

@@ -1,33 +1,34 @@
 #pragma once
 
-#include <cstdlib>
+// Whole files as bytes, for tests and the fuzzer: no test framework.
+
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include <wx/string.h>
 
-inline std::string ReadFileBytes(const wxString& path)
+/// A file name as the system takes it, from whichever string the caller holds.
+struct FilePath
 {
-    std::ifstream in(path.fn_str(), std::ios::binary);
+    FilePath(const char* path) : native(path) {}
+    FilePath(const std::string& path) : native(path) {}
+    FilePath(const wxString& path) : native(path.fn_str()) {}
+
+    std::string native;
+};
+
+/// The file's bytes; empty when it cannot be read.
+inline std::string ReadFileBytes(const FilePath& path)
+{
+    std::ifstream in(path.native, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteFileBytes(const wxString& path, const std::string& bytes)
+/// Replaces the file with bytes; false when they could not all be written.
+inline bool WriteFileBytes(const FilePath& path, const std::string& bytes)
 {
-    std::ofstream out(path.fn_str(), std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-/// A path in the test run's scratch folder.
-inline wxString ScratchPath(const wxString& name)
-{
-    const char* scratch = std::getenv("ARVELO_TEST_SCRATCH");
-    return wxString(scratch ? scratch : "/tmp") + "/" + name;
-}
-
-inline bool IsGzip(const std::string& bytes)
-{
-    return bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
-           static_cast<unsigned char>(bytes[1]) == 0x8b;
+    std::ofstream out(path.native, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
 }

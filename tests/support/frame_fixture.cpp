@@ -8,7 +8,9 @@
 
 #include "app/main_frame.h"
 #include "core/recovery_store.h"
+#include "support/event_wait.h"
 #include "support/test_app.h"
+#include "support/visible_text.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -45,14 +47,27 @@ void FrameTest::DestroyFrameKeepingCopy()
     if (!frame)
         return;
     frame->Close(true);
+    ReapClosedFrame();
+    if (wxConfigBase* config = wxConfigBase::Get(false))
+        config->Flush();
+}
+
+void FrameTest::RestartFrame(const std::function<void()>& between)
+{
+    DestroyFrame();
+    if (between)
+        between();
+    StartFrame();
+}
+
+void FrameTest::ReapClosedFrame()
+{
     GetTestApp().ReapDestroyed();
     frame = nullptr;
     core = nullptr;
     menu = nullptr;
     tree = nullptr;
     editor = nullptr;
-    if (wxConfigBase* config = wxConfigBase::Get(false))
-        config->Flush();
 }
 
 void FrameTest::Command(int id)
@@ -64,8 +79,17 @@ void FrameTest::Command(int id)
 
 void FrameTest::Select(const wxTreeItemId& item)
 {
+    // Selecting the selected node again sends nothing to wait for.
+    if (tree->IsSelected(item))
+    {
+        PumpEvents();
+        return;
+    }
+    AwaitedEvent<wxTreeEvent> changed(
+        tree, wxEVT_TREE_SEL_CHANGED,
+        [&item](const wxTreeEvent& event) { return event.GetItem() == item; });
     tree->SelectItem(item);
-    PumpEvents();
+    changed.Wait("the selection to move to \"" + Utf8(tree->GetItemText(item)) + "\"");
 }
 
 void FrameTest::Type(const wxString& text)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
@@ -39,6 +40,13 @@ protected:
     void DestroyFrame();
     /// The same, leaving the recovery copy for the next start.
     void DestroyFrameKeepingCopy();
+    /// Closes the main window for good and starts the program again, with
+    /// every pointer below renewed; between runs while no window is open,
+    /// to set up what the next start finds.
+    void RestartFrame(const std::function<void()>& between = {});
+    /// After the window closed itself: deletes it, as the idle loop would,
+    /// and forgets every pointer below.
+    void ReapClosedFrame();
 
     ArveloMainFrame* frame = nullptr;
     ArveloCore* core = nullptr;

@@ -48,3 +48,10 @@ inline std::optional<std::string> Gunzip(const std::string& bytes)
     inflateEnd(&zip);
     return whole ? std::optional<std::string>(out) : std::nullopt;
 }
+
+/// Whether the bytes start as a gzip stream does.
+inline bool IsGzip(const std::string& bytes)
+{
+    return bytes.size() > 2 && static_cast<unsigned char>(bytes[0]) == 0x1f &&
+           static_cast<unsigned char>(bytes[1]) == 0x8b;
+}

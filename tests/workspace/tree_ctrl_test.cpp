@@ -8,6 +8,7 @@
 #include "core/document_core.h"
 #include "core/exception.h"
 #include "support/frame_fixture.h"
+#include "support/raised.h"
 #include "support/test_app.h"
 #include "workspace/splitter_window.h"
 #include "workspace/text_ctrl.h"
@@ -15,21 +16,6 @@
 
 namespace
 {
-// Runs f and returns the message and severity of the ArveloException it throws.
-template <typename F> std::pair<wxString, int> Raised(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (ArveloException* raised)
-    {
-        std::unique_ptr<ArveloException> error(raised);
-        return {error->GetMessage(), error->GetSeverity()};
-    }
-    return {"<nothing thrown>", -1};
-}
-
 ArveloTreeItemData* DataOf(ArveloTreeCtrl* tree, const wxTreeItemId& item)
 {
     return dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item));
@@ -47,7 +33,8 @@ TEST_F(NoteTree, NewDocumentHasOnlyTheHiddenRoot)
     EXPECT_EQ(tree->GetId(), 1501);
     EXPECT_EQ(tree->GetCount(), 0u);
     EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "ARVr");
-    EXPECT_EQ(Raised([&] { tree->CheckNotEmpty(); }), std::make_pair(wxString("Empty tree!"), 0));
+    EXPECT_EQ(MessageAndSeverity(Raised([&] { tree->CheckNotEmpty(); })),
+              std::make_pair(wxString("Empty tree!"), 0));
     EXPECT_EQ(tree->GetCurrentNode(), tree->GetRootItem());
     EXPECT_FALSE(tree->m_modified);
 }
@@ -209,8 +196,10 @@ TEST_F(NoteTree, ClearEmptiesTreeAndEditorAndCurrentNodeThenFails)
     tree->Clear();
     EXPECT_FALSE(tree->GetRootItem().IsOk());
     EXPECT_EQ(editor->GetValue(), "");
-    EXPECT_EQ(Raised([&] { tree->GetCurrentNode(); }), std::make_pair(wxString("Invalid tree"), 0));
-    EXPECT_EQ(Raised([&] { tree->CheckNotEmpty(); }), std::make_pair(wxString("Empty tree!"), 0));
+    EXPECT_EQ(MessageAndSeverity(Raised([&] { tree->GetCurrentNode(); })),
+              std::make_pair(wxString("Invalid tree"), 0));
+    EXPECT_EQ(MessageAndSeverity(Raised([&] { tree->CheckNotEmpty(); })),
+              std::make_pair(wxString("Empty tree!"), 0));
 }
 
 TEST_F(NoteTree, CurrentNodeIsTheSelection)
@@ -224,14 +213,14 @@ TEST(NoteWorkspace, MissingCollaboratorsAreFatal)
 {
     wxFrame parent(nullptr, wxID_ANY, "parent");
     auto* splitter = new ArveloSplitterWindow(&parent);
-    EXPECT_EQ(Raised([&] { new ArveloTreeCtrl(splitter, nullptr); }),
+    EXPECT_EQ(MessageAndSeverity(Raised([&] { new ArveloTreeCtrl(splitter, nullptr); })),
               std::make_pair(wxString("Null pointer - ArveloTextCtrl"), 3));
 
     auto* editor = new ArveloTextCtrl(splitter);
     auto* tree = new ArveloTreeCtrl(splitter, editor);
-    EXPECT_EQ(Raised([&] { splitter->SetPanes(nullptr, editor); }),
+    EXPECT_EQ(MessageAndSeverity(Raised([&] { splitter->SetPanes(nullptr, editor); })),
               std::make_pair(wxString("Null pointer - ArveloTreeCtrl"), 3));
-    EXPECT_EQ(Raised([&] { splitter->SetPanes(tree, nullptr); }),
+    EXPECT_EQ(MessageAndSeverity(Raised([&] { splitter->SetPanes(tree, nullptr); })),
               std::make_pair(wxString("Null pointer - ArveloTextCtrl"), 3));
     EXPECT_FALSE(splitter->IsSplit());
 }
@@ -248,7 +237,7 @@ TEST_F(NoteEditor, CheckNotEmptyCountsAnyCharacter)
     for (const Case& c : cases)
     {
         editor->SetValue(c.text);
-        auto raised = Raised([&] { editor->CheckNotEmpty(); });
+        auto raised = MessageAndSeverity(Raised([&] { editor->CheckNotEmpty(); }));
         if (c.empty)
             EXPECT_EQ(raised, std::make_pair(wxString("Empty note!"), 0));
         else

@@ -1,0 +1,57 @@
+#pragma once
+
+// The tree a written notes file holds, in the same one-line form as Outline.
+
+#include <string>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <wx/string.h>
+
+namespace file_outline_detail
+{
+inline std::string Label(xmlNodePtr element)
+{
+    const std::string name = reinterpret_cast<const char*>(element->name);
+    if (name != "ARVn")
+        return name;
+    xmlChar* attribute = xmlGetProp(element, reinterpret_cast<const xmlChar*>("name"));
+    const std::string label = attribute ? reinterpret_cast<const char*>(attribute) : "";
+    xmlFree(attribute);
+    return label;
+}
+
+inline std::string Children(xmlNodePtr parent)
+{
+    std::string text;
+    for (xmlNodePtr child = parent->children; child; child = child->next)
+    {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += Label(child);
+        const std::string below = Children(child);
+        if (!below.empty())
+            text += " {" + below + "}";
+    }
+    return text;
+}
+} // namespace file_outline_detail
+
+/// The root element's name, a colon, and the element names (the label of a
+/// named node) below it, as the XML library reads the file; "<unreadable>"
+/// when it cannot.
+inline std::string FileOutline(const wxString& path)
+{
+    xmlDocPtr doc = xmlReadFile(path.fn_str(), nullptr, XML_PARSE_NONET);
+    if (!doc)
+        return "<unreadable>";
+    xmlNodePtr root = xmlDocGetRootElement(doc);
+    std::string text = root ? reinterpret_cast<const char*>(root->name) + std::string(":") +
+                                  file_outline_detail::Children(root)
+                            : std::string("<no root>");
+    xmlFreeDoc(doc);
+    return text;
+}
