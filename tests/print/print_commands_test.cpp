@@ -120,6 +120,18 @@ protected:
         return preview;
     }
 
+    /// Runs Preview and returns what its window shows; null, with a failure, when no preview came.
+    wxPrintPreviewBase* ShowPreview()
+    {
+        Command(wxID_PREVIEW);
+        PumpEvents();
+        wxPreviewFrame* frameOfPreview = OpenPreviewFrame();
+        wxPrintPreviewBase* preview = frameOfPreview ? PreviewOf(frameOfPreview) : nullptr;
+        if (!preview)
+            ADD_FAILURE() << "no preview window";
+        return preview;
+    }
+
     void ExpectCentredOverTheWindow(wxPreviewFrame* preview) const
     {
         const wxRect own = preview->GetScreenRect();
@@ -297,11 +309,7 @@ TEST_F(PrintCommands, PreviewIsNoNarrowerThanItsControlBar)
 TEST_F(PrintCommands, PreviewShowsEveryPageOfALongNote)
 {
     Type(Lines(150));
-    Command(wxID_PREVIEW);
-    PumpEvents();
-    wxPreviewFrame* frameOfPreview = OpenPreviewFrame();
-    ASSERT_NE(frameOfPreview, nullptr);
-    wxPrintPreviewBase* preview = PreviewOf(frameOfPreview);
+    wxPrintPreviewBase* preview = ShowPreview();
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(preview->RenderPage(1));
 
@@ -334,11 +342,7 @@ TEST_F(PrintCommands, PreviewShowsThePaperChosenInPrintSetup)
     wxTEST_DIALOG(Command(wxID_PRINT_SETUP), SetupDialog(wxID_OK, [](wxPageSetupDialogBase* d) {
                       d->GetPageSetupDialogData().GetPrintData().SetPaperId(wxPAPER_A5);
                   }));
-    Command(wxID_PREVIEW);
-    PumpEvents();
-    wxPreviewFrame* frameOfPreview = OpenPreviewFrame();
-    ASSERT_NE(frameOfPreview, nullptr);
-    wxPrintPreviewBase* preview = PreviewOf(frameOfPreview);
+    wxPrintPreviewBase* preview = ShowPreview();
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(preview->RenderPage(1));
     int widthMM = 0, heightMM = 0;
@@ -356,11 +360,7 @@ TEST_F(PrintCommands, AnOpenedDocumentPrintsUnderItsPath)
     wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path));
     ASSERT_EQ(frame->GetFileName(), path);
     Type("A note to preview");
-    Command(wxID_PREVIEW);
-    PumpEvents();
-    wxPreviewFrame* frameOfPreview = OpenPreviewFrame();
-    ASSERT_NE(frameOfPreview, nullptr);
-    wxPrintPreviewBase* preview = PreviewOf(frameOfPreview);
+    wxPrintPreviewBase* preview = ShowPreview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->GetPrintout()->GetTitle(), path);
     EXPECT_EQ(preview->GetPrintoutForPrinting()->GetTitle(), path);
