@@ -27,7 +27,6 @@
 #include "baseline.h"
 #include "core/document_core.h"
 #include "core/recovery_copy.h"
-#include "core/safe_file_writer.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -153,9 +152,8 @@ double SynchronousCopy(ArveloMainFrame* frame, const wxString& target)
         const ArveloRecoveryCopy copy(
             frame->GetFileName(), frame->GetFileType(), frame->GetFileIdentity(), 0,
             ArveloDocumentSnapshot::Take(frame->GetTree(), frame->GetEditor()));
-        SafeFileWriter file(std::string(target.fn_str()), SafeFileWriter::Compression::None, 0600);
         const std::atomic<bool> never(false);
-        if (!copy.Write(file, never) || !file.Commit())
+        if (!copy.WriteTo(std::string(target.fn_str()), never))
             std::fprintf(stderr, "the copy could not be written\n");
     });
 }

@@ -12,7 +12,6 @@
 #include "core/document_core.h"
 #include "core/exception.h"
 #include "core/recovery_copy.h"
-#include "core/safe_file_writer.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -218,12 +217,9 @@ void ArveloRecovery::KeepForNextStart()
     const std::string path = m_store.OwnCopyPath();
     if (path.empty())
         return;
-    SafeFileWriter file(path, SafeFileWriter::Compression::None, 0600);
     const std::atomic<bool> never(false);
-    if (file.IsOk() &&
-        CopyOf(ArveloDocumentSnapshot::Take(m_frame->GetTree(), m_frame->GetEditor()))
-            ->Write(file, never))
-        file.Commit();
+    CopyOf(ArveloDocumentSnapshot::Take(m_frame->GetTree(), m_frame->GetEditor()))
+        ->WriteTo(path, never);
 }
 
 void ArveloRecovery::OfferCopies()

@@ -83,6 +83,11 @@ bool ReportFailure(wxWindow* parent, const std::function<void()>& body)
     }
 }
 
+void ThrowWarning(const wxString& message)
+{
+    throw new ArveloException(message, ArveloException::Warning);
+}
+
 wxString SystemErrorText(int error)
 {
     return wxString(std::strerror(error), *wxConvCurrent);

@@ -35,6 +35,9 @@ private:
     int m_severity;
 };
 
+/// Throws a Warning with message, by pointer as every failure is thrown.
+[[noreturn]] void ThrowWarning(const wxString& message);
+
 /// The system's words for an error number, for the line under a message.
 wxString SystemErrorText(int error);
 

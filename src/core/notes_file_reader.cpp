@@ -59,11 +59,6 @@ struct XmlFree
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
-[[noreturn]] void ThrowWarning(const wxString& message)
-{
-    throw new ArveloException(message, ArveloException::Warning);
-}
-
 [[noreturn]] void ThrowOutOfMemory()
 {
     ThrowWarning("Memory allocation error - LoadXML");

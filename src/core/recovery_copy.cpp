@@ -216,11 +216,17 @@ bool ArveloRecoveryCopy::Write(SafeFileWriter& file, const std::atomic<bool>& ca
             Text(static_cast<long long>(node.depth)) + " " +
             Text(static_cast<long long>(label.size())) + " " +
             (node.note ? Text(static_cast<long long>(node.note->size())) : "-");
-        if (!out.Line("node", sizes) || !out.Put(label) ||
-            (node.note && !out.Put(*node.note)) || !out.Put("\n"))
+        if (!out.Line("node", sizes) || !out.Put(label) || (node.note && !out.Put(*node.note)) ||
+            !out.Put("\n"))
             return false;
     }
     return out.Line("end", ChecksumText(out.Crc())) && !cancelled;
+}
+
+bool ArveloRecoveryCopy::WriteTo(const std::string& path, const std::atomic<bool>& cancelled) const
+{
+    SafeFileWriter file(path, SafeFileWriter::Compression::None, 0600);
+    return file.IsOk() && Write(file, cancelled) && file.Commit();
 }
 
 bool ArveloRecoveryCopy::ReadFrom(const std::string& path, Read what)

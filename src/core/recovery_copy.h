@@ -30,9 +30,10 @@ public:
     std::int64_t GetTime() const { return m_time; }
     const ArveloDocumentSnapshot& GetDocument() const { return m_document; }
 
-    /// Writes the whole copy into file; false when a write failed or
-    /// cancelled turned true on the way. Any thread: touches no window.
-    bool Write(SafeFileWriter& file, const std::atomic<bool>& cancelled) const;
+    /// Writes the whole copy to the file at path (created 0600) by the safe
+    /// save; false, leaving what was there, when a write failed or cancelled
+    /// turned true on the way. Any thread: touches no window.
+    bool WriteTo(const std::string& path, const std::atomic<bool>& cancelled) const;
 
     enum class Read
     {
@@ -44,6 +45,8 @@ public:
     bool ReadFrom(const std::string& path, Read what = Read::Whole);
 
 private:
+    bool Write(SafeFileWriter& file, const std::atomic<bool>& cancelled) const;
+
     std::string m_fileName;
     int m_fileType = 0;
     ArveloFileIdentity m_identity;

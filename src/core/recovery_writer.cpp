@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "core/recovery_copy.h"
-#include "core/safe_file_writer.h"
 
 namespace
 {
@@ -96,12 +95,8 @@ void ArveloRecoveryWriter::Run()
         std::unique_ptr<Job> job = std::move(m_waiting);
         m_busy = true;
         lock.unlock();
-        bool written = false;
-        {
-            // Even opening the file may wait on the disk, so it is done here.
-            SafeFileWriter file(job->target, SafeFileWriter::Compression::None, 0600);
-            written = file.IsOk() && job->copy->Write(file, m_cancel) && file.Commit();
-        }
+        // Even opening the file may wait on the disk, so it is done here.
+        const bool written = job->copy->WriteTo(job->target, m_cancel);
         const bool cancelled = m_cancel;
         job.reset();
         lock.lock();

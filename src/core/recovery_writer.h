@@ -4,12 +4,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
-#include <string>
-
 class ArveloRecoveryCopy;
-class SafeFileWriter;
 
 /// Writes recovery copies on a thread of its own, so that the interface
 /// thread pays only for the snapshot. One copy is written at a time; a newer

@@ -30,11 +30,6 @@ struct TextWriterFree
     void operator()(xmlTextWriterPtr writer) const { xmlFreeTextWriter(writer); }
 };
 
-[[noreturn]] void ThrowWarning(const wxString& message)
-{
-    throw new ArveloException(message, ArveloException::Warning);
-}
-
 [[noreturn]] void ThrowSaveError()
 {
     ThrowWarning("SaveXML error");

@@ -15,7 +15,6 @@
 
 namespace
 {
-
 // Top-level windows go through the toolkit's delayed destruction, also when
 // the command is cut short.
 struct DestroyWindow

@@ -11,7 +11,6 @@
 #include "app/recovery.h"
 #include "app/recovery_edits.h"
 #include "core/recovery_copy.h"
-#include "core/safe_file_writer.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
@@ -50,11 +49,9 @@ wxString LeaveCopy(const wxString& fileName, std::int64_t time, const std::strin
     node.label = wxString::FromUTF8(label);
     node.note = std::make_shared<const std::string>("note of " + label);
     document.Add(node);
-    SafeFileWriter file(Path(path), SafeFileWriter::Compression::None, 0600);
     const std::atomic<bool> never(false);
-    EXPECT_TRUE(
-        ArveloRecoveryCopy(fileName, 0, ArveloFileIdentity(), time, document).Write(file, never) &&
-        file.Commit());
+    EXPECT_TRUE(ArveloRecoveryCopy(fileName, 0, ArveloFileIdentity(), time, document)
+                    .WriteTo(Path(path), never));
     return path;
 }
 

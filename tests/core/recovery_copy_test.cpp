@@ -5,7 +5,6 @@
 
 #include "core/document_core.h"
 #include "core/recovery_copy.h"
-#include "core/safe_file_writer.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
 #include "support/scratch.h"
@@ -45,9 +44,8 @@ ArveloDocumentSnapshot AwkwardDocument()
 
 bool WriteCopy(const ArveloRecoveryCopy& copy, const wxString& path, bool cancel = false)
 {
-    SafeFileWriter file(std::string(path.fn_str()), SafeFileWriter::Compression::None, 0600);
     const std::atomic<bool> cancelled(cancel);
-    return file.IsOk() && copy.Write(file, cancelled) && file.Commit();
+    return copy.WriteTo(std::string(path.fn_str()), cancelled);
 }
 
 std::string Describe(const ArveloDocumentSnapshot& document)
