@@ -48,7 +48,7 @@ bool ArveloDocumentSnapshot::Taker::Step(std::chrono::steady_clock::time_point u
         node.depth = m_levels.size() - 1;
         node.label = m_tree->GetItemText(item);
         if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
-            node.note = data->GetSharedNote();
+            node.note = data->GetNoteText();
         if (item == m_selected)
             m_selectedIndex = m_nodes.size();
         m_nodes.push_back(std::move(node));
@@ -63,8 +63,7 @@ bool ArveloDocumentSnapshot::Taker::Step(std::chrono::steady_clock::time_point u
 ArveloDocumentSnapshot ArveloDocumentSnapshot::Taker::Finish(ArveloTextCtrl* editor)
 {
     if (m_selectedIndex < m_nodes.size() && editor->IsModified())
-        m_nodes[m_selectedIndex].note =
-            std::make_shared<const std::string>(ToUtf8(editor->GetValue()));
+        m_nodes[m_selectedIndex].note = NoteText(ToUtf8(editor->GetValue()));
     ArveloDocumentSnapshot snapshot;
     snapshot.m_nodes = std::move(m_nodes);
     return snapshot;
@@ -78,7 +77,7 @@ void ArveloDocumentSnapshot::Restore(ArveloTreeCtrl* tree) const
         parents.resize(node.depth + 1);
         const wxTreeItemId item = tree->AddNode(parents.back(), node.label, false);
         if (node.note)
-            tree->SetItemData(item, ArveloTreeItemData::FromShared(node.note).release());
+            tree->SetItemData(item, ArveloTreeItemData::FromNote(*node.note).release());
         parents.push_back(item);
     }
 }

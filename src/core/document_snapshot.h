@@ -3,12 +3,13 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <memory>
-#include <string>
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
 #include <wx/treebase.h>
+
+#include "core/note_text.h"
 
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
@@ -28,7 +29,7 @@ public:
         wxString label;
         /// Valid UTF-8. Notes are shared, never changed: a snapshot costs no
         /// copy of them, and a node given a new note keeps the old one alive.
-        std::shared_ptr<const std::string> note;
+        std::optional<NoteText> note;
     };
 
     /// Every node below the hidden root; the selected node holds the editor's

@@ -304,7 +304,6 @@ public:
 
 private:
     static constexpr std::uint32_t Detached = UINT32_MAX;
-    static constexpr std::size_t KeptScratch = 1024 * 1024;
 
     struct Level
     {
@@ -450,35 +449,17 @@ private:
             return;
         const auto* bytes = reinterpret_cast<const char*>(text);
         const auto size = static_cast<std::size_t>(std::max(length, 0));
-        if (m_runOpen)
+        if (!m_runOpen)
         {
-            // A run in several pieces is gathered apart and kept at its own size.
-            if (!m_runSpilled)
-            {
-                m_scratch.assign(m_run);
-                m_runSpilled = true;
-            }
-            // A long run goes into pieces of a fixed size rather than one
-            // buffer that doubles: doubling touches twice the text in memory
-            // that the allocator may keep, and a bomb's run is cut off anyway.
-            if (!m_scratch.empty() && m_scratch.size() + size > KeptScratch)
-            {
-                m_pieces.push_back(std::move(m_scratch));
-                m_scratch = std::string();
-                m_scratch.reserve(std::max(KeptScratch, size));
-            }
-            m_scratch.append(bytes, size);
-            return;
+            Level& top = m_levels.back();
+            if (top.textSeen)
+                return;
+            top.textSeen = true;
+            if (top.node == Detached)
+                return;
+            m_runOpen = true;
         }
-        Level& top = m_levels.back();
-        if (top.textSeen)
-            return;
-        top.textSeen = true;
-        if (top.node == Detached)
-            return;
-        m_runOpen = true;
-        // A buffer of its own size: it becomes the note as it is.
-        m_run = std::string(bytes, size);
+        m_notes.Append(std::string_view(bytes, size));
     }
 
     // A child that is no text ends the run of text before it. False outside the elements.
@@ -494,27 +475,10 @@ private:
         if (!m_runOpen)
             return;
         m_runOpen = false;
-        std::string note;
-        if (m_runSpilled)
-        {
-            std::size_t length = m_scratch.size();
-            for (const std::string& piece : m_pieces)
-                length += piece.size();
-            note.reserve(length);
-            for (const std::string& piece : m_pieces)
-                note += piece;
-            note += m_scratch;
-            m_pieces.clear();
-            m_runSpilled = false;
-            m_scratch.clear();
-            if (m_scratch.capacity() > KeptScratch)
-                std::string().swap(m_scratch);
-        }
-        else
-        {
-            note = std::move(m_run);
-        }
-        m_out.notes.emplace_back(m_levels.back().node, Utf8FromXmlText(std::move(note)));
+        NoteText note = m_notes.Finish();
+        if (!IsKeptAsItIs(note.View()))
+            note = NoteText(Utf8FromXmlText(std::string(note.View())));
+        m_out.notes.emplace_back(m_levels.back().node, std::move(note));
     }
 
     // The name the tree builder gave the element: with a prefix no namespace
@@ -528,7 +492,7 @@ private:
         return localName;
     }
 
-    std::uint32_t LabelOf(const xmlChar* name, int attributeCount, const xmlChar** attributes)
+    NoteText LabelOf(const xmlChar* name, int attributeCount, const xmlChar** attributes)
     {
         // Each attribute: local name, prefix, namespace, value, end of value.
         for (int i = 0; i < attributeCount; ++i)
@@ -551,18 +515,17 @@ private:
         return interned;
     }
 
-    // Every label is in the dictionary, so one text is one pointer; sibling
-    // elements of one name, common in files from elsewhere, share a label.
-    std::uint32_t AddLabel(const xmlChar* label)
+    // Every label is in the parser's dictionary, so one text is one pointer
+    // there; the label is copied out so that the dictionary can go with the
+    // parser, before the tree is built.
+    NoteText AddLabel(const xmlChar* label)
     {
         auto& recent =
             m_recentLabels[(reinterpret_cast<std::uintptr_t>(label) >> 4) % m_recentLabels.size()];
         if (recent.first == label)
             return recent.second;
-        if (m_out.labels.size() >= Detached - 1)
-            throw std::bad_alloc();
-        m_out.labels.push_back(label);
-        recent = {label, static_cast<std::uint32_t>(m_out.labels.size() - 1)};
+        m_labels.Append(reinterpret_cast<const char*>(label));
+        recent = {label, m_labels.Finish()};
         return recent.second;
     }
 
@@ -601,12 +564,10 @@ private:
     // What the parser's stack of open elements holds, as the tree builder's nodes did.
     std::unique_ptr<xmlNode, NodeFree> m_placeholder;
     std::vector<Level> m_levels;
-    std::array<std::pair<const xmlChar*, std::uint32_t>, 256> m_recentLabels{};
+    std::array<std::pair<const xmlChar*, NoteText>, 256> m_recentLabels{};
+    NoteText::Builder m_labels;
+    NoteText::Builder m_notes;
     bool m_runOpen = false;
-    bool m_runSpilled = false;
-    std::string m_run;
-    std::string m_scratch;
-    std::vector<std::string> m_pieces;
     bool m_failed = false;
     FirstParseError m_firstError;
 };
@@ -654,9 +615,6 @@ ParsedNotes ReadFile(const wxString& fileName)
         ThrowNotLoaded(fileName, collector.FirstError());
     notes.recovered = context->wellFormed == 0;
     notes.problem = collector.FirstError().Described();
-    // The labels stay where they are when the parser goes.
-    xmlDictReference(context->dict);
-    notes.dictionary.reset(context->dict);
     return notes;
 }
 } // namespace

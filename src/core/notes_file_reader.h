@@ -2,13 +2,11 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory>
-#include <string>
 #include <utility>
 
 #include <wx/string.h>
 
-#include <libxml/tree.h>
+#include "core/note_text.h"
 
 /// A notes file as read, before any of it reaches the tree: its elements in
 /// document order, the root element first.
@@ -19,22 +17,16 @@ struct ParsedNotes
     struct Node
     {
         std::uint32_t parent; // index of the enclosing element, NoParent for the root
-        std::uint32_t label;  // index into labels
-    };
-    struct DictionaryRelease
-    {
-        void operator()(xmlDictPtr dictionary) const { xmlDictFree(dictionary); }
+        /// As the parser gave it; FromXmlText makes it the tree's text. Sibling
+        /// elements of one name, common in files from elsewhere, share one.
+        NoteText label;
     };
 
     /// Deques grow without moving what they hold: a large document never
     /// needs twice its lists at once.
     std::deque<Node> nodes;
-    /// Labels as the parser's dictionary holds them, one copy of each text
-    /// however many nodes carry it; FromXmlText makes them the tree's text.
-    std::deque<const xmlChar*> labels;
-    std::unique_ptr<xmlDict, DictionaryRelease> dictionary;
     /// (node index, UTF-8 note), by ascending node index; only nodes that have a note.
-    std::deque<std::pair<std::uint32_t, std::string>> notes;
+    std::deque<std::pair<std::uint32_t, NoteText>> notes;
     /// The root element is ARVr itself, standing for the hidden root.
     bool ownRoot = false;
 

@@ -179,7 +179,7 @@ bool ReadNode(Input& in, ArveloDocumentSnapshot& document)
         return false;
     node.label = wxString::FromUTF8(label.data(), label.size());
     if (hasNote)
-        node.note = std::make_shared<const std::string>(std::move(note));
+        node.note = NoteText(note);
     return document.Add(std::move(node));
 }
 } // namespace
@@ -215,8 +215,8 @@ bool ArveloRecoveryCopy::Write(SafeFileWriter& file, const std::atomic<bool>& ca
         const std::string sizes =
             Text(static_cast<long long>(node.depth)) + " " +
             Text(static_cast<long long>(label.size())) + " " +
-            (node.note ? Text(static_cast<long long>(node.note->size())) : "-");
-        if (!out.Line("node", sizes) || !out.Put(label) || (node.note && !out.Put(*node.note)) ||
+            (node.note ? Text(static_cast<long long>(node.note->Size())) : "-");
+        if (!out.Line("node", sizes) || !out.Put(label) || (node.note && !out.Put(node.note->View())) ||
             !out.Put("\n"))
             return false;
     }

@@ -121,9 +121,9 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
     // not held twice while the tree grows.
     for (std::uint32_t index = 0; !notes.nodes.empty(); ++index)
     {
-        const ParsedNotes::Node node = notes.nodes.front();
+        const ParsedNotes::Node node = std::move(notes.nodes.front());
         notes.nodes.pop_front();
-        const wxString label = FromXmlText(notes.labels[node.label]);
+        const wxString label = FromXmlText(node.label.View());
         wxTreeItemId item;
         if (node.parent == ParsedNotes::NoParent)
         {
@@ -139,8 +139,7 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
         if (!notes.notes.empty() && notes.notes.front().first == index)
         {
             m_tree->SetItemData(
-                item,
-                ArveloTreeItemData::FromUtf8(std::move(notes.notes.front().second)).release());
+                item, ArveloTreeItemData::FromNote(std::move(notes.notes.front().second)).release());
             notes.notes.pop_front();
         }
     }
@@ -229,7 +228,7 @@ void ArveloXMLCore::KeepWhatWasWritten()
         // The toolkit's tree does not free the data it replaces.
         std::unique_ptr<wxTreeItemData> previous(m_tree->GetItemData(cleaned.item));
         m_tree->SetItemData(cleaned.item,
-                            ArveloTreeItemData::FromUtf8(std::move(cleaned.text)).release());
+                            ArveloTreeItemData::FromUtf8(cleaned.text).release());
         if (cleaned.item == m_tree->GetSelection())
             m_tree->ReloadNote();
     }
@@ -291,7 +290,7 @@ void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr wr
     // <a></a>, not <a/>, and files other copies wrote compare equal.
     if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
     {
-        const XmlText note(data->GetNoteUtf8());
+        const XmlText note(data->GetNoteText());
         Check(xmlTextWriterWriteString(writer, note.Get()));
         if (note.GetDropped() > 0)
         {

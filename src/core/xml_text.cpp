@@ -17,7 +17,7 @@ bool IsXmlChar(std::uint32_t c)
 
 // True when a valid UTF-8 text holds only characters XML 1.0 can carry. In
 // valid UTF-8 only control bytes and U+FFFE / U+FFFF (EF BF BE, EF BF BF) are not.
-bool IsCleanUtf8(const std::string& utf8)
+bool IsCleanUtf8(std::string_view utf8)
 {
     const auto* text = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t size = utf8.size();
@@ -40,11 +40,24 @@ bool IsLatin1Utf8(const char* utf8)
     return true;
 }
 
+bool HasHighBit(const unsigned char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & 0x8080808080808080ULL) != 0;
+}
+
 // Where the first byte lies that is no part of a valid UTF-8 sequence, or size.
 std::size_t FirstStrayByte(const unsigned char* bytes, std::size_t size)
 {
     for (std::size_t i = 0; i < size;)
     {
+        // Runs of ASCII, most of most notes, a word at a time.
+        if (i + 8 <= size && !HasHighBit(bytes + i))
+        {
+            i += 8;
+            continue;
+        }
         if (bytes[i] < 0x80)
         {
             ++i;
@@ -95,8 +108,9 @@ XmlText::XmlText(const wxString& text) : m_latin1(1), m_dropped(0)
     m_view = m_utf8.c_str();
 }
 
-XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1), m_dropped(0)
+XmlText::XmlText(const NoteText& note) : m_view(note.CStr()), m_latin1(1), m_dropped(0)
 {
+    const std::string_view utf8 = note.View();
     if (IsCleanUtf8(utf8))
     {
         m_latin1 = -1; // worked out only if asked: notes never are
@@ -136,13 +150,18 @@ void XmlText::Keep(std::uint32_t c)
 // back: the toolkit's own decoder lets UTF-8-encoded surrogates through.
 wxString FromXmlText(const char* text)
 {
-    if (!text)
-        return wxString();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const std::size_t size = std::strlen(text);
+    return text ? FromXmlText(std::string_view(text)) : wxString();
+}
+
+wxString FromXmlText(std::string_view text)
+{
+    if (const void* end = std::memchr(text.data(), 0, text.size()))
+        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - text.data()));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     const std::size_t stray = FirstStrayByte(bytes, size);
     if (stray == size)
-        return wxString::FromUTF8(text, size);
+        return wxString::FromUTF8(text.data(), size);
     const std::string utf8 = Repaired(bytes, size, stray);
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
@@ -180,4 +199,11 @@ bool XmlText::IsLatin1() const
     if (m_latin1 < 0)
         m_latin1 = IsLatin1Utf8(m_view) ? 1 : 0;
     return m_latin1 == 1;
+}
+
+bool IsKeptAsItIs(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    return std::memchr(bytes, 0, text.size()) == nullptr &&
+           FirstStrayByte(bytes, text.size()) == text.size();
 }

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <wx/string.h>
 
 #include <libxml/xmlstring.h>
+
+#include "core/note_text.h"
 
 /// Text on its way into libxml2: UTF-8 without the characters XML 1.0 cannot
 /// carry, so that whatever is written can be read back.
@@ -13,11 +16,11 @@ class XmlText
 {
 public:
     explicit XmlText(const wxString& text);
-    /// Borrows text that is already valid UTF-8 and copies it only when
-    /// characters must be left out; the text must outlive this object.
-    explicit XmlText(const std::string& utf8);
+    /// Borrows a note, which is valid UTF-8, and copies it only when
+    /// characters must be left out; the note must outlive this object.
+    explicit XmlText(const NoteText& utf8);
     /// A temporary would be gone before the borrowed text is read.
-    explicit XmlText(std::string&&) = delete;
+    explicit XmlText(NoteText&&) = delete;
     XmlText(const XmlText&) = delete;
     XmlText& operator=(const XmlText&) = delete;
 
@@ -43,8 +46,11 @@ private:
 /// wrongly declared encoding can leave stray bytes: those are taken as ISO-8859-1.
 wxString FromXmlText(const xmlChar* text);
 wxString FromXmlText(const char* text);
+wxString FromXmlText(std::string_view text);
 /// The same text kept as valid UTF-8, the form notes are held in.
 std::string Utf8FromXmlText(const xmlChar* text);
 /// The same for text gathered from the parser's pieces; it is handed back
 /// untouched when it is valid already. Like libxml2's own strings it ends at a NUL.
 std::string Utf8FromXmlText(std::string text);
+/// True when Utf8FromXmlText would hand the text back as it is.
+bool IsKeptAsItIs(std::string_view text);

@@ -9,35 +9,30 @@
 #include "resources/resources.h"
 #include "workspace/text_ctrl.h"
 
-ArveloTreeItemData::ArveloTreeItemData(const wxString& note)
-    : m_note(std::make_shared<const std::string>(ToUtf8(note)))
+ArveloTreeItemData::ArveloTreeItemData(const wxString& note) : m_note(ToUtf8(note)) {}
+
+std::unique_ptr<ArveloTreeItemData> ArveloTreeItemData::FromUtf8(std::string_view note)
 {
+    return FromNote(NoteText(note));
 }
 
-std::unique_ptr<ArveloTreeItemData> ArveloTreeItemData::FromUtf8(std::string note)
+std::unique_ptr<ArveloTreeItemData> ArveloTreeItemData::FromNote(NoteText note)
 {
-    return FromShared(std::make_shared<const std::string>(std::move(note)));
-}
-
-std::unique_ptr<ArveloTreeItemData>
-ArveloTreeItemData::FromShared(std::shared_ptr<const std::string> note)
-{
-    std::unique_ptr<ArveloTreeItemData> data(new ArveloTreeItemData());
-    data->m_note = note ? std::move(note) : std::make_shared<const std::string>();
-    return data;
+    return std::unique_ptr<ArveloTreeItemData>(new ArveloTreeItemData(std::move(note)));
 }
 
 ArveloTreeItemData::~ArveloTreeItemData() = default;
 
 wxString ArveloTreeItemData::GetNote() const
 {
-    return wxString::FromUTF8(m_note->data(), m_note->size());
+    const std::string_view note = m_note.View();
+    return wxString::FromUTF8(note.data(), note.size());
 }
 
 size_t ArveloTreeItemData::GetNoteLength() const
 {
     size_t count = 0;
-    for (unsigned char byte : *m_note)
+    for (unsigned char byte : m_note.View())
         count += (byte & 0xC0) != 0x80;
     return count;
 }

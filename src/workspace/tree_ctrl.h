@@ -2,10 +2,12 @@
 
 #include <wx/treectrl.h>
 
-class ArveloTextCtrl;
-
 #include <memory>
-#include <string>
+#include <string_view>
+
+#include "core/note_text.h"
+
+class ArveloTextCtrl;
 
 /// The data of one node: its note. The note is kept as UTF-8, the form it is
 /// read and written in, and turned into the toolkit's text only when shown:
@@ -15,23 +17,23 @@ class ArveloTreeItemData : public wxTreeItemData
 public:
     explicit ArveloTreeItemData(const wxString& note);
     /// Takes a note that is already valid UTF-8.
-    static std::unique_ptr<ArveloTreeItemData> FromUtf8(std::string note);
-    /// Shares a note that is already valid UTF-8 and is never changed.
-    static std::unique_ptr<ArveloTreeItemData> FromShared(std::shared_ptr<const std::string> note);
+    static std::unique_ptr<ArveloTreeItemData> FromUtf8(std::string_view note);
+    /// Shares a note, which is never changed.
+    static std::unique_ptr<ArveloTreeItemData> FromNote(NoteText note);
     ~ArveloTreeItemData() override;
 
     wxString GetNote() const;
-    const std::string& GetNoteUtf8() const { return *m_note; }
+    std::string_view GetNoteUtf8() const { return m_note.View(); }
     /// The note itself, for a copy of the document that must not copy it.
-    const std::shared_ptr<const std::string>& GetSharedNote() const { return m_note; }
+    const NoteText& GetNoteText() const { return m_note; }
     /// Length in characters, as the editor counts them.
     size_t GetNoteLength() const;
 
 private:
-    ArveloTreeItemData() = default;
+    explicit ArveloTreeItemData(NoteText note) : m_note(std::move(note)) {}
 
-    // Never changed once set; a new note is a new string.
-    std::shared_ptr<const std::string> m_note;
+    // Never changed once set; a new note is a new text.
+    NoteText m_note;
 };
 
 /// The note tree: named nodes under a hidden root, each holding a note that

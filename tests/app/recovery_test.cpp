@@ -47,7 +47,7 @@ wxString LeaveCopy(const wxString& fileName, std::int64_t time, const std::strin
     ArveloDocumentSnapshot document;
     ArveloDocumentSnapshot::Node node;
     node.label = wxString::FromUTF8(label);
-    node.note = std::make_shared<const std::string>("note of " + label);
+    node.note = NoteText("note of " + label);
     document.Add(node);
     const std::atomic<bool> never(false);
     EXPECT_TRUE(ArveloRecoveryCopy(fileName, 0, ArveloFileIdentity(), time, document)
@@ -99,7 +99,7 @@ TEST_F(Recovery, ChangesAreKeptInAPrivateCopyAfterAShortPause)
     auto holdsTheTyping = [&] {
         return Copies().size() == 1 && copy.ReadFrom(Path(Copies()[0])) &&
                copy.GetDocument().Nodes().size() == 8 &&
-               copy.GetDocument().Nodes()[5].note->find("typed by added") != std::string::npos;
+               copy.GetDocument().Nodes()[5].note->View().find("typed by added") != std::string::npos;
     };
     WaitFor(holdsTheTyping);
     ASSERT_TRUE(holdsTheTyping());
@@ -111,7 +111,7 @@ TEST_F(Recovery, ChangesAreKeptInAPrivateCopyAfterAShortPause)
     const auto& nodes = copy.GetDocument().Nodes();
     ASSERT_EQ(nodes.size(), 8u);
     EXPECT_EQ(nodes[4].label, "added");
-    EXPECT_EQ(*nodes[5].note, "note of second\ntyped by added");
+    EXPECT_EQ(nodes[5].note->View(), "note of second\ntyped by added");
     // The document itself is as the user left it.
     EXPECT_TRUE(editor->IsModified());
     EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(ARVELO_TEST_DATA "/recovery-notes.xml"));

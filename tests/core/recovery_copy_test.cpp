@@ -20,7 +20,7 @@ ArveloDocumentSnapshot::Node Node(std::size_t depth, const std::string& label, c
     node.depth = depth;
     node.label = wxString::FromUTF8(label);
     if (note)
-        node.note = std::make_shared<const std::string>(note);
+        node.note = NoteText(note);
     return node;
 }
 
@@ -53,7 +53,7 @@ std::string Describe(const ArveloDocumentSnapshot& document)
     std::string text;
     for (const auto& node : document.Nodes())
         text += std::to_string(node.depth) + "|" + std::string(node.label.utf8_str()) + "|" +
-                (node.note ? *node.note : std::string("<none>")) + "\n";
+                (node.note ? std::string(node.note->View()) : std::string("<none>")) + "\n";
     return text;
 }
 

@@ -14,7 +14,7 @@ namespace
 std::unique_ptr<const ArveloRecoveryCopy> CopyNamed(const std::string& label)
 {
     ArveloDocumentSnapshot document;
-    const auto note = std::make_shared<const std::string>(std::string(10000, 'n'));
+    const NoteText note(std::string(10000, 'n'));
     for (int i = 0; i < 2000; ++i)
     {
         ArveloDocumentSnapshot::Node node;

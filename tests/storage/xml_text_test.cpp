@@ -61,7 +61,8 @@ TEST(XmlText, LeavesOutAndCountsWhatXmlCannotCarry)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::PrintToString(c.utf8));
-        const XmlText fromUtf8(c.utf8);
+        const NoteText note(c.utf8);
+        const XmlText fromUtf8(note);
         EXPECT_EQ(fromUtf8.GetUtf8(), c.written);
         EXPECT_EQ(fromUtf8.GetDropped(), c.dropped);
         EXPECT_EQ(fromUtf8.IsLatin1(), c.latin1);

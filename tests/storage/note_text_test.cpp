@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/note_text.h"
+
+namespace
+{
+std::string Text(char letter, std::size_t length)
+{
+    std::string text(length, letter);
+    if (length > 2)
+        text.front() = '<', text.back() = '>';
+    return text;
+}
+
+// Each text as a list of pieces, gathered one after another by one builder.
+std::vector<NoteText> Gathered(const std::vector<std::vector<std::string>>& texts)
+{
+    NoteText::Builder builder;
+    std::vector<NoteText> notes;
+    for (const auto& pieces : texts)
+    {
+        for (const std::string& piece : pieces)
+            builder.Append(piece);
+        notes.push_back(builder.Finish());
+    }
+    return notes;
+}
+} // namespace
+
+TEST(NoteText, GatheredTextsComeBackWholeAndNulTerminated)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<std::string>> texts;
+    };
+    const std::vector<Case> cases = {
+        {"small texts, one piece each", {{"a"}, {"bc"}, {"def"}}},
+        {"texts in many pieces", {{"ab", "cd", "ef"}, {Text('x', 300), Text('y', 300), "z"}}},
+        {"empty texts between others", {{}, {"a"}, {}, {""}, {"b"}}},
+        // 20 texts of 60,000 bytes do not fit into one block.
+        {"texts that cross into a new block", std::vector<std::vector<std::string>>(
+                                                   20, {Text('m', 30000), Text('n', 30000)})},
+        {"a text that grows past the shared blocks",
+         {{"before"}, {Text('l', 60000), Text('o', 60000), Text('p', 3000000)}, {"after"}}},
+        {"a long text in one piece", {{Text('q', 2500000)}, {"next"}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<NoteText> notes = Gathered(c.texts);
+        ASSERT_EQ(notes.size(), c.texts.size());
+        for (std::size_t i = 0; i < notes.size(); ++i)
+        {
+            std::string expected;
+            for (const std::string& piece : c.texts[i])
+                expected += piece;
+            EXPECT_EQ(notes[i].View(), expected) << "text " << i;
+            EXPECT_EQ(notes[i].Size(), expected.size());
+            EXPECT_EQ(std::strlen(notes[i].CStr()), expected.size()) << "text " << i;
+        }
+    }
+}
+
+TEST(NoteText, CopiesShareTheTextAndOutliveEverythingElse)
+{
+    NoteText kept;
+    NoteText moved;
+    {
+        std::vector<NoteText> notes = Gathered({{"first"}, {"second"}, {Text('b', 200000)}});
+        kept = notes[0];
+        moved = std::move(notes[2]);
+        EXPECT_EQ(kept.CStr(), notes[0].CStr()) << "a copy copied the text";
+        EXPECT_TRUE(notes[2].Empty());
+    }
+    EXPECT_EQ(kept.View(), "first");
+    EXPECT_EQ(moved.View(), Text('b', 200000));
+    kept = moved;
+    EXPECT_EQ(kept.View(), moved.View());
+
+    const NoteText own(std::string("own text"));
+    const NoteText empty{std::string()};
+    EXPECT_EQ(own.View(), "own text");
+    EXPECT_TRUE(empty.Empty());
+    EXPECT_STREQ(empty.CStr(), "");
+    EXPECT_STREQ(NoteText().CStr(), "");
+}
+
+// A snapshot lets go of notes on the writer's thread while the tree lets go
+// of the same ones on its own.
+TEST(NoteText, CopiesLetGoOnTwoThreadsAtOnce)
+{
+    std::vector<NoteText> notes = Gathered(std::vector<std::vector<std::string>>(5000, {"shared"}));
+    std::vector<NoteText> copies = notes;
+    std::thread other([&copies] { copies.clear(); });
+    notes.clear();
+    other.join();
+    EXPECT_TRUE(notes.empty() && copies.empty());
+}
