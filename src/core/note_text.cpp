@@ -9,11 +9,13 @@
 #include <utility>
 
 // A text is kept as a record: where its block begins (bytes before the
-// record), its length, the bytes and a NUL. One length field tells every
-// length apart but the largest: those are in the block made for the text.
+// record) with a flag for ISO-8859-1, its length, the bytes and a NUL. One
+// length field tells every length apart but the largest: those are in the
+// block made for the text.
 namespace
 {
 constexpr std::size_t RecordHeader = 2 * sizeof(std::uint32_t);
+constexpr std::uint32_t Latin1Flag = UINT32_C(1) << 31;
 constexpr std::uint32_t LengthInBlock = UINT32_MAX;
 constexpr std::size_t BlockSize = std::size_t(1) << 20;
 // A longer text goes into a block of its own rather than fill a shared one.
@@ -58,7 +60,10 @@ struct NoteText::Block
         }
     }
 
-    static Block* Of(char* record) { return reinterpret_cast<Block*>(record - ReadField(record)); }
+    static Block* Of(char* record)
+    {
+        return reinterpret_cast<Block*>(record - (ReadField(record) & ~Latin1Flag));
+    }
 
     // The text must already be in place after the record's header.
     static void Seal(Block* block, char* record, std::size_t length)
@@ -118,7 +123,34 @@ std::size_t NoteText::Size() const noexcept
     return length == LengthInBlock ? Block::Of(m_record)->length : length;
 }
 
-std::string_view NoteText::View() const noexcept
+bool NoteText::IsLatin1() const noexcept
+{
+    return m_record && (ReadField(m_record) & Latin1Flag) != 0;
+}
+
+std::string NoteText::Utf8() const
+{
+    const std::string_view bytes = Bytes();
+    if (!IsLatin1())
+        return std::string(bytes);
+    std::string utf8(2 * bytes.size(), '\0');
+    char* out = utf8.data();
+    for (const char byte : bytes)
+    {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80)
+        {
+            *out++ = byte;
+            continue;
+        }
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
+    return utf8;
+}
+
+std::string_view NoteText::Bytes() const noexcept
 {
     return m_record ? std::string_view(m_record + RecordHeader, Size()) : std::string_view();
 }
@@ -225,4 +257,61 @@ NoteText NoteText::Builder::JoinPieces()
     m_pieces.clear();
     Block::Seal(block, record, length);
     return NoteText(record);
+}
+
+namespace
+{
+bool HasHighBit(const char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & 0x8080808080808080ULL) != 0;
+}
+
+// True when the UTF-8 text holds a character from U+0080 to U+00FF and none beyond.
+bool IsWiderThanLatin1(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    bool wide = false;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        if (i + 8 <= text.size() && !HasHighBit(text.data() + i))
+            i += 8;
+        else if (bytes[i] < 0x80)
+            ++i;
+        else if ((bytes[i] == 0xC2 || bytes[i] == 0xC3) && i + 1 < text.size() &&
+                 (bytes[i + 1] & 0xC0) == 0x80)
+            wide = true, i += 2;
+        else
+            return false;
+    }
+    return wide;
+}
+} // namespace
+
+void NoteText::Builder::Narrow(NoteText& last)
+{
+    char* record = last.m_record;
+    if (!record || last.IsLatin1() || !IsWiderThanLatin1(last.Bytes()))
+        return;
+    const std::size_t size = last.Size();
+    char* text = record + RecordHeader;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < size; ++length)
+    {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80)
+        {
+            text[length] = text[i++];
+            continue;
+        }
+        text[length] = static_cast<char>(((c & 0x1F) << 6) | (text[i + 1] & 0x3F));
+        i += 2;
+    }
+    Block* block = Block::Of(record);
+    Block::Seal(block, record, length);
+    WriteField(record, ReadField(record) | Latin1Flag);
+    // The bytes saved go back to the shared block when the text is its last.
+    if (block == m_block && text + size + 1 == m_block->Payload() + m_used)
+        m_used -= size - length;
 }

@@ -5,28 +5,35 @@
 #include <string_view>
 #include <vector>
 
-/// A note's text as UTF-8, shared and never changed, followed by a NUL for
-/// libxml2. Texts read from a file lie side by side in large blocks: a
-/// document of many small notes then costs neither an allocation per note
-/// nor the allocator's overhead on each, and a block goes with its last text.
-/// Copies share the text; they may be let go on any thread.
+/// A note's text, shared and never changed, followed by a NUL for libxml2.
+/// It is UTF-8, or ISO-8859-1 when that holds it in fewer bytes, as it does
+/// most texts in the files this program writes. Texts read from a file lie
+/// side by side in large blocks: a document of many small notes then costs
+/// neither an allocation per note nor the allocator's overhead on each, and
+/// a block goes with its last text. Copies share the text; they may be let
+/// go on any thread.
 class NoteText
 {
     struct Block;
 
 public:
     NoteText() noexcept = default;
-    /// A text of its own, such as the editor's.
+    /// A text of its own, such as the editor's, kept as UTF-8.
     explicit NoteText(std::string_view utf8);
     NoteText(const NoteText& other) noexcept;
     NoteText(NoteText&& other) noexcept;
     NoteText& operator=(NoteText other) noexcept;
     ~NoteText();
 
-    std::string_view View() const noexcept;
+    /// The bytes as kept: UTF-8, or ISO-8859-1 when IsLatin1.
+    std::string_view Bytes() const noexcept;
     const char* CStr() const noexcept;
+    bool IsLatin1() const noexcept;
+    /// Length in bytes as kept.
     std::size_t Size() const noexcept;
     bool Empty() const noexcept { return Size() == 0; }
+    /// The text as UTF-8, whichever way it is kept.
+    std::string Utf8() const;
 
     /// Gathers texts one after another into shared blocks, each from as many
     /// pieces as it comes in. A long text is gathered in pieces of a fixed
@@ -44,6 +51,9 @@ public:
         void Append(std::string_view bytes);
         /// The text gathered since the last one; the next one starts empty.
         NoteText Finish();
+        /// Keeps the text this builder finished last as ISO-8859-1 when it
+        /// is valid UTF-8 that this takes fewer bytes for.
+        void Narrow(NoteText& last);
 
     private:
         char* OpenText() const;

@@ -476,8 +476,10 @@ private:
             return;
         m_runOpen = false;
         NoteText note = m_notes.Finish();
-        if (!IsKeptAsItIs(note.View()))
-            note = NoteText(Utf8FromXmlText(std::string(note.View())));
+        if (!IsKeptAsItIs(note.Bytes()))
+            note = NoteText(Utf8FromXmlText(std::string(note.Bytes())));
+        else
+            m_notes.Narrow(note);
         m_out.notes.emplace_back(m_levels.back().node, std::move(note));
     }
 

@@ -212,11 +212,17 @@ bool ArveloRecoveryCopy::Write(SafeFileWriter& file, const std::atomic<bool>& ca
             return false;
         const auto& node = nodes[i];
         const std::string label = ToUtf8(node.label);
+        std::string widened;
+        std::string_view note;
+        if (node.note && node.note->IsLatin1())
+            note = widened = node.note->Utf8();
+        else if (node.note)
+            note = node.note->Bytes();
         const std::string sizes =
             Text(static_cast<long long>(node.depth)) + " " +
             Text(static_cast<long long>(label.size())) + " " +
-            (node.note ? Text(static_cast<long long>(node.note->Size())) : "-");
-        if (!out.Line("node", sizes) || !out.Put(label) || (node.note && !out.Put(node.note->View())) ||
+            (node.note ? Text(static_cast<long long>(note.size())) : "-");
+        if (!out.Line("node", sizes) || !out.Put(label) || (node.note && !out.Put(note)) ||
             !out.Put("\n"))
             return false;
     }

@@ -123,7 +123,7 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
     {
         const ParsedNotes::Node node = std::move(notes.nodes.front());
         notes.nodes.pop_front();
-        const wxString label = FromXmlText(node.label.View());
+        const wxString label = FromXmlText(node.label.Bytes());
         wxTreeItemId item;
         if (node.parent == ParsedNotes::NoParent)
         {

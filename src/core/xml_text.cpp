@@ -110,7 +110,28 @@ XmlText::XmlText(const wxString& text) : m_latin1(1), m_dropped(0)
 
 XmlText::XmlText(const NoteText& note) : m_view(note.CStr()), m_latin1(1), m_dropped(0)
 {
-    const std::string_view utf8 = note.View();
+    if (note.IsLatin1())
+    {
+        m_utf8 = note.Utf8();
+        if (!IsCleanUtf8(m_utf8))
+        {
+            // Only control characters can be unfit, and each is one byte.
+            std::string kept;
+            kept.reserve(m_utf8.size());
+            for (const char byte : m_utf8)
+            {
+                const auto c = static_cast<unsigned char>(byte);
+                if (IsXmlChar(c))
+                    kept += byte;
+                else
+                    ++m_dropped;
+            }
+            m_utf8 = std::move(kept);
+        }
+        m_view = m_utf8.c_str();
+        return;
+    }
+    const std::string_view utf8 = note.Bytes();
     if (IsCleanUtf8(utf8))
     {
         m_latin1 = -1; // worked out only if asked: notes never are

@@ -25,14 +25,18 @@ ArveloTreeItemData::~ArveloTreeItemData() = default;
 
 wxString ArveloTreeItemData::GetNote() const
 {
-    const std::string_view note = m_note.View();
+    const std::string_view note = m_note.Bytes();
+    if (m_note.IsLatin1())
+        return wxString(note.data(), wxConvISO8859_1, note.size());
     return wxString::FromUTF8(note.data(), note.size());
 }
 
 size_t ArveloTreeItemData::GetNoteLength() const
 {
+    if (m_note.IsLatin1())
+        return m_note.Size();
     size_t count = 0;
-    for (unsigned char byte : m_note.View())
+    for (unsigned char byte : m_note.Bytes())
         count += (byte & 0xC0) != 0x80;
     return count;
 }

@@ -23,7 +23,7 @@ public:
     ~ArveloTreeItemData() override;
 
     wxString GetNote() const;
-    std::string_view GetNoteUtf8() const { return m_note.View(); }
+    std::string GetNoteUtf8() const { return m_note.Utf8(); }
     /// The note itself, for a copy of the document that must not copy it.
     const NoteText& GetNoteText() const { return m_note; }
     /// Length in characters, as the editor counts them.

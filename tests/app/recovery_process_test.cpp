@@ -286,7 +286,7 @@ TEST_F(RecoveryAcrossPrograms, EndOfSessionSignalsKeepTheChangesFirst)
         for (const ArveloDocumentSnapshot::Node& node : whole.GetDocument().Nodes())
         {
             added = added || node.label == label;
-            typed = typed || (node.note && node.note->View().find(typing) != std::string::npos);
+            typed = typed || (node.note && node.note->Utf8().find(typing) != std::string::npos);
         }
         EXPECT_TRUE(added);
         EXPECT_TRUE(typed);

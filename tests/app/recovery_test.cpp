@@ -99,7 +99,7 @@ TEST_F(Recovery, ChangesAreKeptInAPrivateCopyAfterAShortPause)
     auto holdsTheTyping = [&] {
         return Copies().size() == 1 && copy.ReadFrom(Path(Copies()[0])) &&
                copy.GetDocument().Nodes().size() == 8 &&
-               copy.GetDocument().Nodes()[5].note->View().find("typed by added") != std::string::npos;
+               copy.GetDocument().Nodes()[5].note->Utf8().find("typed by added") != std::string::npos;
     };
     WaitFor(holdsTheTyping);
     ASSERT_TRUE(holdsTheTyping());
@@ -111,7 +111,7 @@ TEST_F(Recovery, ChangesAreKeptInAPrivateCopyAfterAShortPause)
     const auto& nodes = copy.GetDocument().Nodes();
     ASSERT_EQ(nodes.size(), 8u);
     EXPECT_EQ(nodes[4].label, "added");
-    EXPECT_EQ(nodes[5].note->View(), "note of second\ntyped by added");
+    EXPECT_EQ(nodes[5].note->Utf8(), "note of second\ntyped by added");
     // The document itself is as the user left it.
     EXPECT_TRUE(editor->IsModified());
     EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(ARVELO_TEST_DATA "/recovery-notes.xml"));

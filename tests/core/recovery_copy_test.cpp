@@ -53,7 +53,7 @@ std::string Describe(const ArveloDocumentSnapshot& document)
     std::string text;
     for (const auto& node : document.Nodes())
         text += std::to_string(node.depth) + "|" + std::string(node.label.utf8_str()) + "|" +
-                (node.note ? std::string(node.note->View()) : std::string("<none>")) + "\n";
+                (node.note ? node.note->Utf8() : std::string("<none>")) + "\n";
     return text;
 }
 

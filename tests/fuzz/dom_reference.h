@@ -244,7 +244,7 @@ inline Result FromTree(const ArveloTreeCtrl& tree)
         if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree.GetItemData(item)))
         {
             node.hasNote = true;
-            node.note = std::string(data->GetNoteUtf8());
+            node.note = data->GetNoteUtf8();
         }
         result.nodes.push_back(std::move(node));
     });

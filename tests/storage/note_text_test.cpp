@@ -60,7 +60,7 @@ TEST(NoteText, GatheredTextsComeBackWholeAndNulTerminated)
             std::string expected;
             for (const std::string& piece : c.texts[i])
                 expected += piece;
-            EXPECT_EQ(notes[i].View(), expected) << "text " << i;
+            EXPECT_EQ(notes[i].Bytes(), expected) << "text " << i;
             EXPECT_EQ(notes[i].Size(), expected.size());
             EXPECT_EQ(std::strlen(notes[i].CStr()), expected.size()) << "text " << i;
         }
@@ -78,14 +78,14 @@ TEST(NoteText, CopiesShareTheTextAndOutliveEverythingElse)
         EXPECT_EQ(kept.CStr(), notes[0].CStr()) << "a copy copied the text";
         EXPECT_TRUE(notes[2].Empty());
     }
-    EXPECT_EQ(kept.View(), "first");
-    EXPECT_EQ(moved.View(), Text('b', 200000));
+    EXPECT_EQ(kept.Bytes(), "first");
+    EXPECT_EQ(moved.Bytes(), Text('b', 200000));
     kept = moved;
-    EXPECT_EQ(kept.View(), moved.View());
+    EXPECT_EQ(kept.Bytes(), moved.Bytes());
 
     const NoteText own(std::string("own text"));
     const NoteText empty{std::string()};
-    EXPECT_EQ(own.View(), "own text");
+    EXPECT_EQ(own.Bytes(), "own text");
     EXPECT_TRUE(empty.Empty());
     EXPECT_STREQ(empty.CStr(), "");
     EXPECT_STREQ(NoteText().CStr(), "");
@@ -101,4 +101,38 @@ TEST(NoteText, CopiesLetGoOnTwoThreadsAtOnce)
     notes.clear();
     other.join();
     EXPECT_TRUE(notes.empty() && copies.empty());
+}
+
+TEST(NoteText, TextsOfLatin1CharactersTakeOneByteEach)
+{
+    struct Case
+    {
+        const char* utf8;
+        bool latin1;
+    };
+    const Case cases[] = {
+        {"plain ASCII stays as it is", false},
+        {"caf\xC3\xA9 \xC2\xA0\xC3\xBF\xC2\x80", true},
+        {"\xC3\xA9 and the euro \xE2\x82\xAC", false},
+        {"\xC3\xA9 then a stray byte \xE9", false},
+        {"cut short \xC3", false},
+        {"", false},
+    };
+    NoteText::Builder builder;
+    std::vector<std::pair<NoteText, const Case*>> kept;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
+        builder.Append(c.utf8);
+        NoteText note = builder.Finish();
+        builder.Narrow(note);
+        EXPECT_EQ(note.IsLatin1(), c.latin1);
+        EXPECT_EQ(note.Utf8(), c.utf8);
+        EXPECT_EQ(std::strlen(note.CStr()), note.Size());
+        kept.emplace_back(note, &c);
+    }
+    // The bytes a narrowed text gave back went to the texts after it, not over it.
+    for (const auto& [note, c] : kept)
+        EXPECT_EQ(note.Utf8(), c->utf8);
+    EXPECT_EQ(kept[1].first.Size(), std::strlen("caf\xE9 \xA0\xFF\x80"));
 }

@@ -55,6 +55,7 @@ TEST(XmlText, LeavesOutAndCountsWhatXmlCannotCarry)
         {"tab\tline\ncr\r", "tab\tline\ncr\r", 0, true},
         {"page\fone\x1b[0m\a", "pageone[0m", 3, true},
         {"caf\xC3\xA9", "caf\xC3\xA9", 0, true},
+        {"\x01""caf\xC3\xA9 \xC2\x80\x1f", "caf\xC3\xA9 \xC2\x80", 2, true},
         {"\xE2\x82\xAC and \xEF\xBF\xBE", "\xE2\x82\xAC and ", 1, false},
         {"", "", 0, true},
     };
@@ -66,6 +67,16 @@ TEST(XmlText, LeavesOutAndCountsWhatXmlCannotCarry)
         EXPECT_EQ(fromUtf8.GetUtf8(), c.written);
         EXPECT_EQ(fromUtf8.GetDropped(), c.dropped);
         EXPECT_EQ(fromUtf8.IsLatin1(), c.latin1);
+
+        // A note read from a file may be kept as ISO-8859-1.
+        NoteText::Builder builder;
+        builder.Append(c.utf8);
+        NoteText narrowed = builder.Finish();
+        builder.Narrow(narrowed);
+        const XmlText fromNarrowed(narrowed);
+        EXPECT_EQ(fromNarrowed.GetUtf8(), c.written);
+        EXPECT_EQ(fromNarrowed.GetDropped(), c.dropped);
+        EXPECT_EQ(fromNarrowed.IsLatin1(), c.latin1);
 
         const XmlText fromText(wxString::FromUTF8(c.utf8.data(), c.utf8.size()));
         EXPECT_EQ(fromText.GetUtf8(), c.written);
