@@ -25,7 +25,7 @@ struct ParsedNotes
     /// Deques grow without moving what they hold: a large document never
     /// needs twice its lists at once.
     std::deque<Node> nodes;
-    /// (node index, UTF-8 note), by ascending node index; only nodes that have a note.
+    /// (node index, note), by ascending node index; only nodes that have a note.
     std::deque<std::pair<std::uint32_t, NoteText>> notes;
     /// The root element is ARVr itself, standing for the hidden root.
     bool ownRoot = false;

@@ -16,7 +16,7 @@ class XmlText
 {
 public:
     explicit XmlText(const wxString& text);
-    /// Borrows a note, which is valid UTF-8, and copies it only when
+    /// Borrows a note and copies it only when it is kept as ISO-8859-1 or
     /// characters must be left out; the note must outlive this object.
     explicit XmlText(const NoteText& utf8);
     /// A temporary would be gone before the borrowed text is read.
