@@ -8,6 +8,8 @@
 #include <new>
 #include <utility>
 
+#include "core/utf8.h"
+
 // A text is kept as a record: where its block begins (bytes before the
 // record) with a flag for ISO-8859-1, its length, the bytes and a NUL. One
 // length field tells every length apart but the largest: those are in the
@@ -261,13 +263,6 @@ NoteText NoteText::Builder::JoinPieces()
 
 namespace
 {
-bool HasHighBit(const char* bytes)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return (word & 0x8080808080808080ULL) != 0;
-}
-
 // True when the UTF-8 text holds a character from U+0080 to U+00FF and none beyond.
 bool IsWiderThanLatin1(std::string_view text)
 {
@@ -275,7 +270,7 @@ bool IsWiderThanLatin1(std::string_view text)
     bool wide = false;
     for (std::size_t i = 0; i < text.size();)
     {
-        if (i + 8 <= text.size() && !HasHighBit(text.data() + i))
+        if (i + 8 <= text.size() && !AnyBeyondAscii(text.data() + i))
             i += 8;
         else if (bytes[i] < 0x80)
             ++i;

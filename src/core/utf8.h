@@ -2,9 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include <wx/string.h>
+
+/// True when one of the eight bytes from bytes on lies beyond ASCII: runs of
+/// ASCII, most of most notes, are then passed over a word at a time.
+inline bool AnyBeyondAscii(const void* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return (word & 0x8080808080808080ULL) != 0;
+}
 
 /// Appends the UTF-8 form of a code point that UTF-8 can carry.
 void AppendUtf8(std::string& out, std::uint32_t c);

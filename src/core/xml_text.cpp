@@ -40,20 +40,12 @@ bool IsLatin1Utf8(const char* utf8)
     return true;
 }
 
-bool HasHighBit(const unsigned char* bytes)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return (word & 0x8080808080808080ULL) != 0;
-}
-
 // Where the first byte lies that is no part of a valid UTF-8 sequence, or size.
 std::size_t FirstStrayByte(const unsigned char* bytes, std::size_t size)
 {
     for (std::size_t i = 0; i < size;)
     {
-        // Runs of ASCII, most of most notes, a word at a time.
-        if (i + 8 <= size && !HasHighBit(bytes + i))
+        if (i + 8 <= size && !AnyBeyondAscii(bytes + i))
         {
             i += 8;
             continue;
