@@ -154,7 +154,8 @@ std::string NoteText::Utf8() const
 
 std::string_view NoteText::Bytes() const noexcept
 {
-    return m_record ? std::string_view(m_record + RecordHeader, Size()) : std::string_view();
+    // Never a null pointer, not even for an empty text: C's string functions take it.
+    return std::string_view(CStr(), Size());
 }
 
 const char* NoteText::CStr() const noexcept

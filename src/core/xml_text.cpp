@@ -168,6 +168,8 @@ wxString FromXmlText(const char* text)
 
 wxString FromXmlText(std::string_view text)
 {
+    if (text.empty())
+        return wxString();
     if (const void* end = std::memchr(text.data(), 0, text.size()))
         text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - text.data()));
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -216,6 +218,8 @@ bool XmlText::IsLatin1() const
 
 bool IsKeptAsItIs(std::string_view text)
 {
+    if (text.empty())
+        return true;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     return std::memchr(bytes, 0, text.size()) == nullptr &&
            FirstStrayByte(bytes, text.size()) == text.size();
