@@ -494,7 +494,7 @@ private:
         return localName;
     }
 
-    NoteText LabelOf(const xmlChar* name, int attributeCount, const xmlChar** attributes)
+    std::uint32_t LabelOf(const xmlChar* name, int attributeCount, const xmlChar** attributes)
     {
         // Each attribute: local name, prefix, namespace, value, end of value.
         for (int i = 0; i < attributeCount; ++i)
@@ -520,14 +520,18 @@ private:
     // Every label is in the parser's dictionary, so one text is one pointer
     // there; the label is copied out so that the dictionary can go with the
     // parser, before the tree is built.
-    NoteText AddLabel(const xmlChar* label)
+    std::uint32_t AddLabel(const xmlChar* label)
     {
+        const auto node = static_cast<std::uint32_t>(m_out.nodes.size());
         auto& recent =
             m_recentLabels[(reinterpret_cast<std::uintptr_t>(label) >> 4) % m_recentLabels.size()];
-        if (recent.first == label)
-            return recent.second;
-        m_labels.Append(reinterpret_cast<const char*>(label));
-        recent = {label, m_labels.Finish()};
+        if (recent.first != label)
+        {
+            m_labels.Append(reinterpret_cast<const char*>(label));
+            m_out.labels.push_back({m_labels.Finish(), node});
+            recent = {label, static_cast<std::uint32_t>(m_out.labels.size() - 1)};
+        }
+        m_out.labels[recent.second].lastUse = node;
         return recent.second;
     }
 
@@ -566,7 +570,7 @@ private:
     // What the parser's stack of open elements holds, as the tree builder's nodes did.
     std::unique_ptr<xmlNode, NodeFree> m_placeholder;
     std::vector<Level> m_levels;
-    std::array<std::pair<const xmlChar*, NoteText>, 256> m_recentLabels{};
+    std::array<std::pair<const xmlChar*, std::uint32_t>, 256> m_recentLabels{};
     NoteText::Builder m_labels;
     NoteText::Builder m_notes;
     bool m_runOpen = false;

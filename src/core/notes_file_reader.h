@@ -17,14 +17,21 @@ struct ParsedNotes
     struct Node
     {
         std::uint32_t parent; // index of the enclosing element, NoParent for the root
-        /// As the parser gave it; FromXmlText makes it the tree's text. Sibling
-        /// elements of one name, common in files from elsewhere, share one.
-        NoteText label;
+        std::uint32_t label;  // index into labels
+    };
+    struct Label
+    {
+        /// As the parser gave it; FromXmlText makes it the tree's text.
+        NoteText text;
+        /// The last node that carries it: sibling elements of one name,
+        /// common in files from elsewhere, share one label.
+        std::uint32_t lastUse;
     };
 
     /// Deques grow without moving what they hold: a large document never
     /// needs twice its lists at once.
     std::deque<Node> nodes;
+    std::deque<Label> labels;
     /// (node index, note), by ascending node index; only nodes that have a note.
     std::deque<std::pair<std::uint32_t, NoteText>> notes;
     /// The root element is ARVr itself, standing for the hidden root.

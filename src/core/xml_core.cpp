@@ -80,6 +80,15 @@ bool IsElementName(const XmlText& label)
 {
     return label.IsLatin1() && xmlValidateName(label.Get(), 0) == 0 && !xmlStrchr(label.Get(), ':');
 }
+// A label's text, let go with its last node.
+wxString TakeLabel(ParsedNotes& notes, std::uint32_t label, std::uint32_t node)
+{
+    ParsedNotes::Label& kept = notes.labels[label];
+    const wxString text = FromXmlText(kept.text.Bytes());
+    if (kept.lastUse == node)
+        kept.text = NoteText();
+    return text;
+}
 } // namespace
 
 ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr), m_damaged(false), m_droppedCount(0)
@@ -119,11 +128,14 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
     std::vector<std::pair<std::uint32_t, wxTreeItemId>> path;
     // What has reached the tree is let go at once, so that the document is
     // not held twice while the tree grows.
+    std::uint32_t labelsGone = 0;
     for (std::uint32_t index = 0; !notes.nodes.empty(); ++index)
     {
-        const ParsedNotes::Node node = std::move(notes.nodes.front());
+        const ParsedNotes::Node node = notes.nodes.front();
         notes.nodes.pop_front();
-        const wxString label = FromXmlText(node.label.Bytes());
+        const wxString label = TakeLabel(notes, node.label - labelsGone, index);
+        for (; !notes.labels.empty() && notes.labels.front().lastUse <= index; ++labelsGone)
+            notes.labels.pop_front();
         wxTreeItemId item;
         if (node.parent == ParsedNotes::NoParent)
         {

@@ -20,6 +20,8 @@ TEST_F(FuzzRegression, KeptInputsLoadAsExpectedAndSurviveTheRoundTrip)
         // Bytes of a UTF-8-encoded surrogate in a label: each one is a
         // character of its own, as stray bytes are in notes.
         {"surrogate-bytes-in-label", "\xc3\xad\xc2\xa0\xc2\x80"},
+        // An empty label: no C string function may be handed a null pointer for it.
+        {"empty-label", "=\"a note under an empty label\", x"},
     };
     const std::string kept = DataFile("fuzz-regressions");
     const std::set<std::string> names = FolderEntries(kept);
