@@ -262,52 +262,38 @@ NoteText NoteText::Builder::JoinPieces()
     return NoteText(record);
 }
 
-namespace
-{
-// True when the UTF-8 text holds a character from U+0080 to U+00FF and none beyond.
-bool IsWiderThanLatin1(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    bool wide = false;
-    for (std::size_t i = 0; i < text.size();)
-    {
-        if (i + 8 <= text.size() && !AnyBeyondAscii(text.data() + i))
-            i += 8;
-        else if (bytes[i] < 0x80)
-            ++i;
-        else if ((bytes[i] == 0xC2 || bytes[i] == 0xC3) && i + 1 < text.size() &&
-                 (bytes[i + 1] & 0xC0) == 0x80)
-            wide = true, i += 2;
-        else
-            return false;
-    }
-    return wide;
-}
-} // namespace
-
-void NoteText::Builder::Narrow(NoteText& last)
+void NoteText::Builder::NarrowToLatin1(NoteText& last)
 {
     char* record = last.m_record;
-    if (!record || last.IsLatin1() || !IsWiderThanLatin1(last.Bytes()))
+    // A long text in a block of its own stays as it is: the block could not
+    // give the bytes back, and a pass over megabytes would buy nothing.
+    if (!record || last.IsLatin1() || Block::Of(record) != m_block)
         return;
     const std::size_t size = last.Size();
     char* text = record + RecordHeader;
     std::size_t length = 0;
-    for (std::size_t i = 0; i < size; ++length)
+    for (std::size_t i = 0; i < size;)
     {
+        if (i + 8 <= size && !AnyBeyondAscii(text + i))
+        {
+            std::memmove(text + length, text + i, 8);
+            i += 8;
+            length += 8;
+            continue;
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80)
         {
-            text[length] = text[i++];
+            text[length++] = text[i++];
             continue;
         }
-        text[length] = static_cast<char>(((c & 0x1F) << 6) | (text[i + 1] & 0x3F));
+        text[length++] = static_cast<char>(((c & 0x1F) << 6) | (text[i + 1] & 0x3F));
         i += 2;
     }
     Block* block = Block::Of(record);
     Block::Seal(block, record, length);
     WriteField(record, ReadField(record) | Latin1Flag);
     // The bytes saved go back to the shared block when the text is its last.
-    if (block == m_block && text + size + 1 == m_block->Payload() + m_used)
+    if (text + size + 1 == m_block->Payload() + m_used)
         m_used -= size - length;
 }

@@ -51,9 +51,9 @@ public:
         void Append(std::string_view bytes);
         /// The text gathered since the last one; the next one starts empty.
         NoteText Finish();
-        /// Keeps the text this builder finished last as ISO-8859-1 when it
-        /// is valid UTF-8 that this takes fewer bytes for.
-        void Narrow(NoteText& last);
+        /// Keeps the text this builder finished last in a shared block as
+        /// ISO-8859-1. It must be valid UTF-8 of characters that ISO-8859-1 holds.
+        void NarrowToLatin1(NoteText& last);
 
     private:
         char* OpenText() const;

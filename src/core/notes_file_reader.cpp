@@ -476,10 +476,17 @@ private:
             return;
         m_runOpen = false;
         NoteText note = m_notes.Finish();
-        if (!IsKeptAsItIs(note.Bytes()))
+        switch (FormOf(note.Bytes()))
+        {
+        case XmlTextForm::Repair:
             note = NoteText(Utf8FromXmlText(std::string(note.Bytes())));
-        else
-            m_notes.Narrow(note);
+            break;
+        case XmlTextForm::Latin1:
+            m_notes.NarrowToLatin1(note);
+            break;
+        case XmlTextForm::Utf8:
+            break;
+        }
         m_out.notes.emplace_back(m_levels.back().node, std::move(note));
     }
 

@@ -16,6 +16,14 @@ inline bool AnyBeyondAscii(const void* bytes)
     return (word & 0x8080808080808080ULL) != 0;
 }
 
+/// True when one of the eight bytes from bytes on is a NUL.
+inline bool AnyNul(const void* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
 /// Appends the UTF-8 form of a code point that UTF-8 can carry.
 void AppendUtf8(std::string& out, std::uint32_t c);
 

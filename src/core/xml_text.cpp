@@ -216,11 +216,40 @@ bool XmlText::IsLatin1() const
     return m_latin1 == 1;
 }
 
-bool IsKeptAsItIs(std::string_view text)
+XmlTextForm FormOf(std::string_view text)
 {
-    if (text.empty())
-        return true;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    return std::memchr(bytes, 0, text.size()) == nullptr &&
-           FirstStrayByte(bytes, text.size()) == text.size();
+    const std::size_t size = text.size();
+    bool beyondAscii = false;
+    bool beyondLatin1 = false;
+    for (std::size_t i = 0; i < size;)
+    {
+        if (i + 8 <= size && !AnyBeyondAscii(bytes + i) && !AnyNul(bytes + i))
+        {
+            i += 8;
+            continue;
+        }
+        const unsigned char byte = bytes[i];
+        if (byte == 0)
+            return XmlTextForm::Repair;
+        if (byte < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        // U+0080 to U+00FF, most characters beyond ASCII in most notes, inline.
+        if ((byte == 0xC2 || byte == 0xC3) && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80)
+        {
+            beyondAscii = true;
+            i += 2;
+            continue;
+        }
+        std::uint32_t c;
+        const std::size_t length = DecodeUtf8(bytes + i, size - i, c);
+        if (length == 0)
+            return XmlTextForm::Repair;
+        beyondLatin1 = true;
+        i += length;
+    }
+    return beyondAscii && !beyondLatin1 ? XmlTextForm::Latin1 : XmlTextForm::Utf8;
 }

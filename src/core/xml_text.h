@@ -52,5 +52,11 @@ std::string Utf8FromXmlText(const xmlChar* text);
 /// The same for text gathered from the parser's pieces; it is handed back
 /// untouched when it is valid already. Like libxml2's own strings it ends at a NUL.
 std::string Utf8FromXmlText(std::string text);
-/// True when Utf8FromXmlText would hand the text back as it is.
-bool IsKeptAsItIs(std::string_view text);
+/// How a text coming out of libxml2 is best kept.
+enum class XmlTextForm
+{
+    Utf8,   ///< as it is: Utf8FromXmlText would hand it back untouched
+    Latin1, ///< as it is, or in fewer bytes as ISO-8859-1, which holds all its characters
+    Repair, ///< only through Utf8FromXmlText: it holds a NUL or a stray byte
+};
+XmlTextForm FormOf(std::string_view text);

@@ -108,15 +108,13 @@ TEST(NoteText, TextsOfLatin1CharactersTakeOneByteEach)
     struct Case
     {
         const char* utf8;
-        bool latin1;
+        std::size_t latin1Bytes;
     };
     const Case cases[] = {
-        {"plain ASCII stays as it is", false},
-        {"caf\xC3\xA9 \xC2\xA0\xC3\xBF\xC2\x80", true},
-        {"\xC3\xA9 and the euro \xE2\x82\xAC", false},
-        {"\xC3\xA9 then a stray byte \xE9", false},
-        {"cut short \xC3", false},
-        {"", false},
+        {"caf\xC3\xA9 \xC2\xA0\xC3\xBF\xC2\x80", 8},
+        {"plain ASCII", 11},
+        {"\xC3\xA9", 1},
+        {"", 0},
     };
     NoteText::Builder builder;
     std::vector<std::pair<NoteText, const Case*>> kept;
@@ -125,8 +123,9 @@ TEST(NoteText, TextsOfLatin1CharactersTakeOneByteEach)
         SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));
         builder.Append(c.utf8);
         NoteText note = builder.Finish();
-        builder.Narrow(note);
-        EXPECT_EQ(note.IsLatin1(), c.latin1);
+        builder.NarrowToLatin1(note);
+        EXPECT_EQ(note.IsLatin1(), c.latin1Bytes > 0);
+        EXPECT_EQ(note.Size(), c.latin1Bytes);
         EXPECT_EQ(note.Utf8(), c.utf8);
         EXPECT_EQ(std::strlen(note.CStr()), note.Size());
         kept.emplace_back(note, &c);
@@ -134,5 +133,14 @@ TEST(NoteText, TextsOfLatin1CharactersTakeOneByteEach)
     // The bytes a narrowed text gave back went to the texts after it, not over it.
     for (const auto& [note, c] : kept)
         EXPECT_EQ(note.Utf8(), c->utf8);
-    EXPECT_EQ(kept[1].first.Size(), std::strlen("caf\xE9 \xA0\xFF\x80"));
+
+    // A text longer than a block has one of its own, which could not give bytes back.
+    std::string accents;
+    for (int i = 0; i < 600000; ++i)
+        accents += "\xC3\xA9";
+    builder.Append(accents);
+    NoteText longNote = builder.Finish();
+    builder.NarrowToLatin1(longNote);
+    EXPECT_FALSE(longNote.IsLatin1());
+    EXPECT_TRUE(longNote.Bytes() == accents);
 }

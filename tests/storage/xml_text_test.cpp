@@ -72,7 +72,8 @@ TEST(XmlText, LeavesOutAndCountsWhatXmlCannotCarry)
         NoteText::Builder builder;
         builder.Append(c.utf8);
         NoteText narrowed = builder.Finish();
-        builder.Narrow(narrowed);
+        if (FormOf(c.utf8) == XmlTextForm::Latin1)
+            builder.NarrowToLatin1(narrowed);
         const XmlText fromNarrowed(narrowed);
         EXPECT_EQ(fromNarrowed.GetUtf8(), c.written);
         EXPECT_EQ(fromNarrowed.GetDropped(), c.dropped);
@@ -90,4 +91,35 @@ TEST(XmlText, StrayBytesFromTheLibraryAreTakenAsLatin1)
     EXPECT_EQ(Utf8FromXmlText(text), "caf\xC3\xA9 ok \xC3\xA9");
     EXPECT_EQ(FromXmlText(text), wxString::FromUTF8("caf\xC3\xA9 ok \xC3\xA9"));
     EXPECT_EQ(Utf8FromXmlText(nullptr), "");
+}
+
+TEST(XmlText, FormOfTellsHowATextFromTheLibraryIsKept)
+{
+    using namespace std::string_literals;
+    struct Case
+    {
+        std::string text;
+        XmlTextForm form;
+    };
+    const Case cases[] = {
+        {"", XmlTextForm::Utf8},
+        {"plain ASCII, longer than a word", XmlTextForm::Utf8},
+        {"caf\xC3\xA9", XmlTextForm::Latin1},
+        {"12345678\xC2\x80\xC3\xBF", XmlTextForm::Latin1},
+        {"\xC3\xA9 and the euro \xE2\x82\xAC", XmlTextForm::Utf8},
+        {"\xF0\x9F\x98\x80", XmlTextForm::Utf8},
+        {"\xC3\xA9 then a stray byte \xE9", XmlTextForm::Repair},
+        {"cut short \xC3", XmlTextForm::Repair},
+        {"surrogate \xED\xA0\x80", XmlTextForm::Repair},
+        {"overlong \xC1\xA9", XmlTextForm::Repair},
+        {"a NUL\0 inside a word"s, XmlTextForm::Repair},
+        {"1234567\0"s, XmlTextForm::Repair},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(FormOf(c.text), c.form);
+        // Whatever is kept as it is must be what the repair would give.
+        EXPECT_EQ(c.form != XmlTextForm::Repair, Utf8FromXmlText(c.text) == c.text);
+    }
 }
