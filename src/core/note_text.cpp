@@ -180,20 +180,20 @@ void NoteText::Builder::Append(std::string_view bytes)
     if (!m_pieces.empty())
         return AppendPiece(bytes);
     const std::size_t open = m_open + bytes.size();
-    if (!m_block || m_used + RecordHeader + open + 1 > BlockCapacity)
+    // Moved out as soon as it is long, so that a long text never fills a
+    // shared block only to be copied out of it.
+    if (open > LongText)
     {
-        if (open > LongText)
-        {
-            std::string start;
-            start.reserve(PieceSize);
-            if (m_open > 0)
-                start.assign(OpenText(), m_open);
-            m_open = 0;
-            m_pieces.push_back(std::move(start));
-            return AppendPiece(bytes);
-        }
-        MoveOpenTextToNewBlock();
+        std::string start;
+        start.reserve(PieceSize);
+        if (m_open > 0)
+            start.assign(OpenText(), m_open);
+        m_open = 0;
+        m_pieces.push_back(std::move(start));
+        return AppendPiece(bytes);
     }
+    if (!m_block || m_used + RecordHeader + open + 1 > BlockCapacity)
+        MoveOpenTextToNewBlock();
     std::memcpy(OpenText() + m_open, bytes.data(), bytes.size());
     m_open = open;
 }
