@@ -29,11 +29,12 @@ public:
     /// Throws a Warning ArveloException, leaving everything as it was, when the
     /// file cannot be read; WasDamaged tells of a partial read. Returns 0.
     int LoadDocument(const wxString& fileName);
-    /// Writes the children of item to the file and enters it in the recent
-    /// list; the editor's text is stored into its node first, and characters a
-    /// notes file cannot hold leave the tree as they left the file (the user is
-    /// told). The modified flags and the status text are the caller's. Throws a
-    /// Warning ArveloException, the file as it was, when the save fails. Returns 0.
+    /// Writes item itself with everything below it (the hidden root: the whole
+    /// document) to the file and enters it in the recent list; the editor's
+    /// text is stored into its node first, and characters a notes file cannot
+    /// hold leave the tree as they left the file (the user is told). The modified flags and the
+    /// status text are the caller's. Throws a Warning ArveloException, the file as it was, when the
+    /// save fails. Returns 0.
     int SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType);
     /// True when the document may be dropped: unmodified, or the user answered
     /// Yes to the question (any other answer keeps it). Changes nothing.

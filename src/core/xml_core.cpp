@@ -151,7 +151,8 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
         if (!notes.notes.empty() && notes.notes.front().first == index)
         {
             m_tree->SetItemData(
-                item, ArveloTreeItemData::FromNote(std::move(notes.notes.front().second)).release());
+                item,
+                ArveloTreeItemData::FromNote(std::move(notes.notes.front().second)).release());
             notes.notes.pop_front();
         }
     }
@@ -239,8 +240,7 @@ void ArveloXMLCore::KeepWhatWasWritten()
         }
         // The toolkit's tree does not free the data it replaces.
         std::unique_ptr<wxTreeItemData> previous(m_tree->GetItemData(cleaned.item));
-        m_tree->SetItemData(cleaned.item,
-                            ArveloTreeItemData::FromUtf8(cleaned.text).release());
+        m_tree->SetItemData(cleaned.item, ArveloTreeItemData::FromUtf8(cleaned.text).release());
         if (cleaned.item == m_tree->GetSelection())
             m_tree->ReloadNote();
     }
@@ -248,7 +248,9 @@ void ArveloXMLCore::KeepWhatWasWritten()
 }
 
 // Iterative, so that no nesting depth a file may have can exhaust the stack.
-void ArveloXMLCore::WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr writer)
+// A branch starts with its own node, so that the file opens with that node at
+// the top; the hidden root stands for the whole document and is not written.
+void ArveloXMLCore::WriteNode(const wxTreeItemId& top, xmlTextWriterPtr writer)
 {
     struct Level
     {
@@ -256,9 +258,12 @@ void ArveloXMLCore::WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr write
         wxTreeItemIdValue cookie;
         wxTreeItemId next;
     };
+    const bool topIsNode = m_tree->IsNode(top);
+    if (topIsNode)
+        WriteStartNode(top, writer);
     std::vector<Level> levels(1);
-    levels.back().parent = parent;
-    levels.back().next = m_tree->GetFirstChild(parent, levels.back().cookie);
+    levels.back().parent = top;
+    levels.back().next = m_tree->GetFirstChild(top, levels.back().cookie);
     while (!levels.empty())
     {
         Level& level = levels.back();
@@ -266,8 +271,9 @@ void ArveloXMLCore::WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr write
         if (!item.IsOk())
         {
             levels.pop_back();
-            // Every level above the first stands for an element still open.
-            if (!levels.empty())
+            // Every level above the first stands for an element still open,
+            // and so does the first when it holds the branch's own node.
+            if (!levels.empty() || topIsNode)
                 Check(xmlTextWriterEndElement(writer));
             continue;
         }

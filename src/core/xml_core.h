@@ -25,10 +25,10 @@ public:
     /// content. Throws a Warning ArveloException before anything is touched
     /// when the file cannot be read or holds no root element. Returns 0.
     int LoadXML(const wxString& fileName);
-    /// Writes the children of parent, with their sub-trees, as a new file of
-    /// the given file type, by the safe file writer. Stores the editor's text
-    /// into its node first. Throws a Warning ArveloException, naming the file
-    /// and the reason, when it fails; the file on disk is then as it was.
+    /// Writes parent itself with everything below it (the hidden root: the
+    /// whole document) as a new file of the given file type, by the safe file
+    /// writer. Stores the editor's text into its node first. Throws a Warning ArveloException,
+    /// naming the file and the reason, when it fails; the file on disk is then as it was.
     int SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType);
 
     /// Characters the last save had to leave out (XML cannot hold them), and
@@ -54,7 +54,7 @@ private:
     void BuildTree(ParsedNotes& notes);
     wxTreeItemId AddRootElement(const wxString& label, bool ownRoot);
     bool WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent);
-    void WriteNode(const wxTreeItemId& parent, xmlTextWriterPtr writer);
+    void WriteNode(const wxTreeItemId& top, xmlTextWriterPtr writer);
     void WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer);
     void NoteDropped(const wxTreeItemId& item, std::size_t count);
     void KeepWhatWasWritten();

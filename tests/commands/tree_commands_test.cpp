@@ -257,7 +257,7 @@ TEST_F(TreeCommands, SortChildrenOfALeafOnlyWritesTheStatusLine)
     EXPECT_FALSE(editor->IsModified());
 }
 
-TEST_F(TreeCommands, SaveSubTreeOfALeafWritesAnEmptyDocument)
+TEST_F(TreeCommands, SaveSubTreeAsksForAFileToSaveIn)
 {
     AddUnsortedTree();
     Select(Find(Root(), "a"));
@@ -269,7 +269,6 @@ TEST_F(TreeCommands, SaveSubTreeOfALeafWritesAnEmptyDocument)
     EXPECT_EQ(message, "Save sub tree");
     EXPECT_EQ(style & (wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR | wxFD_OPEN),
               wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
-    EXPECT_EQ(FileOutline(path), "ARVr:");
     EXPECT_EQ(StatusText(), "<SaveSubTree> " + path);
 }
 
@@ -286,7 +285,7 @@ TEST_F(TreeCommands, SaveSubTreeOffersTheDocumentFilters)
     EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
 }
 
-TEST_F(TreeCommands, SaveSubTreeWritesTheChildrenAndLeavesTheDocumentAlone)
+TEST_F(TreeCommands, SaveSubTreeStartsWithTheSelectedNodeAndLeavesTheDocumentAlone)
 {
     struct Case
     {
@@ -296,7 +295,8 @@ TEST_F(TreeCommands, SaveSubTreeWritesTheChildrenAndLeavesTheDocumentAlone)
     };
     const Case cases[] = {
         {"nothing selected: the whole document", nullptr, "ARVr:b, c {z, y {2, 1}}, a"},
-        {"a node: its children only", "c", "ARVr:z, y {2, 1}"},
+        {"a node: itself and all below it", "c", "ARVr:c {z, y {2, 1}}"},
+        {"a leaf: that one node", "a", "ARVr:a"},
     };
     AddUnsortedTree();
     const wxString bound = ScratchPath("tree-document.xml");
@@ -319,6 +319,40 @@ TEST_F(TreeCommands, SaveSubTreeWritesTheChildrenAndLeavesTheDocumentAlone)
         EXPECT_TRUE(tree->m_modified);
         EXPECT_TRUE(editor->IsModified());
         EXPECT_EQ(menu->GetHistory().Last(), path);
+    }
+}
+
+TEST_F(TreeCommands, SavedSubTreeOpensWithTheSelectedNodeAndItsNoteAtTheTop)
+{
+    struct Case
+    {
+        const char* what;
+        const char* selected;
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"a node with children", "Work",
+         "Work=\"Work note: meeting Monday\" {Plans=\"Q3\" {Detail}}"},
+        {"a leaf", "Home", "Home=\"Water the plants\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        core->NewDocument();
+        wxTreeItemId work = Add(Root(), "Work");
+        wxTreeItemId plans = Add(work, "Plans");
+        tree->SetItemData(plans, new ArveloTreeItemData("Q3"));
+        Add(plans, "Detail");
+        Add(Root(), "Home");
+        // The note is still in the editor, typed but not yet stored.
+        Select(Find(Root(), c.selected));
+        Type(c.selected == wxString("Work") ? "Work note: meeting Monday" : "Water the plants");
+        const wxString path = ScratchPath(wxString("tree-branch-") + c.selected + ".xml");
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE), ExpectFile(path, 0));
+
+        wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_YES), ExpectFile(path, 0));
+        ASSERT_EQ(frame->GetFileName(), path);
+        EXPECT_EQ(Outline(*tree, Root()), c.outline);
     }
 }
 

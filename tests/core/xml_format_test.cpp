@@ -188,17 +188,19 @@ TEST_F(NotesFile, CompressedTypesAreGzipOfThePlainBytes)
     }
 }
 
-TEST_F(NotesFile, SubTreeIsWrittenBelowItsOwnRoot)
+TEST_F(NotesFile, SubTreeIsItsNodeBelowItsOwnRoot)
 {
-    wxTreeItemId work = Add(Root(), "Work", "not written");
+    wxTreeItemId work = Add(Root(), "Work", "Work note");
     Add(Add(work, "Plans", "Q3"), "Detail");
-    wxTreeItemId leaf = Add(Root(), "Leaf", "alone");
+    wxTreeItemId leaf = Add(Root(), "My leaf", "alone");
+    Add(Root(), "Other", "not written");
 
     ASSERT_EQ(Raised([&] { core->SaveXML(Path("sub.xml"), work, 0); }), nullptr);
     EXPECT_EQ(ReadFileBytes(Path("sub.xml")),
-              Declaration + "<ARVr><Plans>Q3<Detail/></Plans></ARVr>\n");
+              Declaration + "<ARVr><Work>Work note<Plans>Q3<Detail/></Plans></Work></ARVr>\n");
     ASSERT_EQ(Raised([&] { core->SaveXML(Path("leaf.xml"), leaf, 0); }), nullptr);
-    EXPECT_EQ(ReadFileBytes(Path("leaf.xml")), Declaration + "<ARVr/>\n");
+    EXPECT_EQ(ReadFileBytes(Path("leaf.xml")),
+              Declaration + "<ARVr><ARVn name=\"My leaf\">alone</ARVn></ARVr>\n");
 }
 
 TEST_F(NotesFile, NoteBeingEditedIsSavedWithoutTouchingTheModifiedState)
