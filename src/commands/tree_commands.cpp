@@ -37,7 +37,7 @@ void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
         if (dialog.ShowModal() != wxID_OK)
             return;
         const wxString name = dialog.GetValue();
-        if (name.empty())
+        if (!ArveloTreeCtrl::IsVisibleName(name))
             throw new ArveloException("Invalid node name", ArveloException::Information);
         m_tree->AddNode(current, name, false);
         m_tree->Refresh();

@@ -172,6 +172,11 @@ bool ArveloTreeCtrl::IsNode(const wxTreeItemId& item) const
     return item.IsOk() && item != GetRootItem();
 }
 
+bool ArveloTreeCtrl::IsVisibleName(const wxString& name)
+{
+    return !wxString(name).Trim(true).Trim(false).empty();
+}
+
 void ArveloTreeCtrl::ShowNoteOf(const wxTreeItemId& item)
 {
     auto* data = IsNode(item) ? dynamic_cast<ArveloTreeItemData*>(GetItemData(item)) : nullptr;
@@ -190,6 +195,12 @@ void ArveloTreeCtrl::ShowInEditor(const wxString& note)
 
 void ArveloTreeCtrl::OnEndLabelEdit(wxTreeEvent& event)
 {
+    if (!event.IsEditCancelled() && !IsVisibleName(event.GetLabel()))
+    {
+        // The node keeps its old name.
+        event.Veto();
+        return;
+    }
     // The label is the node's name in the file: a new one is a change to save.
     if (!event.IsEditCancelled() && event.GetLabel() != GetItemText(event.GetItem()))
         m_modified = true;

@@ -66,6 +66,8 @@ public:
     void ReloadNote();
     /// True for a node that can hold a note: not the hidden root.
     bool IsNode(const wxTreeItemId& item) const;
+    /// False for a name of blanks only, which would leave a label nobody can click.
+    static bool IsVisibleName(const wxString& name);
 
     /// The document's own modified flag; the editor keeps the other half.
     bool m_modified;

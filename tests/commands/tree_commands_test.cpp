@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/textdlg.h>
@@ -7,6 +9,7 @@
 #include "app/main_frame.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
+#include "support/event_wait.h"
 #include "support/expectations.h"
 #include "support/file_outline.h"
 #include "support/files.h"
@@ -80,7 +83,7 @@ TEST_F(TreeCommands, InsertNodeAsksForANameAndAppendsALastChild)
     const Case cases[] = {
         {"offered name, nothing selected", false, nullptr, "parent {child}, New node"},
         {"typed name under a node", true, "second", "parent {child, second}"},
-        {"blanks only", true, "   ", "parent {child,    }"},
+        {"blanks around a name, kept as typed", true, " a ", "parent {child,  a }"},
         {"no valid XML name", false, "1 <&> \"%s\"", "parent {child}, 1 <&> \"%s\""},
     };
     for (const Case& c : cases)
@@ -139,6 +142,50 @@ TEST_F(TreeCommands, InsertNodeCancelledOrEmptiedAddsNothing)
     EXPECT_EQ(shown.parent, frame);
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "only");
     EXPECT_FALSE(tree->m_modified);
+}
+
+TEST_F(TreeCommands, ANameOfBlanksOnlyIsRefusedByInsertAndByRenameInPlace)
+{
+    struct Case
+    {
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"", false}, {"   ", false}, {"\t", false}, {" \t ", false}, {" a ", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("\"" + std::string(c.name) + "\"");
+        core->NewDocument();
+        const wxTreeItemId old = Add(Root(), "old");
+        const wxString name = c.name;
+
+        ShownMessage shown;
+        if (c.accepted)
+        {
+            wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE),
+                          ExpectTextEntry(wxID_OK, &name));
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectTextEntry(wxID_OK, &name),
+                          ExpectMessage(wxID_OK, &shown));
+        }
+        EXPECT_EQ(shown.message, wxString(c.accepted ? "" : "Invalid node name"));
+        EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut),
+                  c.accepted ? "old, " + std::string(c.name) : "old");
+        EXPECT_EQ(tree->m_modified, c.accepted);
+
+        tree->m_modified = false;
+        tree->EditLabel(old);
+        ASSERT_NE(tree->GetEditControl(), nullptr);
+        tree->GetEditControl()->SetValue(name);
+        AwaitedEvent<wxTreeEvent> ended(tree, wxEVT_TREE_END_LABEL_EDIT);
+        tree->EndEditLabel(old, false);
+        ended.Wait("the end of the label edit");
+        EXPECT_EQ(tree->GetItemText(old), c.accepted ? name : wxString("old"));
+        EXPECT_EQ(tree->m_modified, c.accepted);
+    }
 }
 
 TEST_F(TreeCommands, InsertNodeWithoutAnyRootReportsAnInvalidTree)

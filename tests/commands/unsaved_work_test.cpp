@@ -239,7 +239,7 @@ TEST_F(UnsavedWork, RenamingInPlaceAndReorderingAreChangesToSave)
     };
     const Case cases[] = {
         {"renamed", rename("Renamed", false), true},
-        {"renamed to nothing", rename("", false), true},
+        {"renamed to nothing", rename("", false), false},
         {"rename cancelled", rename("Renamed", true), false},
         {"same name again", rename("b", false), false},
         {"sorted into a new order", sort, true},
