@@ -29,6 +29,8 @@ public:
         ID_SORT_CHILDREN = 1067,
         ID_SAVE_SUB_TREE = 1068,
         ID_EXPORT_NOTE = 1080,
+        // Beyond the original command set, clear of its identifiers.
+        ID_RENAME_NODE = 1090,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -64,6 +66,7 @@ public:
     void OnDeleteNode(wxCommandEvent& event);
     void OnSortChildren(wxCommandEvent& event);
     void OnSaveSubTree(wxCommandEvent& event);
+    void OnRenameNode(wxCommandEvent& event);
     void OnExportNote(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);

@@ -114,7 +114,11 @@ ArveloMenu::ArveloMenu()
                   "Sorts the children of the current node"},
                  Separator,
                  {ArveloMainFrame::ID_SAVE_SUB_TREE, "&Save sub tree...",
-                  "Save the sub tree from the current node"}});
+                  "Save the sub tree from the current node"},
+                 Separator});
+    // The one shortcut the menus keep: F2 only starts an edit, which Escape undoes.
+    m_treeMenu->Append(ArveloMainFrame::ID_RENAME_NODE, "Rename node\tF2",
+                       "Rename the current node (F2)", wxITEM_NORMAL);
     Append(m_treeMenu, "&Tree");
 
     m_noteMenu = NewMenu(" - NoteMenu");

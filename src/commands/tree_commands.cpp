@@ -97,3 +97,19 @@ void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event))
         SetStatusText("<SaveSubTree> " + path, 0);
     });
 }
+
+void ArveloMainFrame::OnRenameNode(wxCommandEvent& WXUNUSED(event))
+{
+    ReportFailure(this, [&] {
+        m_tree->CheckNotEmpty();
+        const wxTreeItemId current = m_tree->GetCurrentNode();
+        if (!m_tree->IsNode(current))
+            throw new ArveloException("Invalid selection", ArveloException::Information);
+        // F2 again while renaming would throw away what is being typed.
+        if (m_tree->GetEditControl())
+            return;
+        m_tree->EnsureVisible(current);
+        // The rename ends as one begun by a slow second click does.
+        m_tree->EditLabel(current);
+    });
+}

@@ -97,7 +97,9 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                 Sep,
                 {1067, "S&ort children", "Sorts the children of the current node"},
                 Sep,
-                {1068, "&Save sub tree...", "Save the sub tree from the current node"}});
+                {1068, "&Save sub tree...", "Save the sub tree from the current node"},
+                Sep,
+                {1090, "Rename node\tF2", "Rename the current node (F2)"}});
     ExpectRows(menu->GetMenu(3), {{1080, "&Export note...", "Export current note"}});
     ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
     EXPECT_EQ(menu->FindItem(1063), nullptr);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/textdlg.h>
+#include <wx/uiaction.h>
 
 #include "app/main_frame.h"
 #include "commands/menu.h"
@@ -188,6 +190,84 @@ TEST_F(TreeCommands, ANameOfBlanksOnlyIsRefusedByInsertAndByRenameInPlace)
     }
 }
 
+TEST_F(TreeCommands, F2OrRenameNodeRenamesTheSelectedNodeInPlace)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> start;
+        bool escape;  // Escape instead of a new name and Enter
+        bool f2Again; // F2 pressed again halfway through the new name
+    };
+    wxUIActionSimulator keyboard;
+    auto f2In = [this, &keyboard](wxWindow* focus) {
+        return [focus, &keyboard] {
+            focus->SetFocus();
+            keyboard.Char(WXK_F2);
+        };
+    };
+    const Case cases[] = {
+        {"F2 in the tree", f2In(tree), false, false},
+        {"F2 in the note", f2In(editor), false, false},
+        {"the menu item", [this] { Command(ArveloMainFrame::ID_RENAME_NODE); }, false, false},
+        {"F2, then Escape", f2In(tree), true, false},
+        {"F2 again while typing", f2In(tree), false, true},
+    };
+    // The display sends keys to the active window only.
+    frame->Raise();
+    ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        core->NewDocument();
+        Add(Root(), "first");
+        const wxTreeItemId second = Add(Root(), "second");
+        Select(second);
+        ASSERT_FALSE(tree->m_modified);
+
+        AwaitedEvent<wxTreeEvent> begun(
+            tree, wxEVT_TREE_BEGIN_LABEL_EDIT,
+            [&](const wxTreeEvent& e) { return e.GetItem() == second; });
+        c.start();
+        ASSERT_TRUE(begun.Wait("the label edit to begin"));
+        ASSERT_NE(tree->GetEditControl(), nullptr);
+        AwaitedEvent<wxTreeEvent> ended(tree, wxEVT_TREE_END_LABEL_EDIT);
+        if (c.escape)
+        {
+            keyboard.Char(WXK_ESCAPE);
+        }
+        else
+        {
+            // The whole old name is selected: typing replaces it.
+            keyboard.Text("ren");
+            if (c.f2Again)
+                keyboard.Char(WXK_F2);
+            keyboard.Text("amed");
+            keyboard.Char(WXK_RETURN);
+        }
+        ASSERT_TRUE(ended.Wait("the end of the label edit"));
+        EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut),
+                  c.escape ? "first, second" : "first, renamed");
+        EXPECT_EQ(tree->m_modified, !c.escape);
+        if (!c.escape)
+        {
+            wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_NO));
+        }
+    }
+}
+
+TEST_F(TreeCommands, RenameNodeWithNothingSelectedReportsAnInvalidSelection)
+{
+    Add(Root(), "one");
+    ASSERT_EQ(tree->GetCurrentNode(), Root());
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_RENAME_NODE), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, "Invalid selection");
+    EXPECT_EQ(shown.caption, "Information");
+    EXPECT_EQ(tree->GetEditControl(), nullptr);
+    EXPECT_FALSE(tree->m_modified);
+}
+
 TEST_F(TreeCommands, InsertNodeWithoutAnyRootReportsAnInvalidTree)
 {
     tree->Clear();
@@ -201,7 +281,7 @@ TEST_F(TreeCommands, InsertNodeWithoutAnyRootReportsAnInvalidTree)
 TEST_F(TreeCommands, CommandsOnAnEmptyTreeReportEmptyTreeAndAskNothing)
 {
     for (int id : {ArveloMainFrame::ID_DELETE_NODE, ArveloMainFrame::ID_SORT_CHILDREN,
-                   ArveloMainFrame::ID_SAVE_SUB_TREE})
+                   ArveloMainFrame::ID_SAVE_SUB_TREE, ArveloMainFrame::ID_RENAME_NODE})
     {
         SCOPED_TRACE(id);
         ShownMessage shown;

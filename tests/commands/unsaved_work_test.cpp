@@ -95,7 +95,7 @@ protected:
     wxTreeItemId m_garden;
 };
 
-TEST_F(UnsavedWork, MenusShowNoShortcutAndTheStockKeysDoNothing)
+TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheStockKeysDoNothing)
 {
     for (size_t m = 0; m < menu->GetMenuCount(); ++m)
     {
@@ -104,10 +104,14 @@ TEST_F(UnsavedWork, MenusShowNoShortcutAndTheStockKeysDoNothing)
             if (item->IsSeparator())
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
-            EXPECT_EQ(item->GetItemLabel().Find('\t'), wxNOT_FOUND);
+            // Renaming only starts an edit, which Escape undoes: it may have a key.
+            const bool renames = item->GetId() == ArveloMainFrame::ID_RENAME_NODE;
+            EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), renames ? "F2" : "");
             GList* shortcuts = gtk_widget_list_accel_closures(item->GetMenuItem());
-            EXPECT_EQ(g_list_length(shortcuts), 0u);
+            EXPECT_EQ(g_list_length(shortcuts), renames ? 1u : 0u);
             g_list_free(shortcuts);
+            if (renames)
+                continue;
             // Nor does its label show one, not even as a placeholder.
             GClosure* shown = nullptr;
             g_object_get(gtk_bin_get_child(GTK_BIN(item->GetMenuItem())), "accel-closure", &shown,
