@@ -1,5 +1,7 @@
 #include "commands/file_commands.h"
 
+#include <utility>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -11,6 +13,7 @@
 #include "core/document_core.h"
 #include "core/exception.h"
 #include "core/file_type.h"
+#include "core/notes_file_reader.h"
 #include "workspace/tree_ctrl.h"
 
 bool EndsWith(const wxString& text, const wxString& suffix)
@@ -27,6 +30,29 @@ void WarnDamaged(wxWindow* parent, const wxString& path, const wxString& problem
         message += "\n" + problem;
     message += "\n\nThe file is left as it is: Save will ask for a new name.";
     ArveloException(message, ArveloException::Warning).Report(parent, false);
+}
+
+void WarnForeign(wxWindow* parent, const wxString& path, unsigned foreign)
+{
+    static const std::pair<unsigned, const char*> kinds[] = {
+        {ForeignAttributes, "attributes"},
+        {ForeignComments, "comments"},
+        {ForeignProcessingInstructions, "processing instructions"},
+        {ForeignCData, "CDATA sections"},
+        {ForeignTextAfterChild, "text after a child element"},
+        {ForeignTextInRoot, "text outside any node"},
+        {ForeignNamespaces, "namespace declarations"},
+        {ForeignDocumentType, "a document type declaration"},
+        {ForeignEntityReferences, "entity references"},
+    };
+    wxString found;
+    for (const auto& [flag, words] : kinds)
+        if (foreign & flag)
+            found += (found.empty() ? "" : ", ") + wxString(words);
+    ArveloException(path + " holds content that notes files do not keep: " + found +
+                        ". Save will ask for a new name.",
+                    ArveloException::Warning)
+        .Report(parent, false);
 }
 
 wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& extension)
@@ -111,18 +137,21 @@ bool ArveloMainFrame::OpenDocument(const wxString& path, int fileType)
         m_core->SetModified(false);
         SetStatusText("<Load> " + path, 0);
         m_fileType = fileType;
-        if (!m_core->WasDamaged())
+        const unsigned foreign = m_core->GetForeignContent();
+        if (!m_core->WasDamaged() && foreign == 0)
         {
             m_fileName = path;
             InStepWithFile(identity);
             return;
         }
-        // A Save over the damaged original would destroy whatever could not
-        // be read; the partial document is bound to no file until the user
-        // names one.
+        // A Save over the original would destroy whatever could not be read
+        // or kept; the document is bound to no file until the user names one.
         m_fileName.clear();
         InStepWithFile(ArveloFileIdentity());
-        WarnDamaged(this, path, m_core->GetLoadProblem());
+        if (m_core->WasDamaged())
+            WarnDamaged(this, path, m_core->GetLoadProblem());
+        else
+            WarnForeign(this, path, foreign);
     });
 }
 

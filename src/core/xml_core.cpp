@@ -91,7 +91,7 @@ wxString TakeLabel(ParsedNotes& notes, std::uint32_t label, std::uint32_t node)
 }
 } // namespace
 
-ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr), m_damaged(false), m_droppedCount(0)
+ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr), m_damaged(false), m_foreign(0), m_droppedCount(0)
 {
     xmlCheckVersion(20615);
 }
@@ -115,6 +115,7 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
     // Only a file read whole, with a root element, touches the document.
     m_damaged = notes.recovered;
     m_loadProblem = notes.problem;
+    m_foreign = notes.foreign;
     m_tree->Clear();
     m_rootItem = wxTreeItemId();
     BuildTree(notes);
@@ -151,7 +152,8 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
         if (!notes.notes.empty() && notes.notes.front().first == index)
         {
             m_tree->SetItemData(
-                item, ArveloTreeItemData::FromNote(std::move(notes.notes.front().second)).release());
+                item,
+                ArveloTreeItemData::FromNote(std::move(notes.notes.front().second)).release());
             notes.notes.pop_front();
         }
     }
@@ -239,8 +241,7 @@ void ArveloXMLCore::KeepWhatWasWritten()
         }
         // The toolkit's tree does not free the data it replaces.
         std::unique_ptr<wxTreeItemData> previous(m_tree->GetItemData(cleaned.item));
-        m_tree->SetItemData(cleaned.item,
-                            ArveloTreeItemData::FromUtf8(cleaned.text).release());
+        m_tree->SetItemData(cleaned.item, ArveloTreeItemData::FromUtf8(cleaned.text).release());
         if (cleaned.item == m_tree->GetSelection())
             m_tree->ReloadNote();
     }

@@ -31,17 +31,24 @@ TEST_F(FileMessages, AFileThatCannotBeOpenedSaysWhy)
     ASSERT_TRUE(wxFileName::Mkdir(folder));
     const wxString noRoot = ScratchPath("no-root.xml");
     WriteFileBytes(noRoot, "<?xml version=\"1.0\"?>\nplain words\n");
+    const wxString data = ARVELO_TEST_DATA;
+    const wxString cut = data + "/cut-short.xml.gz";
+    const wxString damaged = data + "/damaged-data.xml.gz";
 
     struct Case
     {
         wxString path;
+        wxString firstLine;
         wxString secondLine;
     };
+    const wxString compressed = "The compressed data of this file is damaged or cut short.";
     const Case cases[] = {
-        {missing, missing + ": No such file or directory"},
-        {locked, locked + ": Permission denied"},
-        {folder, folder + ": Is a directory"},
-        {noRoot, noRoot + ", line 2, column 1"},
+        {missing, "The file does not exist.", missing + ": No such file or directory"},
+        {locked, "The file cannot be opened.", locked + ": Permission denied"},
+        {folder, "The file cannot be opened.", folder + ": Is a directory"},
+        {noRoot, "Start tag expected, '<' not found", noRoot + ", line 2, column 1"},
+        {cut, compressed, cut},
+        {damaged, compressed, damaged},
     };
     for (const Case& c : cases)
     {
@@ -56,8 +63,8 @@ TEST_F(FileMessages, AFileThatCannotBeOpenedSaysWhy)
                           ExpectMessage(wxID_OK, &shown));
         }
         EXPECT_EQ(shown.caption, "Warning");
+        EXPECT_EQ(shown.message.BeforeFirst('\n'), c.firstLine);
         EXPECT_EQ(shown.message.AfterFirst('\n'), c.secondLine);
-        EXPECT_FALSE(shown.message.BeforeFirst('\n').empty());
     }
 }
 
