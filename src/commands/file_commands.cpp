@@ -110,11 +110,15 @@ void ArveloMainFrame::InStepWithFile(const ArveloFileIdentity& identity)
 
 bool ArveloMainFrame::ConfirmOverwriteChanged()
 {
-    if (!m_fileIdentity.ChangedAt(m_fileName))
+    wxString question;
+    if (m_fileIdentity.ChangedAt(m_fileName))
+        question = "\nhas been changed by another program.\nOverwrite it?";
+    else if (m_fileIdentity.GoneFrom(m_fileName))
+        question = "\nhas been removed by another program.\nWrite it again?";
+    else
         return true;
-    wxMessageDialog dialog(this,
-                           m_fileName + "\nhas been changed by another program.\nOverwrite it?",
-                           "Warning", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+    wxMessageDialog dialog(this, m_fileName + question, "Warning",
+                           wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
     return dialog.ShowModal() == wxID_YES;
 }
 
@@ -191,12 +195,18 @@ void ArveloMainFrame::OnSave(wxCommandEvent& WXUNUSED(event))
     }
     if (!ConfirmOverwriteChanged())
         return;
-    ReportFailure(this, [&] {
+    const bool saved = ReportFailure(this, [&] {
         m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType);
         m_core->SetModified(false);
         SetStatusText("<Save> " + m_fileName, 0);
         InStepWithFile(ArveloFileIdentity::Of(m_fileName));
     });
+    // A save that failed half-way through the file changed it too; that is
+    // no change by another program for the next Save to ask about.
+    if (saved)
+        return;
+    if (const ArveloFileIdentity now = ArveloFileIdentity::Of(m_fileName); now.IsKnown())
+        m_fileIdentity = now;
 }
 
 void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
