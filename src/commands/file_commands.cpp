@@ -4,6 +4,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/tokenzr.h>
 
@@ -55,6 +56,14 @@ void WarnForeign(wxWindow* parent, const wxString& path, unsigned foreign)
         .Report(parent, false);
 }
 
+// The toolkit tells of a folder it cannot make current in a box of its own,
+// before ours; the load or save that follows tells of it in our words.
+int ShowFileDialog(wxFileDialog& dialog)
+{
+    wxLogNull quiet;
+    return dialog.ShowModal();
+}
+
 wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& extension)
 {
     if (extension.empty() || !wxFileName(path).GetExt().empty())
@@ -85,7 +94,7 @@ wxString AskSavePath(wxWindow* parent, const wxString& title, const wxString& wi
 {
     wxFileDialog dialog(parent, title, wxEmptyString, wxEmptyString, wildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
-    if (dialog.ShowModal() != wxID_OK)
+    if (ShowFileDialog(dialog) != wxID_OK)
         return wxString();
     const int index = dialog.GetFilterIndex();
     const wxString path = WithExtension(parent, dialog.GetPath(), FilterExtension(wildcard, index));
@@ -165,7 +174,7 @@ void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
         return;
     wxFileDialog dialog(this, "Open document", wxEmptyString, wxEmptyString, m_wildcard,
                         wxFD_OPEN | wxFD_CHANGE_DIR);
-    if (dialog.ShowModal() != wxID_OK)
+    if (ShowFileDialog(dialog) != wxID_OK)
         return;
     OpenDocument(dialog.GetPath(), dialog.GetFilterIndex());
 }

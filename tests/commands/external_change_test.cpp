@@ -140,7 +140,7 @@ TEST_F(ExternalChange, OurOwnFailedWriteIsNoChangeByAnotherProgram)
 {
     // A file with a second name is written in place; on a full disk that
     // write stops half-way, after the file was already cut.
-    const wxString small = ScratchPath("small-disk");
+    const wxString small = ScratchPath("full-disk-in-place");
     ASSERT_TRUE(wxFileName::Mkdir(small));
     if (mount("tmpfs", small.fn_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "no small file system can be mounted here";
@@ -160,6 +160,10 @@ TEST_F(ExternalChange, OurOwnFailedWriteIsNoChangeByAnotherProgram)
     EXPECT_TRUE(failure.message.StartsWith("SaveXML error\n" + path + ": No space left on device"))
         << failure.message;
     EXPECT_NE(ReadFileBytes(path), Original);
+    // The copy of the old file the failure kept is of no use to other tests.
+    const wxString kept = failure.message.AfterLast(' ');
+    EXPECT_TRUE(kept.EndsWith(".backup")) << kept;
+    wxRemoveFile(kept);
 
     // The retry asks nothing, and a note that fits is saved.
     editor->ChangeValue("A short diary.");
