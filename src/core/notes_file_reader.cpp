@@ -139,9 +139,7 @@ bool IsDamagedGzip(const char* path)
     if (fd < 0)
         return false;
     unsigned char magic[2] = {};
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const bool gzip = fstat(fd, &info) == 0 && read(fd, magic, sizeof magic) == 2 &&
                       magic[0] == 0x1f && magic[1] == 0x8b;
     close(fd);

@@ -23,9 +23,7 @@ namespace
 {
 struct stat StatOf(const wxString& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     stat(path.fn_str(), &info);
     return info;
 }
