@@ -1,7 +1,10 @@
 #include "commands/file_commands.h"
 
+#include <utility>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/tokenzr.h>
 
@@ -11,6 +14,7 @@
 #include "core/document_core.h"
 #include "core/exception.h"
 #include "core/file_type.h"
+#include "core/notes_file_reader.h"
 #include "workspace/tree_ctrl.h"
 
 bool EndsWith(const wxString& text, const wxString& suffix)
@@ -27,6 +31,37 @@ void WarnDamaged(wxWindow* parent, const wxString& path, const wxString& problem
         message += "\n" + problem;
     message += "\n\nThe file is left as it is: Save will ask for a new name.";
     ArveloException(message, ArveloException::Warning).Report(parent, false);
+}
+
+void WarnForeign(wxWindow* parent, const wxString& path, unsigned foreign)
+{
+    static const std::pair<unsigned, const char*> kinds[] = {
+        {ForeignAttributes, "attributes"},
+        {ForeignComments, "comments"},
+        {ForeignProcessingInstructions, "processing instructions"},
+        {ForeignCData, "CDATA sections"},
+        {ForeignTextAfterChild, "text after a child element"},
+        {ForeignTextInRoot, "text outside any node"},
+        {ForeignNamespaces, "namespace declarations"},
+        {ForeignDocumentType, "a document type declaration"},
+        {ForeignEntityReferences, "entity references"},
+    };
+    wxString found;
+    for (const auto& [flag, words] : kinds)
+        if (foreign & flag)
+            found += (found.empty() ? "" : ", ") + wxString(words);
+    ArveloException(path + " holds content that notes files do not keep: " + found +
+                        ". Save will ask for a new name.",
+                    ArveloException::Warning)
+        .Report(parent, false);
+}
+
+// The toolkit tells of a folder it cannot make current in a box of its own,
+// before ours; the load or save that follows tells of it in our words.
+int ShowFileDialog(wxFileDialog& dialog)
+{
+    wxLogNull quiet;
+    return dialog.ShowModal();
 }
 
 wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& extension)
@@ -59,7 +94,7 @@ wxString AskSavePath(wxWindow* parent, const wxString& title, const wxString& wi
 {
     wxFileDialog dialog(parent, title, wxEmptyString, wxEmptyString, wildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
-    if (dialog.ShowModal() != wxID_OK)
+    if (ShowFileDialog(dialog) != wxID_OK)
         return wxString();
     const int index = dialog.GetFilterIndex();
     const wxString path = WithExtension(parent, dialog.GetPath(), FilterExtension(wildcard, index));
@@ -84,11 +119,15 @@ void ArveloMainFrame::InStepWithFile(const ArveloFileIdentity& identity)
 
 bool ArveloMainFrame::ConfirmOverwriteChanged()
 {
-    if (!m_fileIdentity.ChangedAt(m_fileName))
+    wxString question;
+    if (m_fileIdentity.ChangedAt(m_fileName))
+        question = "\nhas been changed by another program.\nOverwrite it?";
+    else if (m_fileIdentity.GoneFrom(m_fileName))
+        question = "\nhas been removed by another program.\nWrite it again?";
+    else
         return true;
-    wxMessageDialog dialog(this,
-                           m_fileName + "\nhas been changed by another program.\nOverwrite it?",
-                           "Warning", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+    wxMessageDialog dialog(this, m_fileName + question, "Warning",
+                           wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
     return dialog.ShowModal() == wxID_YES;
 }
 
@@ -111,18 +150,21 @@ bool ArveloMainFrame::OpenDocument(const wxString& path, int fileType)
         m_core->SetModified(false);
         SetStatusText("<Load> " + path, 0);
         m_fileType = fileType;
-        if (!m_core->WasDamaged())
+        const unsigned foreign = m_core->GetForeignContent();
+        if (!m_core->WasDamaged() && foreign == 0)
         {
             m_fileName = path;
             InStepWithFile(identity);
             return;
         }
-        // A Save over the damaged original would destroy whatever could not
-        // be read; the partial document is bound to no file until the user
-        // names one.
+        // A Save over the original would destroy whatever could not be read
+        // or kept; the document is bound to no file until the user names one.
         m_fileName.clear();
         InStepWithFile(ArveloFileIdentity());
-        WarnDamaged(this, path, m_core->GetLoadProblem());
+        if (m_core->WasDamaged())
+            WarnDamaged(this, path, m_core->GetLoadProblem());
+        else
+            WarnForeign(this, path, foreign);
     });
 }
 
@@ -132,7 +174,7 @@ void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
         return;
     wxFileDialog dialog(this, "Open document", wxEmptyString, wxEmptyString, m_wildcard,
                         wxFD_OPEN | wxFD_CHANGE_DIR);
-    if (dialog.ShowModal() != wxID_OK)
+    if (ShowFileDialog(dialog) != wxID_OK)
         return;
     OpenDocument(dialog.GetPath(), dialog.GetFilterIndex());
 }
@@ -162,12 +204,18 @@ void ArveloMainFrame::OnSave(wxCommandEvent& WXUNUSED(event))
     }
     if (!ConfirmOverwriteChanged())
         return;
-    ReportFailure(this, [&] {
+    const bool saved = ReportFailure(this, [&] {
         m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType);
         m_core->SetModified(false);
         SetStatusText("<Save> " + m_fileName, 0);
         InStepWithFile(ArveloFileIdentity::Of(m_fileName));
     });
+    // A save that failed half-way through the file changed it too; that is
+    // no change by another program for the next Save to ask about.
+    if (saved)
+        return;
+    if (const ArveloFileIdentity now = ArveloFileIdentity::Of(m_fileName); now.IsKnown())
+        m_fileIdentity = now;
 }
 
 void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))

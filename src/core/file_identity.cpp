@@ -1,5 +1,6 @@
 #include "core/file_identity.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <sys/stat.h>
@@ -27,6 +28,16 @@ bool ArveloFileIdentity::ChangedAt(const wxString& path) const
     // A file that is gone holds nothing a save could overwrite.
     const ArveloFileIdentity now = Of(path);
     return now.m_known && now != *this;
+}
+
+bool ArveloFileIdentity::GoneFrom(const wxString& path) const
+{
+    if (!m_known)
+        return false;
+    struct stat info;
+    const wxCharBuffer name = path.fn_str();
+    // A file that cannot be looked at may still be there; only a missing one is gone.
+    return name.data() && stat(name.data(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 std::string ArveloFileIdentity::ToText() const

@@ -20,6 +20,8 @@ public:
     bool IsKnown() const { return m_known; }
     /// True when a file is at path and it is not the one remembered.
     bool ChangedAt(const wxString& path) const;
+    /// True when a file was remembered and nothing is at path any more.
+    bool GoneFrom(const wxString& path) const;
 
     /// One line of plain numbers, "none" when unknown; FromText reads it back.
     std::string ToText() const;

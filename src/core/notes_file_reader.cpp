@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +24,7 @@
 #include <libxml/valid.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
+#include <zlib.h>
 
 #include "core/exception.h"
 #include "core/quiet_library_errors.h"
@@ -36,6 +38,7 @@ constexpr int ParseOptions =
     XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE | XML_PARSE_NONET;
 
 const xmlChar* const RootName = BAD_CAST "ARVr";
+const xmlChar* const NodeName = BAD_CAST "ARVn";
 const xmlChar* const NameAttribute = BAD_CAST "name";
 
 struct ParserContextFree
@@ -103,29 +106,78 @@ struct FirstParseError
     wxString Described() const { return line > 0 ? text + " (" + Where() + ")" : text; }
 };
 
-// The line under a load failure: which file, and why the system or the
-// parser would not take it, so a missing file and a locked one read apart.
-wxString WhyNotLoaded(const wxString& fileName, const FirstParseError& parse)
+// libxml2 unpacks a compressed file (gzip or xz) as it reads, without a
+// limit. What it has unpacked may stand for this many times what it has read
+// of the file so far, or for the floor when that is more. The writer's level
+// 1 packs nothing tighter than about 230 to 1, so every file it wrote loads
+// back; a bomb packs a thousand to one and more, and is stopped after the
+// floor, before its gigabytes reach memory.
+constexpr std::uint64_t MaxExpansion = 256;
+constexpr std::uint64_t ExpansionFloor = 16 * 1024 * 1024;
+
+// Why the system would not let the file be read; 0 when it would.
+int SystemRefusal(const char* path)
 {
-    const wxCharBuffer path = fileName.fn_str();
     struct stat info;
-    int error = 0;
     if (stat(path, &info) != 0)
-        error = errno;
-    else if (S_ISDIR(info.st_mode))
-        error = EISDIR;
-    else if (const int fd = open(path, O_RDONLY | O_CLOEXEC); fd < 0)
-        error = errno;
-    else
-        close(fd);
-    if (error != 0)
-        return fileName + ": " + SystemErrorText(error);
-    return parse.line > 0 ? fileName + ", " + parse.Where() : fileName;
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
 }
 
+// libxml2 unpacks a cut or damaged gzip file as far as it goes and then
+// reports the XML as broken; zlib itself tells what really went wrong. Read
+// only after a failure, and no further than the unpacking bound.
+bool IsDamagedGzip(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    unsigned char magic[2] = {};
+    struct stat info = {};
+    const bool gzip = fstat(fd, &info) == 0 && read(fd, magic, sizeof magic) == 2 &&
+                      magic[0] == 0x1f && magic[1] == 0x8b;
+    close(fd);
+    const std::uint64_t bound =
+        std::max(ExpansionFloor, MaxExpansion * static_cast<std::uint64_t>(info.st_size));
+    gzFile file = gzip ? gzopen(path, "rb") : nullptr;
+    if (!file)
+        return false;
+    std::vector<char> buffer(64 * 1024);
+    std::uint64_t unpacked = 0;
+    int count;
+    while ((count = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+        if ((unpacked += static_cast<std::uint64_t>(count)) > bound)
+            break;
+    int error = Z_OK;
+    gzerror(file, &error);
+    gzclose(file);
+    return count < 0 || (count == 0 && error != Z_OK);
+}
+
+const char* const DamagedGzipText = "The compressed data of this file is damaged or cut short.";
+
+// The program's own words for a file the system would not hand over or
+// whose compression is broken, libxml2's for XML it could not make sense of;
+// then the file, and the system's reason or where the parser stopped.
 [[noreturn]] void ThrowNotLoaded(const wxString& fileName, const FirstParseError& parse)
 {
-    ThrowWarning(LastErrorText() + "\n" + WhyNotLoaded(fileName, parse));
+    const wxCharBuffer path = fileName.fn_str();
+    if (const int error = SystemRefusal(path))
+    {
+        const bool missing = error == ENOENT || error == ENOTDIR;
+        ThrowWarning(wxString(missing ? "The file does not exist." : "The file cannot be opened.") +
+                     "\n" + fileName + ": " + SystemErrorText(error));
+    }
+    if (IsDamagedGzip(path))
+        ThrowWarning(wxString(DamagedGzipText) + "\n" + fileName);
+    ThrowWarning(LastErrorText() + "\n" +
+                 (parse.line > 0 ? fileName + ", " + parse.Where() : fileName));
 }
 
 // Entities are never substituted, yet HUGE also turns off libxml2's guard
@@ -139,15 +191,6 @@ void DeclareEntityWithoutText(void* context, const xmlChar* name, int type, cons
     static xmlChar noText[] = "";
     xmlSAX2EntityDecl(context, name, type, publicId, systemId, content ? noText : nullptr);
 }
-
-// libxml2 unpacks a compressed file (gzip or xz) as it reads, without a
-// limit. What it has unpacked may stand for this many times what it has read
-// of the file so far, or for the floor when that is more. The writer's level
-// 1 packs nothing tighter than about 230 to 1, so every file it wrote loads
-// back; a bomb packs a thousand to one and more, and is stopped after the
-// floor, before its gigabytes reach memory.
-constexpr std::uint64_t MaxExpansion = 256;
-constexpr std::uint64_t ExpansionFloor = 16 * 1024 * 1024;
 
 // libxml2's decompressor reads the file through a descriptor of its own; how
 // far it has read is that descriptor's position. -1 when it cannot be told
@@ -352,10 +395,12 @@ private:
     }
 
     static void OnStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                               const xmlChar* uri, int, const xmlChar**, int attributeCount,
-                               int defaultedCount, const xmlChar** attributes)
+                               const xmlChar* uri, int namespaceCount, const xmlChar**,
+                               int attributeCount, int defaultedCount, const xmlChar** attributes)
     {
         Guarded(context, [&](NotesCollector& self) {
+            if (namespaceCount > 0)
+                self.m_out.foreign |= ForeignNamespaces;
             self.StartElement(localName, prefix, uri, attributeCount - defaultedCount, attributes);
         });
     }
@@ -369,16 +414,23 @@ private:
     }
     static void OnCData(void* context, const xmlChar*, int)
     {
-        Guarded(context, [](NotesCollector& self) { self.AddOtherChild(); });
+        Guarded(context, [](NotesCollector& self) {
+            self.m_out.foreign |= ForeignCData;
+            self.AddOtherChild();
+        });
     }
     static void OnReference(void* context, const xmlChar*)
     {
-        Guarded(context, [](NotesCollector& self) { self.AddOtherChild(); });
+        Guarded(context, [](NotesCollector& self) {
+            self.m_out.foreign |= ForeignEntityReferences;
+            self.AddOtherChild();
+        });
     }
     // Outside the elements they go where the tree builder put them.
     static void OnComment(void* context, const xmlChar* text)
     {
         Guarded(context, [&](NotesCollector& self) {
+            self.m_out.foreign |= ForeignComments;
             if (!self.AddOtherChild())
                 xmlSAX2Comment(context, text);
         });
@@ -386,6 +438,7 @@ private:
     static void OnProcessingInstruction(void* context, const xmlChar* target, const xmlChar* data)
     {
         Guarded(context, [&](NotesCollector& self) {
+            self.m_out.foreign |= ForeignProcessingInstructions;
             if (!self.AddOtherChild())
                 xmlSAX2ProcessingInstruction(context, target, data);
         });
@@ -408,6 +461,8 @@ private:
     {
         CloseUnfinishedElements();
         EndTextRun();
+        if (!WrittenBack(localName, prefix, attributeCount, attributes))
+            m_out.foreign |= ForeignAttributes;
         Level level{Detached, false};
         // The parser reads one root element; anything else outside it is no node.
         const bool root = m_levels.empty() && m_out.nodes.empty();
@@ -453,13 +508,36 @@ private:
         {
             Level& top = m_levels.back();
             if (top.textSeen)
+            {
+                NoteDroppedText(std::string_view(bytes, size));
                 return;
+            }
             top.textSeen = true;
             if (top.node == Detached)
                 return;
             m_runOpen = true;
         }
         m_notes.Append(std::string_view(bytes, size));
+    }
+
+    // The writer puts a name attribute on ARVn alone, and no other attribute anywhere.
+    static bool WrittenBack(const xmlChar* localName, const xmlChar* prefix, int attributeCount,
+                            const xmlChar** attributes)
+    {
+        if (attributeCount == 0)
+            return true;
+        return attributeCount == 1 && !prefix && xmlStrEqual(localName, NodeName) &&
+               xmlStrEqual(attributes[0], NameAttribute) && !attributes[1];
+    }
+
+    // Only the first run of text of an element is its note. Blanks between
+    // elements are how files from elsewhere are indented, not content.
+    void NoteDroppedText(std::string_view text)
+    {
+        if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+            return;
+        const bool inOwnRoot = m_out.ownRoot && m_levels.size() == 1;
+        m_out.foreign |= inOwnRoot ? ForeignTextInRoot : ForeignTextAfterChild;
     }
 
     // A child that is no text ends the run of text before it. False outside the elements.
@@ -627,7 +705,12 @@ ParsedNotes ReadFile(const wxString& fileName)
     if (!doc || notes.nodes.empty())
         ThrowNotLoaded(fileName, collector.FirstError());
     notes.recovered = context->wellFormed == 0;
-    notes.problem = collector.FirstError().Described();
+    if (notes.recovered && IsDamagedGzip(path))
+        notes.problem = DamagedGzipText;
+    else
+        notes.problem = collector.FirstError().Described();
+    if (doc->intSubset || doc->extSubset)
+        notes.foreign |= ForeignDocumentType;
     return notes;
 }
 } // namespace

@@ -8,6 +8,21 @@
 
 #include "core/note_text.h"
 
+/// What a file held that the writer would not write back: saving over it
+/// would lose it.
+enum ForeignContent : unsigned
+{
+    ForeignAttributes = 1u << 0,
+    ForeignComments = 1u << 1,
+    ForeignProcessingInstructions = 1u << 2,
+    ForeignCData = 1u << 3,
+    ForeignTextAfterChild = 1u << 4,
+    ForeignTextInRoot = 1u << 5,
+    ForeignNamespaces = 1u << 6,
+    ForeignDocumentType = 1u << 7,
+    ForeignEntityReferences = 1u << 8,
+};
+
 /// A notes file as read, before any of it reaches the tree: its elements in
 /// document order, the root element first.
 struct ParsedNotes
@@ -41,6 +56,8 @@ struct ParsedNotes
     bool recovered = false;
     /// What the parser found wrong first, with line and column.
     wxString problem;
+    /// ForeignContent flags of what the file held beyond the notes.
+    unsigned foreign = 0;
 };
 
 /// Reads a notes file as libxml2 streams it, keeping only what becomes the

@@ -215,18 +215,28 @@ bool SafeFileWriter::Open(const std::string& target, Compression compression, in
     }
     if (replacing && access(m_target.c_str(), W_OK) != 0)
         return Fail();
+    // A new file would take this name only: the file's other names would keep the old text.
+    if (replacing && old.st_nlink > 1)
+    {
+        errno = 0;
+        return OpenInPlace(compression);
+    }
 
     m_fd = OpenUniqueTemp(m_target, m_tempPath, newFileMode);
     if (m_fd < 0)
     {
         // A folder the user may not add to can still hold a file the user may write.
         if (replacing && (errno == EACCES || errno == EPERM))
-            return OpenInPlace();
+            return OpenInPlace(compression);
         return Fail();
     }
     if (replacing)
         TakeOverAttributes(m_fd, old);
+    return StartCompression(compression);
+}
 
+bool SafeFileWriter::StartCompression(Compression compression)
+{
     if (compression == Compression::Gzip)
     {
         m_zip = std::make_unique<z_stream>();
@@ -235,19 +245,20 @@ bool SafeFileWriter::Open(const std::string& target, Compression compression, in
                          Z_DEFAULT_STRATEGY) != Z_OK)
         {
             m_zip.reset();
-            return false;
+            errno = ENOMEM;
+            return Fail();
         }
     }
     return true;
 }
 
-bool SafeFileWriter::OpenInPlace()
+bool SafeFileWriter::OpenInPlace(Compression compression)
 {
     const int refused = errno;
     m_backupPath = KeepBackup(m_target);
     if (m_backupPath.empty())
     {
-        errno = refused;
+        errno = refused != 0 ? refused : errno;
         return Fail();
     }
     m_fd = open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -260,7 +271,7 @@ bool SafeFileWriter::OpenInPlace()
         return Fail();
     }
     m_inPlace = true;
-    return true;
+    return StartCompression(compression);
 }
 
 bool SafeFileWriter::Fail()

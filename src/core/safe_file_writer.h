@@ -11,7 +11,8 @@ struct z_stream_s;
 /// place by rename only once every byte is on disk, so a failed save never
 /// harms the file it was meant to replace.
 ///
-/// Where the folder takes no new file but the target may be written, the
+/// Where the folder takes no new file but the target may be written, or the
+/// target has other names (hard links) that must see the new content, the
 /// target is written in place instead, after a complete copy of it has been
 /// kept in the user's cache folder ($XDG_CACHE_HOME/Arvelo): the copy is
 /// removed once the new content is on disk and kept when the write fails.
@@ -45,7 +46,8 @@ public:
 
 private:
     bool Open(const std::string& target, Compression compression, int newFileMode);
-    bool OpenInPlace();
+    bool OpenInPlace(Compression compression);
+    bool StartCompression(Compression compression);
     bool Fail();
     bool Buffer(const char* data, std::size_t size);
     bool FlushPending();

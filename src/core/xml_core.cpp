@@ -91,7 +91,7 @@ wxString TakeLabel(ParsedNotes& notes, std::uint32_t label, std::uint32_t node)
 }
 } // namespace
 
-ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr), m_damaged(false), m_droppedCount(0)
+ArveloXMLCore::ArveloXMLCore() : m_tree(nullptr), m_damaged(false), m_foreign(0), m_droppedCount(0)
 {
     xmlCheckVersion(20615);
 }
@@ -115,6 +115,7 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
     // Only a file read whole, with a root element, touches the document.
     m_damaged = notes.recovered;
     m_loadProblem = notes.problem;
+    m_foreign = notes.foreign;
     m_tree->Clear();
     m_rootItem = wxTreeItemId();
     BuildTree(notes);

@@ -40,12 +40,15 @@ public:
     bool WasDamaged() const { return m_damaged; }
     /// What the parser found wrong with the last file loaded, with line and column.
     const wxString& GetLoadProblem() const { return m_loadProblem; }
+    /// ForeignContent flags of what the last file loaded held that a save would not keep.
+    unsigned GetForeignContent() const { return m_foreign; }
 
 protected:
     ArveloTreeCtrl* m_tree;
     wxTreeItemId m_rootItem;
     bool m_damaged;
     wxString m_loadProblem;
+    unsigned m_foreign;
     std::size_t m_droppedCount;
     std::vector<wxString> m_droppedNodes;
 

@@ -5,7 +5,11 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filename.h>
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
@@ -15,6 +19,7 @@
 #include "support/frame_fixture.h"
 #include "support/outline.h"
 #include "support/scratch.h"
+#include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -97,16 +102,77 @@ TEST_F(ExternalChange, IsCaughtBeforeSaveAndNoLeavesFileAndDocumentAlone)
     }
 }
 
-TEST_F(ExternalChange, UnchangedOrRemovedFileIsSavedWithoutAQuestion)
+TEST_F(ExternalChange, UnchangedFileIsSavedWithoutAQuestion)
 {
     const wxString path = OpenFresh("untouched.xml");
     Change();
     Command(wxID_SAVE);
     EXPECT_EQ(FileOutline(path), "ARVr:first, mine");
     Change();
-    std::remove(path.fn_str());
     Command(wxID_SAVE);
     EXPECT_EQ(FileOutline(path), "ARVr:first, mine, mine");
+}
+
+TEST_F(ExternalChange, RemovedFileIsToldOfAndWrittenAgainOnlyOnYes)
+{
+    const wxString path = OpenFresh("removed-elsewhere.xml");
+    Change();
+    ASSERT_EQ(std::remove(path.fn_str()), 0);
+
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_NO, &shown));
+    EXPECT_EQ(shown.message, path + "\nhas been removed by another program.\nWrite it again?");
+    EXPECT_EQ(shown.caption, "Warning");
+    EXPECT_TRUE(shown.style & wxNO_DEFAULT);
+    EXPECT_FALSE(wxFileExists(path));
+    EXPECT_TRUE(tree->m_modified);
+
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_YES));
+    EXPECT_EQ(FileOutline(path), "ARVr:first, mine");
+    EXPECT_FALSE(tree->m_modified);
+    // Written again, it is the document's file as any other.
+    Change();
+    Command(wxID_SAVE);
+    EXPECT_EQ(FileOutline(path), "ARVr:first, mine, mine");
+}
+
+TEST_F(ExternalChange, OurOwnFailedWriteIsNoChangeByAnotherProgram)
+{
+    // A file with a second name is written in place; on a full disk that
+    // write stops half-way, after the file was already cut.
+    const wxString small = ScratchPath("full-disk-in-place");
+    ASSERT_TRUE(wxFileName::Mkdir(small));
+    if (mount("tmpfs", small.fn_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    const wxString path = small + "/notes.xml";
+    WriteFileBytes(path, Original);
+    ASSERT_EQ(link(path.fn_str(), wxString(small + "/also-notes.xml").fn_str()), 0);
+    wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
+    wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "Diary", false);
+    Select(node);
+    wxString note;
+    for (int line = 0; line < 4000; ++line)
+        note += wxString::Format("Line %d of a diary that fills a small disk.\n", line);
+    Type(note);
+
+    ShownMessage failure;
+    wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_OK, &failure));
+    EXPECT_TRUE(failure.message.StartsWith("SaveXML error\n" + path + ": No space left on device"))
+        << failure.message;
+    EXPECT_NE(ReadFileBytes(path), Original);
+    // The copy of the old file the failure kept is of no use to other tests.
+    const wxString kept = failure.message.AfterLast(' ');
+    EXPECT_TRUE(kept.EndsWith(".backup")) << kept;
+    wxRemoveFile(kept);
+
+    // The retry asks nothing, and a note that fits is saved.
+    editor->ChangeValue("A short diary.");
+    editor->MarkDirty();
+    Command(wxID_SAVE);
+    const std::string saved = ReadFileBytes(path);
+    umount(small.fn_str());
+    EXPECT_EQ(StatusText(), "<Save> " + path);
+    EXPECT_NE(saved.find("<Diary>A short diary.</Diary>"), std::string::npos) << saved;
 }
 
 TEST_F(ExternalChange, SaveAsOntoAnotherFileIsNotAffected)

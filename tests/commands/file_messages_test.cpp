@@ -8,16 +8,57 @@
 #include <sys/stat.h>
 
 #include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+
+#include <gtk/gtk.h>
 
 #include "app/main_frame.h"
 #include "commands/menu.h"
+#include "support/captured_log.h"
+#include "support/event_wait.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
 #include "support/scratch.h"
+#include "support/test_app.h"
 #include "support/without_override.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
+
+namespace
+{
+// Answers every message box with OK and keeps its text; hands a file
+// dialog, once it runs for real, to `drive`.
+class DialogDriver : public wxModalDialogHook
+{
+public:
+    explicit DialogDriver(std::function<void(wxFileDialog*)> drive) : m_drive(std::move(drive))
+    {
+        Register();
+    }
+    ~DialogDriver() override { Unregister(); }
+
+    std::vector<wxString> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        {
+            messages.push_back(box->GetMessage());
+            return wxID_OK;
+        }
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog))
+            wxTheApp->CallAfter([this, files] { m_drive(files); });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(wxFileDialog*)> m_drive;
+};
+} // namespace
 
 using FileMessages = FrameTest;
 
@@ -31,17 +72,24 @@ TEST_F(FileMessages, AFileThatCannotBeOpenedSaysWhy)
     ASSERT_TRUE(wxFileName::Mkdir(folder));
     const wxString noRoot = ScratchPath("no-root.xml");
     WriteFileBytes(noRoot, "<?xml version=\"1.0\"?>\nplain words\n");
+    const wxString data = ARVELO_TEST_DATA;
+    const wxString cut = data + "/cut-short.xml.gz";
+    const wxString damaged = data + "/damaged-data.xml.gz";
 
     struct Case
     {
         wxString path;
+        wxString firstLine;
         wxString secondLine;
     };
+    const wxString compressed = "The compressed data of this file is damaged or cut short.";
     const Case cases[] = {
-        {missing, missing + ": No such file or directory"},
-        {locked, locked + ": Permission denied"},
-        {folder, folder + ": Is a directory"},
-        {noRoot, noRoot + ", line 2, column 1"},
+        {missing, "The file does not exist.", missing + ": No such file or directory"},
+        {locked, "The file cannot be opened.", locked + ": Permission denied"},
+        {folder, "The file cannot be opened.", folder + ": Is a directory"},
+        {noRoot, "Start tag expected, '<' not found", noRoot + ", line 2, column 1"},
+        {cut, compressed, cut},
+        {damaged, compressed, damaged},
     };
     for (const Case& c : cases)
     {
@@ -56,8 +104,8 @@ TEST_F(FileMessages, AFileThatCannotBeOpenedSaysWhy)
                           ExpectMessage(wxID_OK, &shown));
         }
         EXPECT_EQ(shown.caption, "Warning");
+        EXPECT_EQ(shown.message.BeforeFirst('\n'), c.firstLine);
         EXPECT_EQ(shown.message.AfterFirst('\n'), c.secondLine);
-        EXPECT_FALSE(shown.message.BeforeFirst('\n').empty());
     }
 }
 
@@ -98,4 +146,50 @@ TEST_F(FileMessages, ASaveThatFailsSaysWhy)
     umount(small.fn_str());
     EXPECT_EQ(shown.message, "SaveXML error\n" + full + ": No space left on device");
     EXPECT_EQ(frame->GetFileName(), "");
+}
+
+TEST_F(FileMessages, OpeningFromAFolderWithoutAccessShowsOneBoxOurs)
+{
+    const wxString folder = ScratchPath("no-access");
+    ASSERT_TRUE(wxFileName::Mkdir(folder));
+    const wxString path = folder + "/notes.xml";
+    WriteFileBytes(path, "<ARVr><secret/></ARVr>");
+
+    // The native chooser, confirmed as a user would; the folder is shut just
+    // before, when the chooser has already found the file.
+    ShownForReal<wxFileDialog> real;
+    CapturedLog log;
+    std::unique_ptr<WithoutFileOverride> user;
+    wxFileDialog* shown = nullptr;
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (shown && shown->IsModal())
+            shown->EndModal(wxID_CANCEL);
+    });
+    guard.StartOnce(20000);
+    bool confirmed = false;
+    DialogDriver boxes([&](wxFileDialog* dialog) {
+        // The toolkit's own modal loop enters the hooks a second time.
+        if (shown)
+            return;
+        shown = dialog;
+        WaitFor([&] { return dialog->IsShownOnScreen(); });
+        dialog->SetPath(path);
+        WaitFor([&] { return dialog->GetPath() == path; });
+        ASSERT_EQ(dialog->GetPath(), path);
+        ASSERT_EQ(chmod(folder.fn_str(), 0), 0);
+        user = std::make_unique<WithoutFileOverride>();
+        ASSERT_TRUE(user->IsOk());
+        confirmed = true;
+        gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_ACCEPT);
+    });
+    Command(wxID_OPEN);
+    user.reset();
+    guard.Stop();
+    chmod(folder.fn_str(), 0755);
+
+    ASSERT_TRUE(confirmed);
+    EXPECT_EQ(log.Errors(), std::vector<wxString>());
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "The file cannot be opened.\n" + path + ": Permission denied");
 }

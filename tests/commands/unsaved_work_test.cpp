@@ -336,10 +336,11 @@ TEST_F(UnsavedWork, ADamagedFileIsReportedAndNotOverwrittenBySave)
     EXPECT_EQ(asked, "Save document");
     EXPECT_EQ(ReadFileBytes(damaged), original);
 
-    // A well-formed file from elsewhere is no damaged one: it opens without a word.
+    // A well-formed file from elsewhere that holds only notes is no damaged
+    // one: it opens without a word.
     wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_YES),
-                  ExpectFile(DataPath("foreign-root.xml"), 0));
-    EXPECT_EQ(frame->GetFileName(), DataPath("foreign-root.xml"));
+                  ExpectFile(DataPath("indented.xml"), 0));
+    EXPECT_EQ(frame->GetFileName(), DataPath("indented.xml"));
 }
 
 TEST_F(UnsavedWork, CharactersAFileCannotHoldAreReportedAndGoneFromTheNoteToo)

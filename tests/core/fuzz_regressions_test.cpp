@@ -42,6 +42,8 @@ TEST_F(FuzzRegression, KeptInputsLoadAsExpectedAndSurviveTheRoundTrip)
         ASSERT_EQ(Raised([&] { core->SaveXML(Path("saved"), Root(), input.fileType); }), nullptr);
         core->NewDocument();
         ASSERT_EQ(Load(Path("saved")), nullptr);
+        EXPECT_EQ(core->GetForeignContent(), 0u);
+        EXPECT_FALSE(core->WasDamaged());
         EXPECT_EQ(round_trip::FirstDifference(first, round_trip::Snapshot(*tree)), "");
     }
 }

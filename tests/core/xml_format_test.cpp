@@ -263,6 +263,8 @@ TEST_F(NotesFile, ForeignFileIsWrappedWhenSavedAgain)
 TEST_F(NotesFile, TruncatedGzipLoadsTheNodesBeforeTheCut)
 {
     ASSERT_EQ(Load(DataFile("truncated.xml.gz")), nullptr);
+    EXPECT_TRUE(core->WasDamaged());
+    EXPECT_EQ(core->GetLoadProblem(), "The compressed data of this file is damaged or cut short.");
     const size_t count = tree->GetChildrenCount(Root(), false);
     EXPECT_GT(count, 500u);
     EXPECT_LT(count, 1000u);
@@ -277,7 +279,8 @@ TEST_F(NotesFile, TruncatedGzipLoadsTheNodesBeforeTheCut)
 
 TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
 {
-    // The library's words first, then the file and what the system says of it.
+    // Plain words first (the library's, for XML it could not read), then the
+    // file and what the system says of it.
     struct Case
     {
         std::string path;
@@ -287,14 +290,16 @@ TEST_F(NotesFile, UnreadableFileLeavesTheTreeAsItWas)
     const std::string locked = Path("locked.xml");
     WriteFileBytes(locked, "<ARVr><secret/></ARVr>");
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-    const std::string cantLoad = "failed to load external entity \"";
+    const std::string compressed = "The compressed data of this file is damaged or cut short.\n";
     const Case cases[] = {
-        {missing, cantLoad + missing + "\"\n" + missing + ": No such file or directory"},
-        {locked, cantLoad + locked + "\"\n" + locked + ": Permission denied"},
+        {missing, "The file does not exist.\n" + missing + ": No such file or directory"},
+        {locked, "The file cannot be opened.\n" + locked + ": Permission denied"},
         {std::string(ARVELO_TEST_DATA),
-         "Document is empty\n" + std::string(ARVELO_TEST_DATA) + ": Is a directory"},
+         "The file cannot be opened.\n" + std::string(ARVELO_TEST_DATA) + ": Is a directory"},
         {DataFile("empty.xml"),
          "Document is empty\n" + DataFile("empty.xml") + ", line 1, column 1"},
+        {DataFile("cut-short.xml.gz"), compressed + DataFile("cut-short.xml.gz")},
+        {DataFile("damaged-data.xml.gz"), compressed + DataFile("damaged-data.xml.gz")},
     };
     for (const Case& c : cases)
     {

@@ -232,6 +232,9 @@ protected:
             SCOPED_TRACE(what + " saved with type " + std::to_string(type));
             auto error = Load(Path(names[type]));
             EXPECT_EQ(error, nullptr) << (error ? Utf8(error->GetMessage()) : "");
+            // A file of ours holds nothing that a Save would drop.
+            EXPECT_EQ(core->GetForeignContent(), 0u);
+            EXPECT_FALSE(core->WasDamaged());
             ExpectSame(expected, Snapshot(false));
         }
         return bytes;

@@ -15,6 +15,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
+#include <zlib.h>
 
 #include "core/quiet_library_errors.h"
 #include "core/xml_text.h"
@@ -90,6 +91,29 @@ inline bool UnpacksWithinBounds(const char* path)
     }
     xmlFreeParserInputBuffer(input);
     return within;
+}
+
+// A file that starts as gzip and that zlib cannot unpack to its end: the
+// reader then speaks of the compression, not of the XML.
+inline bool IsDamagedGzip(const char* path)
+{
+    struct stat info;
+    gzFile file = stat(path, &info) == 0 && S_ISREG(info.st_mode) ? gzopen(path, "rb") : nullptr;
+    if (!file)
+        return false;
+    const bool gzip = gzdirect(file) == 0;
+    const std::uint64_t limit =
+        std::max<std::uint64_t>(16 * 1024 * 1024, 256 * static_cast<std::uint64_t>(info.st_size));
+    std::vector<char> chunk(128 * 1024);
+    std::uint64_t total = 0;
+    int count = 0;
+    while (gzip && total <= limit &&
+           (count = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0)
+        total += static_cast<std::uint64_t>(count);
+    int error = Z_OK;
+    gzerror(file, &error);
+    gzclose(file);
+    return gzip && total <= limit && (count < 0 || error != Z_OK);
 }
 
 struct Item
@@ -219,7 +243,9 @@ inline Result Read(const std::string& path)
     if (bomb)
         result.message = "Compressed file unpacks to more than 256 times its size";
     else if (!root)
-        result.message = detail::LastErrorText();
+        result.message = detail::IsDamagedGzip(path.c_str())
+                             ? "The compressed data of this file is damaged or cut short."
+                             : detail::LastErrorText();
     else
     {
         result.loaded = true;

@@ -129,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tree->Clear();
     if (!Load(core, SavedPath, &message))
         Fail("a saved file could not be read back", message);
+    // Otherwise Open would refuse to bind the document to a file of our own.
+    if (core->GetForeignContent() != 0 || core->WasDamaged())
+        Fail("a saved file reads as holding more than notes",
+             "flags " + std::to_string(core->GetForeignContent()));
     const std::string difference = round_trip::FirstDifference(first, round_trip::Snapshot(*tree));
     if (!difference.empty())
         Fail("the round trip changed the tree", difference);
