@@ -220,8 +220,11 @@ void MeasureSelection(ArveloMainFrame* frame, const wxString& name, const wxStri
         aways.push_back(Seconds([&] { Select(frame, other); }));
     }
     double styled = MedianOf([&] { return BaselineShowStyledText(largeNote, frame); });
+    double quiet = MedianOf([&] { return BaselineShowStyledTextQuietly(largeNote, frame); });
     double native = MedianOf([&] { return BaselineShowText(largeNote, frame); });
     Row(name, ("select onto " + size + " note").c_str(), Median(ontos), styled);
+    Row(name, ("select onto " + size + " note, against no change notices").c_str(), Median(ontos),
+        quiet);
     Row(name, ("select away from " + size + " note").c_str(), Median(aways), styled);
     Row(name, ("native text control alone, " + size + " note").c_str(), native, styled);
 }

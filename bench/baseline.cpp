@@ -180,6 +180,15 @@ double BaselineShowText(const wxString& text, wxWindow* parent)
                   text);
 }
 
+double BaselineShowStyledTextQuietly(const wxString& text, wxWindow* parent)
+{
+    auto* control =
+        new wxStyledTextCtrl(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize());
+    control->SetModEventMask(0);
+    control->SetUndoCollection(false);
+    return ShowIn(control, text);
+}
+
 double BaselineShowStyledText(const wxString& text, wxWindow* parent)
 {
     return ShowIn(

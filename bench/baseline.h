@@ -35,3 +35,7 @@ double BaselineShowText(const wxString& text, wxWindow* parent);
 /// Seconds for a styled text control with its default settings to take and
 /// show a text: the component the note editor is built on, alone.
 double BaselineShowStyledText(const wxString& text, wxWindow* parent);
+/// The same with no undo history and the component's notices of changes
+/// turned off, which the toolkit fills with a copy of the whole text: the
+/// fastest it shows a text.
+double BaselineShowStyledTextQuietly(const wxString& text, wxWindow* parent);

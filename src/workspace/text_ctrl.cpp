@@ -99,7 +99,12 @@ void ArveloTextCtrl::ShowUtf8(const char* text)
     {
         EventsSuppressor quiet(this);
         SetUndoCollection(false);
+        // The toolkit copies the whole text into a wxString for each notice
+        // of a change: most of the time a large note took to show.
+        const int noticed = GetModEventMask();
+        SetModEventMask(0);
         SetTextRaw(text);
+        SetModEventMask(noticed);
         SetUndoCollection(true);
     }
     EmptyUndoBuffer();
