@@ -200,6 +200,35 @@ void LongestRecoveryPause(ArveloMainFrame* frame, double& withCopy, double& with
     without = Median(plain);
 }
 
+// Moving onto a node with a large note and away from it again, against the
+// bare components showing the same text: the styled text control the editor
+// is built on, and the native text control for comparison.
+void MeasureSelection(ArveloMainFrame* frame, const wxString& name, const wxString& label,
+                      const std::string& size)
+{
+    ArveloTreeCtrl* tree = frame->GetTree();
+    wxTreeItemId large = TopLevelNamed(tree, label);
+    if (!large.IsOk())
+        return;
+    wxTreeItemId other = SmallNoteBeside(tree, large);
+    wxString largeNote = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(large))->GetNote();
+    Select(frame, other);
+    std::vector<double> ontos, aways;
+    for (int i = 0; i < Repeats; ++i)
+    {
+        ontos.push_back(Seconds([&] { Select(frame, large); }));
+        aways.push_back(Seconds([&] { Select(frame, other); }));
+    }
+    double styled = MedianOf([&] { return BaselineShowStyledText(largeNote, frame); });
+    double quiet = MedianOf([&] { return BaselineShowStyledTextQuietly(largeNote, frame); });
+    double native = MedianOf([&] { return BaselineShowText(largeNote, frame); });
+    Row(name, ("select onto " + size + " note").c_str(), Median(ontos), styled);
+    Row(name, ("select onto " + size + " note, against no change notices").c_str(), Median(ontos),
+        quiet);
+    Row(name, ("select away from " + size + " note").c_str(), Median(aways), styled);
+    Row(name, ("native text control alone, " + size + " note").c_str(), native, styled);
+}
+
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 {
     const wxString name = wxFileName(path).GetFullName();
@@ -216,8 +245,9 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     std::vector<BaselineNode> nodes = FlattenDocument(path);
     for (int type : {0, 1})
     {
-        double save = MedianOf(
-            [&] { return SecondsQuiet([&] { core->SaveDocument(target, tree->GetRootItem(), type); }); });
+        double save = MedianOf([&] {
+            return SecondsQuiet([&] { core->SaveDocument(target, tree->GetRootItem(), type); });
+        });
         double saveBase = MedianOf([&] { return BaselineSave(nodes, target, type == 1); });
         Row(name, type ? "save gzip" : "save plain", save, saveBase);
     }
@@ -231,30 +261,16 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
             frame->ProcessWindowEvent(command);
         });
     });
-    double infoBase = MedianOf([&] { return Seconds([&] { tree->GetChildrenCount(biggest, true); }); });
+    double infoBase =
+        MedianOf([&] { return Seconds([&] { tree->GetChildrenCount(biggest, true); }); });
     Row(name, "node info", info, infoBase);
 
-    wxTreeItemId large = TopLevelNamed(tree, "n1000000000");
-    wxTreeItemId other = SmallNoteBeside(tree, large);
-    wxString largeNote = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(large))->GetNote();
-    Select(frame, other);
-    double onto = 0, away = 0;
-    {
-        std::vector<double> ontos, aways;
-        for (int i = 0; i < Repeats; ++i)
-        {
-            ontos.push_back(Seconds([&] { Select(frame, large); }));
-            aways.push_back(Seconds([&] { Select(frame, other); }));
-        }
-        onto = Median(ontos);
-        away = Median(aways);
-    }
-    double showBase = MedianOf([&] { return BaselineShowText(largeNote, frame); });
-    Row(name, "select onto 1 MB note", onto, showBase);
-    Row(name, "select away from 1 MB note", away, showBase);
+    MeasureSelection(frame, name, "n1000000000", "1 MB");
+    // The generator names it in the ARVn form: its number is a multiple of 7.
+    MeasureSelection(frame, name, "note 1000000001", "5 MB");
 
     // Typing into an ordinary note of the document, unsaved.
-    Select(frame, other);
+    Select(frame, SmallNoteBeside(tree, TopLevelNamed(tree, "n1000000000")));
     const wxString copyTarget = wxFileName::CreateTempFileName("arvelo-bench-copy");
     double pause = 0, typing = 0;
     LongestRecoveryPause(frame, pause, typing);

@@ -5,6 +5,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
 #include <wx/app.h>
+#include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -17,7 +18,8 @@ double Since(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-const int ParseOptions = XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+const int ParseOptions =
+    XML_PARSE_RECOVER | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
 
 std::string Utf8(const xmlChar* text)
 {
@@ -156,10 +158,10 @@ double BaselineSave(const std::vector<BaselineNode>& nodes, const wxString& targ
     return Since(start);
 }
 
-double BaselineShowText(const wxString& text, wxWindow* parent)
+namespace
 {
-    auto* control = new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                   parent->GetClientSize(), wxTE_MULTILINE | wxTE_RICH);
+template <typename Control> double ShowIn(Control* control, const wxString& text)
+{
     wxTheApp->Yield(true);
     auto start = Clock::now();
     control->SetValue(text);
@@ -168,4 +170,27 @@ double BaselineShowText(const wxString& text, wxWindow* parent)
     double seconds = Since(start);
     control->Destroy();
     return seconds;
+}
+} // namespace
+
+double BaselineShowText(const wxString& text, wxWindow* parent)
+{
+    return ShowIn(new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                 parent->GetClientSize(), wxTE_MULTILINE | wxTE_RICH),
+                  text);
+}
+
+double BaselineShowStyledTextQuietly(const wxString& text, wxWindow* parent)
+{
+    auto* control =
+        new wxStyledTextCtrl(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize());
+    control->SetModEventMask(0);
+    control->SetUndoCollection(false);
+    return ShowIn(control, text);
+}
+
+double BaselineShowStyledText(const wxString& text, wxWindow* parent)
+{
+    return ShowIn(
+        new wxStyledTextCtrl(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()), text);
 }

@@ -30,5 +30,12 @@ double BaselineStream(const wxString& path);
 double BaselineClear(const wxString& path, wxWindow* parent);
 /// Seconds for the text writer to write the nodes from memory.
 double BaselineSave(const std::vector<BaselineNode>& nodes, const wxString& target, bool gzip);
-/// Seconds for a plain text control to take and show a text.
+/// Seconds for the toolkit's native text control to take and show a text.
 double BaselineShowText(const wxString& text, wxWindow* parent);
+/// Seconds for a styled text control with its default settings to take and
+/// show a text: the component the note editor is built on, alone.
+double BaselineShowStyledText(const wxString& text, wxWindow* parent);
+/// The same with no undo history and the component's notices of changes
+/// turned off, which the toolkit fills with a copy of the whole text: the
+/// fastest it shows a text.
+double BaselineShowStyledTextQuietly(const wxString& text, wxWindow* parent);

@@ -9,7 +9,7 @@
 
 Every document also holds a top-level node "n1000000000" whose note is 1 MB,
 for measuring how the selection moves onto and away from a large note
-(bignote.xml's 5 MB note is "n1000000001").
+(bignote.xml's 5 MB note is "note 1000000001", in the ARVn form).
 """
 import argparse
 import os

@@ -10,10 +10,13 @@ GOALS = {
     "save plain": 1.5,
     "save gzip": 1.5,
     "select away from 1 MB note": 1.0,
+    "select onto 5 MB note": 1.2,
 }
 # Goals in seconds rather than as a ratio to the baseline.
 ABSOLUTE_GOALS = {
     "recovery copy longest pause": 0.050,
+    "select onto 1 MB note": 0.060,
+    "select onto 5 MB note": 0.200,
 }
 # Where a document has a goal of its own.
 DOCUMENT_GOALS = {("big.xml", "load"): 1.0, ("medium.xml", "load"): 1.0}
@@ -67,7 +70,8 @@ def main():
         ratio = program / baseline
         goal = DOCUMENT_GOALS.get((doc, op), GOALS.get(op, ""))
         if op in ABSOLUTE_GOALS:
-            goal = "%.3f s" % ABSOLUTE_GOALS[op]
+            absolute = "%.3f s" % ABSOLUTE_GOALS[op]
+            goal = "%s and %s" % (goal, absolute) if goal else absolute
         print("| %s | %s | %.4f s | %.4f s | %.2f | %s |" % (doc, op, program, baseline, ratio, goal))
 
 

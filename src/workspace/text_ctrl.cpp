@@ -1,27 +1,42 @@
 #include "workspace/text_ctrl.h"
 
-#include <gtk/gtk.h>
+#include <wx/settings.h>
 
 #include "core/exception.h"
+#include "core/note_text.h"
 
 namespace
 {
-// Native editors keep their text off the frame; flush against the sash it is
-// hard to read and to select from.
+// Text flush against the sash is hard to read and to select from.
 constexpr int InnerMargin = 4;
+
+wxColour SystemColour(wxSystemColour which)
+{
+    return wxSystemSettings::GetColour(which);
+}
 } // namespace
 
+wxBEGIN_EVENT_TABLE(ArveloTextCtrl, wxStyledTextCtrl)
+    EVT_STC_CHANGE(ArveloTextCtrl::Id, ArveloTextCtrl::OnChange)
+    EVT_SYS_COLOUR_CHANGED(ArveloTextCtrl::OnSystemColoursChanged)
+wxEND_EVENT_TABLE()
+
 ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
-    : wxTextCtrl(parent, Id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                 wxTE_MULTILINE | wxTE_PROCESS_TAB | wxTE_RICH | wxTE_AUTO_URL | wxWANTS_CHARS)
+    : wxStyledTextCtrl(parent, Id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS),
+      m_markedDirty(false)
 {
-    SetFont(wxFontInfo(10).Family(wxFONTFAMILY_MODERN));
-    // The toolkit's margins reach only single-line fields on GTK.
-    auto* view = GTK_TEXT_VIEW(GetConnectWidget());
-    gtk_text_view_set_left_margin(view, InnerMargin);
-    gtk_text_view_set_right_margin(view, InnerMargin);
-    gtk_text_view_set_top_margin(view, InnerMargin);
-    gtk_text_view_set_bottom_margin(view, InnerMargin);
+    const wxFont font(wxFontInfo(10).Family(wxFONTFAMILY_MODERN));
+    SetFont(font);
+    StyleSetFont(wxSTC_STYLE_DEFAULT, font);
+    // Notes are plain text: no symbol margin, and no sideways scrolling.
+    for (int margin = 0; margin <= wxSTC_MAX_MARGIN; ++margin)
+        SetMarginWidth(margin, 0);
+    SetMargins(InnerMargin, InnerMargin);
+    SetWrapMode(wxSTC_WRAP_WORD);
+    SetUseHorizontalScrollBar(false);
+    FollowSystemColours();
+    // The empty editor starts with nothing to undo.
+    EmptyUndoBuffer();
 }
 
 ArveloTextCtrl::~ArveloTextCtrl() = default;
@@ -30,4 +45,91 @@ void ArveloTextCtrl::CheckNotEmpty() const
 {
     if (GetLastPosition() <= 0)
         throw new ArveloException("Empty note!", ArveloException::Information);
+}
+
+void ArveloTextCtrl::ShowNote(const NoteText& note)
+{
+    if (note.IsLatin1())
+        ShowUtf8(note.Utf8().c_str());
+    else
+        ShowUtf8(note.CStr());
+}
+
+void ArveloTextCtrl::SetInsertionPoint(long pos)
+{
+    GotoPos(static_cast<int>(pos == -1 ? GetLastPosition() : pos));
+}
+
+void ArveloTextCtrl::Clear()
+{
+    SetValue(wxString());
+}
+
+bool ArveloTextCtrl::IsModified() const
+{
+    return m_markedDirty || GetModify();
+}
+
+void ArveloTextCtrl::MarkDirty()
+{
+    m_markedDirty = true;
+}
+
+void ArveloTextCtrl::DiscardEdits()
+{
+    m_markedDirty = false;
+    SetSavePoint();
+}
+
+void ArveloTextCtrl::DoSetValue(const wxString& value, int flags)
+{
+    if (flags & SetValue_SelectionOnly)
+    {
+        ReplaceSelection(value);
+        return;
+    }
+    ShowUtf8(value.utf8_str());
+    if (flags & SetValue_SendEvent)
+        SendTextUpdatedEvent();
+}
+
+void ArveloTextCtrl::ShowUtf8(const char* text)
+{
+    // Showing a note is no edit: nothing to take back, nothing to save.
+    {
+        EventsSuppressor quiet(this);
+        SetUndoCollection(false);
+        // The toolkit copies the whole text into a wxString for each notice
+        // of a change: most of the time a large note took to show.
+        const int noticed = GetModEventMask();
+        SetModEventMask(0);
+        SetTextRaw(text);
+        SetModEventMask(noticed);
+        SetUndoCollection(true);
+    }
+    EmptyUndoBuffer();
+    DiscardEdits();
+}
+
+void ArveloTextCtrl::FollowSystemColours()
+{
+    // The component draws in colours of its own unless given the desktop's.
+    StyleSetForeground(wxSTC_STYLE_DEFAULT, SystemColour(wxSYS_COLOUR_WINDOWTEXT));
+    StyleSetBackground(wxSTC_STYLE_DEFAULT, SystemColour(wxSYS_COLOUR_WINDOW));
+    StyleClearAll();
+    SetSelForeground(true, SystemColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+    SetSelBackground(true, SystemColour(wxSYS_COLOUR_HIGHLIGHT));
+    SetCaretForeground(SystemColour(wxSYS_COLOUR_WINDOWTEXT));
+}
+
+void ArveloTextCtrl::OnChange(wxStyledTextEvent& event)
+{
+    event.Skip();
+    SendTextUpdatedEventIfAllowed();
+}
+
+void ArveloTextCtrl::OnSystemColoursChanged(wxSysColourChangedEvent& event)
+{
+    event.Skip();
+    FollowSystemColours();
 }

@@ -180,17 +180,10 @@ bool ArveloTreeCtrl::IsVisibleName(const wxString& name)
 void ArveloTreeCtrl::ShowNoteOf(const wxTreeItemId& item)
 {
     auto* data = IsNode(item) ? dynamic_cast<ArveloTreeItemData*>(GetItemData(item)) : nullptr;
-    ShowInEditor(data ? data->GetNote() : wxString());
+    m_editor->ShowNote(data ? data->GetNoteText() : NoteText());
     // Text typed with no node selected would belong to no note and be lost
     // at the next selection; the editor takes typing only for a node.
     m_editor->Enable(IsNode(item));
-}
-
-void ArveloTreeCtrl::ShowInEditor(const wxString& note)
-{
-    m_editor->SetValue(note);
-    // A note just shown is unedited; the GTK control keeps its old flag otherwise.
-    m_editor->DiscardEdits();
 }
 
 void ArveloTreeCtrl::OnEndLabelEdit(wxTreeEvent& event)

@@ -80,7 +80,6 @@ private:
     void ShowNoteOf(const wxTreeItemId& item);
     bool HasPendingOpenImages(const wxTreeItemId& item) const;
     void BuildImageList();
-    void ShowInEditor(const wxString& note);
 
     ArveloTextCtrl* m_editor;
     wxImageList* m_imageList;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <wx/frame.h>
+#include <wx/uiaction.h>
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
@@ -245,30 +246,56 @@ TEST_F(NoteEditor, CheckNotEmptyCountsAnyCharacter)
     }
 }
 
-TEST_F(NoteEditor, IsAFixedPitchTenPointMultiLineEditorThatKeepsTabs)
+TEST_F(NoteEditor, IsAFixedPitchTenPointPlainTextEditorThatWrapsAndKeepsTabs)
 {
     EXPECT_EQ(editor->GetId(), 1502);
-    for (long flag : {wxTE_MULTILINE, wxTE_PROCESS_TAB, wxTE_RICH, wxTE_AUTO_URL, wxWANTS_CHARS})
-        EXPECT_TRUE(editor->HasFlag(flag)) << "style flag " << flag;
-    EXPECT_FALSE(editor->HasFlag(wxHSCROLL));
+    EXPECT_TRUE(editor->HasFlag(wxWANTS_CHARS));
+    EXPECT_EQ(editor->GetWrapMode(), wxSTC_WRAP_WORD);
+    EXPECT_FALSE(editor->GetUseHorizontalScrollBar());
+    // No line numbers, symbols or folding beside the text.
+    for (int margin = 0; margin <= wxSTC_MAX_MARGIN; ++margin)
+        EXPECT_EQ(editor->GetMarginWidth(margin), 0) << "margin " << margin;
     wxFont font = editor->GetFont();
     EXPECT_EQ(font.GetPointSize(), 10);
     EXPECT_TRUE(font.IsFixedWidth());
     EXPECT_EQ(font.GetStyle(), wxFONTSTYLE_NORMAL);
     EXPECT_EQ(font.GetWeight(), wxFONTWEIGHT_NORMAL);
     EXPECT_FALSE(font.GetUnderlined());
+    // The text itself is drawn in that font, whatever it holds.
+    for (int style : {wxSTC_STYLE_DEFAULT, 0})
+    {
+        EXPECT_EQ(editor->StyleGetSize(style), 10) << "style " << style;
+        EXPECT_EQ(editor->StyleGetFaceName(style), font.GetFaceName()) << "style " << style;
+        EXPECT_FALSE(editor->StyleGetBold(style)) << "style " << style;
+    }
+
+    Select(tree->AddNode(tree->GetRootItem(), "node", false));
+    editor->SetFocus();
+    wxUIActionSimulator keyboard;
+    keyboard.Char('a');
+    keyboard.Char(WXK_TAB);
+    keyboard.Char('b');
+    PumpEvents();
+    EXPECT_EQ(editor->GetValue(), "a\tb");
+    EXPECT_EQ(wxWindow::FindFocus(), editor);
 }
 
-TEST_F(NoteEditor, TextKeepsASmallMarginFromTheFrame)
+TEST_F(NoteEditor, TextKeepsASmallMarginFromTheSides)
 {
     editor->ChangeValue("first line\nsecond line");
     PumpEvents();
-    // The first character sits a few pixels in from the editor's left and top.
-    const wxPoint first = editor->PositionToCoords(0);
+    // The component has no margin above the first line; at the sides it has.
+    const wxPoint first = editor->PointFromPosition(0);
     EXPECT_GE(first.x, 4);
-    EXPECT_GE(first.y, 4);
     EXPECT_LT(first.x, 20);
-    EXPECT_LT(first.y, 20);
+    // A long line wraps clear of the right side.
+    editor->ChangeValue(wxString('x', 2000));
+    PumpEvents();
+    const int width = editor->GetClientSize().x;
+    const int charWidth = editor->TextWidth(wxSTC_STYLE_DEFAULT, "x");
+    for (int position = 0; position < 2000 && editor->PointFromPosition(position).y == first.y;
+         ++position)
+        EXPECT_LE(editor->PointFromPosition(position).x + charWidth, width - 4) << position;
 }
 
 TEST_F(NoteEditor, SplitViewHoldsTreeLeftAndEditorRight)
