@@ -190,8 +190,7 @@ void ArveloTreeCtrl::ShowInEditor(const wxString& note)
 
 void ArveloTreeCtrl::OnEndLabelEdit(wxTreeEvent& event)
 {
-    // The label is the node's name in the file: a new one is a change to save.
-    if (!event.IsEditCancelled() && event.GetLabel() != GetItemText(event.GetItem()))
-        m_modified = true;
+    // Whether a new name is a change to save is told by the main window,
+    // which hears of the edit after the tree.
     event.Skip();
 }
