@@ -232,6 +232,7 @@ void ArveloRecovery::OfferCopies()
         ArveloRecoveryStore::Orphan orphan;
         ArveloRecoveryCopy header;
     };
+    m_store.RemoveOldDeclined();
     std::vector<Found> found;
     for (ArveloRecoveryStore::Orphan& orphan : m_store.ClaimOrphans())
     {
@@ -249,7 +250,7 @@ void ArveloRecovery::OfferCopies()
     {
         if (!Ask(candidate.header))
         {
-            m_store.Remove(candidate.orphan);
+            m_store.Decline(candidate.orphan);
             continue;
         }
         ArveloRecoveryCopy copy;

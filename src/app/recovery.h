@@ -31,7 +31,7 @@ public:
 
     /// Asks about each copy left by a program that is gone, newest first,
     /// until one is taken. Yes makes it the document, modified and bound to
-    /// its file; No removes it; a damaged copy is reported and put aside.
+    /// its file; No keeps it aside for a while; a damaged copy is reported and put aside.
     void OfferCopies();
     /// The changes were saved or dropped: the copy goes.
     void Forget();

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <wx/datetime.h>
+#include <wx/filename.h>
 #include <wx/uiaction.h>
 
 #include "app/main_frame.h"
@@ -271,20 +274,53 @@ TEST_F(Recovery, CopyOfANewDocumentComesBackWithoutAFile)
     EXPECT_EQ(frame->GetFileName(), "");
 }
 
-TEST_F(Recovery, NoRemovesTheCopyAndLeavesAnEmptyDocument)
+TEST_F(Recovery, NoKeepsTheCopyAsideAndLeavesAnEmptyDocument)
 {
     Open(FixtureCopy("refused.xml"));
     EditLikeAUser(frame, "refused");
     DestroyFrameKeepingCopy();
     ASSERT_EQ(Copies().size(), 1u);
+    const std::string bytes = ReadFileBytes(Copies()[0]);
     wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_NO));
     EXPECT_EQ(tree->GetCount(), 0u);
     EXPECT_FALSE(tree->m_modified);
     EXPECT_EQ(frame->GetFileName(), "");
     EXPECT_TRUE(Copies().empty());
-    // Nothing is offered again.
+    const std::vector<wxString> declined = RecoveryFiles(".declined");
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(declined[0]), bytes);
+    EXPECT_EQ(Mode(declined[0]), 0600);
+    // Nothing is offered again, and the declined copy stays.
     DestroyFrameKeepingCopy();
     StartFrame();
+    EXPECT_EQ(RecoveryFiles(".declined"), declined);
+}
+
+TEST_F(Recovery, DeclinedCopiesGoAtAStartFourteenDaysLater)
+{
+    DestroyFrame();
+    struct Case
+    {
+        const char* name;
+        int daysOld;
+        bool stays;
+    };
+    const Case cases[] = {{"1-a.declined", 0, true},
+                          {"2-b.declined", 13, true},
+                          {"3-c.declined", 15, false},
+                          {"4-d.damaged", 400, true}};
+    ASSERT_TRUE(wxFileName::Mkdir(RecoveryFolder(), 0700, wxPATH_MKDIR_FULL));
+    for (const Case& c : cases)
+    {
+        const wxString path = RecoveryFolder() + "/" + c.name;
+        WriteFileBytes(path, "a copy");
+        const time_t when = std::time(nullptr) - c.daysOld * 24 * 3600;
+        const struct timeval times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimes(path.fn_str(), times), 0);
+    }
+    StartFrame();
+    for (const Case& c : cases)
+        EXPECT_EQ(wxFileExists(RecoveryFolder() + "/" + c.name), c.stays) << c.name;
 }
 
 TEST_F(Recovery, SavingOrDroppingTheChangesRemovesTheCopy)
