@@ -152,6 +152,7 @@ void ArveloMainFrame::Build()
     BuildToolBar();
 
     HoldContentUntilSized();
+    KeepPlaceWhenMapped();
 
     m_core->Attach(m_menu, m_tree, m_editor);
     m_core->AddListener(this);
@@ -212,7 +213,22 @@ void OnWindowAllocated(GtkWidget* window, GdkRectangle* allocation, gpointer con
                                          content);
     g_idle_add(ShowContent, g_object_ref(content));
 }
+
+gboolean OnWindowMapped(GtkWidget* window, GdkEvent* WXUNUSED(event), gpointer frame)
+{
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnWindowMapped), frame);
+    const wxPoint place = static_cast<ArveloMainFrame*>(frame)->GetStartupGeometry().GetPosition();
+    gtk_window_move(GTK_WINDOW(window), place.x, place.y);
+    return FALSE;
+}
 } // namespace
+
+void ArveloMainFrame::KeepPlaceWhenMapped()
+{
+    // Under a window manager the window came up at 0, 0 whatever place was
+    // stored: the place is asked for again once the window is up.
+    g_signal_connect(GetHandle(), "map-event", G_CALLBACK(OnWindowMapped), this);
+}
 
 void ArveloMainFrame::HoldContentUntilSized()
 {

@@ -90,6 +90,7 @@ private:
     /// True when Save may write: the file is as last seen, or the user says so.
     bool ConfirmOverwriteChanged();
     void HoldContentUntilSized();
+    void KeepPlaceWhenMapped();
     /// Loads a file as the document; false, with the failure reported, when it could not.
     bool OpenDocument(const wxString& path, int fileType);
 
