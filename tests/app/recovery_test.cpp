@@ -281,6 +281,10 @@ TEST_F(Recovery, NoKeepsTheCopyAsideAndLeavesAnEmptyDocument)
     DestroyFrameKeepingCopy();
     ASSERT_EQ(Copies().size(), 1u);
     const std::string bytes = ReadFileBytes(Copies()[0]);
+    // Written long ago: its 14 days count from the answer all the same.
+    const time_t longAgo = std::time(nullptr) - 20 * 24 * 3600;
+    const struct timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
+    ASSERT_EQ(utimes(Copies()[0].fn_str(), times), 0);
     wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_NO));
     EXPECT_EQ(tree->GetCount(), 0u);
     EXPECT_FALSE(tree->m_modified);
@@ -290,7 +294,7 @@ TEST_F(Recovery, NoKeepsTheCopyAsideAndLeavesAnEmptyDocument)
     ASSERT_EQ(declined.size(), 1u);
     EXPECT_EQ(ReadFileBytes(declined[0]), bytes);
     EXPECT_EQ(Mode(declined[0]), 0600);
-    // Nothing is offered again, and the declined copy stays.
+    // Nothing is offered again, and the declined copy stays over the next start.
     DestroyFrameKeepingCopy();
     StartFrame();
     EXPECT_EQ(RecoveryFiles(".declined"), declined);
