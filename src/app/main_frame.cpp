@@ -7,6 +7,7 @@
 #include <wx/cmndata.h>
 #include <wx/config.h>
 #include <wx/display.h>
+#include <wx/filename.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -44,6 +45,8 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_MENU(ArveloMainFrame::ID_EXPORT_NOTE, ArveloMainFrame::OnExportNote)
     EVT_MENU(wxID_ABOUT, ArveloMainFrame::OnAbout)
     EVT_CLOSE(ArveloMainFrame::OnCloseWindow)
+    EVT_TEXT(ArveloTextCtrl::Id, ArveloMainFrame::OnNoteEdited)
+    EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloMainFrame::OnLabelEdited)
 wxEND_EVENT_TABLE()
 
 namespace
@@ -104,9 +107,9 @@ wxPoint OnSomeDisplay(const wxRect& window)
 ArveloMainFrame::ArveloMainFrame(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "frame"),
-      m_menu(nullptr), m_editor(nullptr), m_tree(nullptr), m_toolBar(nullptr), m_statusBar(nullptr),
-      m_fileType(FileTypePlain), m_posX(DefaultGeometry::X), m_posY(DefaultGeometry::Y),
-      m_dimX(DefaultGeometry::Width), m_dimY(DefaultGeometry::Height)
+      m_appTitle(title), m_menu(nullptr), m_editor(nullptr), m_tree(nullptr), m_toolBar(nullptr),
+      m_statusBar(nullptr), m_fileType(FileTypePlain), m_posX(DefaultGeometry::X),
+      m_posY(DefaultGeometry::Y), m_dimX(DefaultGeometry::Width), m_dimY(DefaultGeometry::Height)
 {
     ReportFailure(this, [this] { Build(); });
 }
@@ -150,8 +153,10 @@ void ArveloMainFrame::Build()
     BuildToolBar();
 
     HoldContentUntilSized();
+    KeepPlaceWhenMapped();
 
     m_core->Attach(m_menu, m_tree, m_editor);
+    m_core->AddListener(this);
     m_core->NewDocument();
     m_recovery = std::make_unique<ArveloRecovery>(this);
 
@@ -209,7 +214,22 @@ void OnWindowAllocated(GtkWidget* window, GdkRectangle* allocation, gpointer con
                                          content);
     g_idle_add(ShowContent, g_object_ref(content));
 }
+
+gboolean OnWindowMapped(GtkWidget* window, GdkEvent* WXUNUSED(event), gpointer frame)
+{
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnWindowMapped), frame);
+    const wxPoint place = static_cast<ArveloMainFrame*>(frame)->GetStartupGeometry().GetPosition();
+    gtk_window_move(GTK_WINDOW(window), place.x, place.y);
+    return FALSE;
+}
 } // namespace
+
+void ArveloMainFrame::KeepPlaceWhenMapped()
+{
+    // Under a window manager the window came up at 0, 0 whatever place was
+    // stored: the place is asked for again once the window is up.
+    g_signal_connect(GetHandle(), "map-event", G_CALLBACK(OnWindowMapped), this);
+}
 
 void ArveloMainFrame::HoldContentUntilSized()
 {
@@ -232,6 +252,49 @@ ArveloMainFrame::~ArveloMainFrame()
         m_core->SaveWindowSettings(m_posX, m_posY, m_dimX, m_dimY);
     if (wxConfigBase* config = wxConfigBase::Get(false))
         config->Flush();
+}
+
+void ArveloMainFrame::OnDocumentChanged(ArveloChange WXUNUSED(change))
+{
+    UpdateTitle();
+}
+
+void ArveloMainFrame::OnModifiedChanged()
+{
+    UpdateTitle();
+}
+
+void ArveloMainFrame::UpdateTitle()
+{
+    const bool modified = m_core->IsModified();
+    wxString title = m_appTitle;
+    // A new document that holds nothing yet has no name worth showing.
+    if (!m_fileName.empty() || modified)
+    {
+        const wxString name =
+            m_fileName.empty() ? wxString("Untitled") : wxFileName(m_fileName).GetFullName();
+        title = (modified ? "*" : "") + name + wxString::FromUTF8(" \xE2\x80\x94 ") + m_appTitle;
+    }
+    if (GetTitle() != title)
+        SetTitle(title);
+}
+
+void ArveloMainFrame::OnNoteEdited(wxCommandEvent& event)
+{
+    event.Skip();
+    // The editor tells of a note being shown as well; only an edit marks it.
+    if (m_editor && m_editor->IsModified())
+        m_core->DocumentChanged(ArveloChange::NoteText);
+}
+
+void ArveloMainFrame::OnLabelEdited(wxTreeEvent& event)
+{
+    event.Skip();
+    // Heard after the tree, which may have refused the name; the tree takes
+    // the label only once this returns.
+    if (!event.IsEditCancelled() && event.IsAllowed() &&
+        event.GetLabel() != m_tree->GetItemText(event.GetItem()))
+        m_core->DocumentChanged(ArveloChange::Tree);
 }
 
 void ArveloMainFrame::OnExit(wxCommandEvent& WXUNUSED(event))

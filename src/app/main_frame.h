@@ -4,11 +4,13 @@
 
 #include <wx/frame.h>
 
+#include "core/document_listener.h"
 #include "core/file_identity.h"
 
 class wxPrintData;
 class wxStatusBar;
 class wxToolBar;
+class wxTreeEvent;
 class ArveloCore;
 class ArveloMenu;
 class ArveloRecovery;
@@ -17,7 +19,7 @@ class ArveloTreeCtrl;
 
 /// The main window: builds and owns the user interface and the document,
 /// receives every command and decides whether the program may close.
-class ArveloMainFrame : public wxFrame
+class ArveloMainFrame : public wxFrame, public ArveloDocumentListener
 {
 public:
     enum
@@ -54,6 +56,9 @@ public:
     const wxString& GetWildcard() const { return m_wildcard; }
     wxRect GetStartupGeometry() const { return wxRect(m_posX, m_posY, m_dimX, m_dimY); }
 
+    void OnDocumentChanged(ArveloChange change) override;
+    void OnModifiedChanged() override;
+
     void OnCloseWindow(wxCloseEvent& event);
     void OnExit(wxCommandEvent& event);
 
@@ -78,15 +83,22 @@ public:
 private:
     void Build();
     void BuildToolBar();
+    /// The file's name and a mark for unsaved changes, as desktop programs show them.
+    void UpdateTitle();
+    void OnNoteEdited(wxCommandEvent& event);
+    void OnLabelEdited(wxTreeEvent& event);
     /// The document now matches its file, or is new: remembers the file's
     /// identity and drops the recovery copy.
     void InStepWithFile(const ArveloFileIdentity& identity);
     /// True when Save may write: the file is as last seen, or the user says so.
     bool ConfirmOverwriteChanged();
     void HoldContentUntilSized();
+    void KeepPlaceWhenMapped();
     /// Loads a file as the document; false, with the failure reported, when it could not.
     bool OpenDocument(const wxString& path, int fileType);
 
+    // The program's name, which the title always ends with.
+    wxString m_appTitle;
     ArveloMenu* m_menu;
     ArveloTextCtrl* m_editor;
     ArveloTreeCtrl* m_tree;

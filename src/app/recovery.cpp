@@ -44,11 +44,7 @@ ArveloRecovery::ArveloRecovery(ArveloMainFrame* frame)
     : m_frame(frame), m_timer(this), m_tick(DefaultTick), m_hasCopy(false), m_failuresSeen(0),
       m_failureShown(false)
 {
-    // Every change the user makes arrives as one of these; a command is seen
-    // before it runs, which is early enough since the copy comes later.
-    frame->GetEditor()->Bind(wxEVT_TEXT, &ArveloRecovery::OnChange, this);
-    frame->GetTree()->Bind(wxEVT_TREE_END_LABEL_EDIT, &ArveloRecovery::OnChange, this);
-    frame->Bind(wxEVT_MENU, &ArveloRecovery::OnChange, this);
+    frame->GetCore()->AddListener(this);
     Bind(wxEVT_TIMER, &ArveloRecovery::OnTick, this);
 }
 
@@ -56,9 +52,7 @@ ArveloRecovery::~ArveloRecovery()
 {
     StopTaking();
     m_timer.Stop();
-    m_frame->GetEditor()->Unbind(wxEVT_TEXT, &ArveloRecovery::OnChange, this);
-    m_frame->GetTree()->Unbind(wxEVT_TREE_END_LABEL_EDIT, &ArveloRecovery::OnChange, this);
-    m_frame->Unbind(wxEVT_MENU, &ArveloRecovery::OnChange, this);
+    m_frame->GetCore()->RemoveListener(this);
 }
 
 void ArveloRecovery::SetDelays(Clock::duration quiet, Clock::duration longest, Clock::duration tick)
@@ -71,15 +65,26 @@ void ArveloRecovery::SetDelays(Clock::duration quiet, Clock::duration longest, C
 
 bool ArveloRecovery::IsModified() const
 {
-    return m_frame->GetTree()->m_modified || m_frame->GetEditor()->IsModified();
+    return m_frame->GetCore()->IsModified();
 }
 
-void ArveloRecovery::OnChange(wxEvent& event)
+void ArveloRecovery::OnDocumentChanged(ArveloChange change)
+{
+    // Typing changes only the editor, whose text a snapshot takes last.
+    if (change != ArveloChange::NoteText)
+        StopTaking();
+    Changed();
+}
+
+void ArveloRecovery::OnTreeShaken(wxEvent& event)
 {
     event.Skip();
-    // Typing changes only the editor, whose text a snapshot takes last.
-    if (event.GetEventType() != wxEVT_TEXT)
-        StopTaking();
+    StopTaking();
+    Changed();
+}
+
+void ArveloRecovery::Changed()
+{
     m_schedule.Changed(Clock::now());
     if (!m_timer.IsRunning())
         m_timer.Start(Milliseconds(m_tick));
@@ -91,8 +96,8 @@ void ArveloRecovery::StartCopy()
     m_schedule.Clear();
     m_taker = std::make_unique<ArveloDocumentSnapshot::Taker>(m_frame->GetTree());
     // Whatever may change the tree under the slices ends the snapshot.
-    m_frame->GetTree()->Bind(wxEVT_TREE_SEL_CHANGING, &ArveloRecovery::OnChange, this);
-    m_frame->GetTree()->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloRecovery::OnChange, this);
+    m_frame->GetTree()->Bind(wxEVT_TREE_SEL_CHANGING, &ArveloRecovery::OnTreeShaken, this);
+    m_frame->GetTree()->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloRecovery::OnTreeShaken, this);
     m_timer.Start(MillisecondsBetweenSlices);
 }
 
@@ -101,8 +106,8 @@ void ArveloRecovery::StopTaking()
     if (!m_taker)
         return;
     m_taker.reset();
-    m_frame->GetTree()->Unbind(wxEVT_TREE_SEL_CHANGING, &ArveloRecovery::OnChange, this);
-    m_frame->GetTree()->Unbind(wxEVT_TREE_DELETE_ITEM, &ArveloRecovery::OnChange, this);
+    m_frame->GetTree()->Unbind(wxEVT_TREE_SEL_CHANGING, &ArveloRecovery::OnTreeShaken, this);
+    m_frame->GetTree()->Unbind(wxEVT_TREE_DELETE_ITEM, &ArveloRecovery::OnTreeShaken, this);
     m_timer.Start(Milliseconds(m_tick));
 }
 
@@ -183,9 +188,7 @@ void ArveloRecovery::CheckWriter()
 // up from a timer would take the keys the user is typing.
 void ArveloRecovery::Failed()
 {
-    m_schedule.Changed(Clock::now());
-    if (!m_timer.IsRunning())
-        m_timer.Start(Milliseconds(m_tick));
+    Changed();
     if (m_failureShown)
         return;
     m_failureShown = true;
@@ -229,6 +232,7 @@ void ArveloRecovery::OfferCopies()
         ArveloRecoveryStore::Orphan orphan;
         ArveloRecoveryCopy header;
     };
+    m_store.RemoveOldDeclined();
     std::vector<Found> found;
     for (ArveloRecoveryStore::Orphan& orphan : m_store.ClaimOrphans())
     {
@@ -246,7 +250,7 @@ void ArveloRecovery::OfferCopies()
     {
         if (!Ask(candidate.header))
         {
-            m_store.Remove(candidate.orphan);
+            m_store.Decline(candidate.orphan);
             continue;
         }
         ArveloRecoveryCopy copy;

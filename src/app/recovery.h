@@ -5,6 +5,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include "core/document_listener.h"
 #include "core/document_snapshot.h"
 #include "core/recovery_schedule.h"
 #include "core/recovery_store.h"
@@ -16,18 +17,21 @@ class ArveloRecoveryCopy;
 /// Keeps a recovery copy of the main window's document while it has unsaved
 /// changes, and offers the copies of programs that ended without saving
 /// when the next one starts.
-class ArveloRecovery : public wxEvtHandler
+class ArveloRecovery : public wxEvtHandler, public ArveloDocumentListener
 {
 public:
     using Clock = ArveloRecoverySchedule::Clock;
 
-    /// Watches the frame's editor, tree and commands; the frame outlives this.
+    /// Hears of the changes from the frame's document core; the frame outlives this.
     explicit ArveloRecovery(ArveloMainFrame* frame);
     ~ArveloRecovery() override;
 
+    /// A copy follows every change after the pause, whatever was under way.
+    void OnDocumentChanged(ArveloChange change) override;
+
     /// Asks about each copy left by a program that is gone, newest first,
     /// until one is taken. Yes makes it the document, modified and bound to
-    /// its file; No removes it; a damaged copy is reported and put aside.
+    /// its file; No keeps it aside for a while; a damaged copy is reported and put aside.
     void OfferCopies();
     /// The changes were saved or dropped: the copy goes.
     void Forget();
@@ -41,6 +45,8 @@ public:
     /// the changes does.
     void StartCopy();
     bool IsTakingSnapshot() const { return m_taker != nullptr; }
+    /// A copy is due or under way: the timer runs.
+    bool IsAwake() const { return m_timer.IsRunning(); }
     /// The longest one slice of a snapshot has taken since the last call.
     Clock::duration TakeLongestSlice();
     /// Returns once the copy handed to the writer is on disk or has failed.
@@ -50,7 +56,8 @@ public:
     const ArveloRecoveryStore& GetStore() const { return m_store; }
 
 private:
-    void OnChange(wxEvent& event);
+    void OnTreeShaken(wxEvent& event);
+    void Changed();
     void OnTick(wxTimerEvent& event);
     bool IsModified() const;
     void StopTaking();

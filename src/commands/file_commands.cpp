@@ -109,12 +109,14 @@ void ArveloMainFrame::BindToFile(const wxString& fileName, int fileType,
     m_fileName = fileName;
     m_fileType = fileType;
     m_fileIdentity = identity;
+    UpdateTitle();
 }
 
 void ArveloMainFrame::InStepWithFile(const ArveloFileIdentity& identity)
 {
     m_fileIdentity = identity;
     m_recovery->Forget();
+    UpdateTitle();
 }
 
 bool ArveloMainFrame::ConfirmOverwriteChanged()

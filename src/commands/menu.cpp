@@ -144,11 +144,13 @@ wxMenu* ArveloMenu::NewMenu(const char* suffix)
 
 int ArveloMenu::AddHistoryFile(const wxString& fileName)
 {
-    if (RemoveHistoryFile(fileName, false) != 0)
+    if (fileName.empty())
         return -1;
+    DropFromHistory(fileName);
     m_history.Add(fileName);
     if (m_history.GetCount() > MaxHistory)
         m_history.RemoveAt(0);
+    StoreHistory();
     return 0;
 }
 
@@ -161,12 +163,30 @@ int ArveloMenu::RemoveHistoryFile(const wxString& fileName, bool update)
 {
     if (fileName.empty())
         return -1;
-    for (int found = m_history.Index(fileName, true); found != wxNOT_FOUND;
-         found = m_history.Index(fileName, true))
-        m_history.RemoveAt(found);
+    if (DropFromHistory(fileName))
+        StoreHistory();
     if (update && UpdateHistoryMenu() < 0)
         return -2;
     return 0;
+}
+
+bool ArveloMenu::DropFromHistory(const wxString& fileName)
+{
+    bool dropped = false;
+    for (int found = m_history.Index(fileName, true); found != wxNOT_FOUND;
+         found = m_history.Index(fileName, true))
+    {
+        m_history.RemoveAt(found);
+        dropped = true;
+    }
+    return dropped;
+}
+
+void ArveloMenu::StoreHistory()
+{
+    // On disk at once: a crash must not take the list with it.
+    if (SaveHistory() == 0)
+        m_config->Flush();
 }
 
 int ArveloMenu::UpdateHistoryMenu()

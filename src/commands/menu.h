@@ -14,9 +14,11 @@ public:
     ArveloMenu();
     ~ArveloMenu() override;
 
+    /// Puts the file last in the list, stored at once; -1 for an empty name.
     int AddHistoryFile(const wxString& fileName);
     /// The entry at index, or an empty string past the end of the list.
     wxString GetHistoryFile(unsigned int index) const;
+    /// Drops every entry of the file, stored at once; -1 for an empty name.
     int RemoveHistoryFile(const wxString& fileName, bool update);
     int UpdateHistoryMenu();
     int LoadHistory();
@@ -27,6 +29,8 @@ public:
 
 private:
     wxMenu* NewMenu(const char* suffix);
+    bool DropFromHistory(const wxString& fileName);
+    void StoreHistory();
 
     wxMenu* m_fileMenu;
     wxMenu* m_editMenu;

@@ -41,7 +41,7 @@ void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
             throw new ArveloException("Invalid node name", ArveloException::Information);
         m_tree->AddNode(current, name, false);
         m_tree->Refresh();
-        m_core->SetModified(true);
+        m_core->DocumentChanged(ArveloChange::Tree);
     });
 }
 
@@ -64,7 +64,7 @@ void ArveloMainFrame::OnDeleteNode(wxCommandEvent& WXUNUSED(event))
         {
             m_tree->DeleteNode(current);
         }
-        m_core->SetModified(true);
+        m_core->DocumentChanged(ArveloChange::Tree);
     });
 }
 
@@ -77,7 +77,7 @@ void ArveloMainFrame::OnSortChildren(wxCommandEvent& WXUNUSED(event))
         m_tree->SortChildren(parent);
         // A new order is what Save writes next.
         if (ChildrenOf(m_tree, parent) != before)
-            m_core->SetModified(true);
+            m_core->DocumentChanged(ArveloChange::Tree);
         SetStatusText("<SortChildren> ", 0);
     });
 }

@@ -71,6 +71,7 @@ void ArveloCore::NewDocument()
     m_treeCtrl->Clear();
     m_treeCtrl->AddRoot("ARVr");
     m_treeCtrl->m_modified = false;
+    TellModifiedChanged();
 }
 
 int ArveloCore::LoadDocument(const wxString& fileName)
@@ -121,7 +122,7 @@ void ArveloCore::ReportDropped()
 
 bool ArveloCore::ConfirmDiscard()
 {
-    if (!m_treeCtrl->m_modified && !m_editor->IsModified())
+    if (!IsModified())
         return true;
     wxMessageDialog dialog(m_parent,
                            "Document modified.\nAre you sure you want to continue without saving?",
@@ -135,4 +136,40 @@ void ArveloCore::SetModified(bool flag)
     m_treeCtrl->m_modified = flag;
     if (!flag)
         m_editor->DiscardEdits();
+    TellModifiedChanged();
+}
+
+bool ArveloCore::IsModified() const
+{
+    return m_treeCtrl->m_modified || m_editor->IsModified();
+}
+
+void ArveloCore::DocumentChanged(ArveloChange change)
+{
+    // An edit of the note marks the editor; the tree's flag follows only
+    // once the note moves into its node.
+    if (change == ArveloChange::NoteText)
+        m_editor->MarkDirty();
+    else
+        m_treeCtrl->m_modified = true;
+    for (ArveloDocumentListener* listener : m_listeners)
+        listener->OnDocumentChanged(change);
+}
+
+void ArveloCore::TellModifiedChanged()
+{
+    for (ArveloDocumentListener* listener : m_listeners)
+        listener->OnModifiedChanged();
+}
+
+void ArveloCore::AddListener(ArveloDocumentListener* listener)
+{
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void ArveloCore::RemoveListener(ArveloDocumentListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener),
+                      m_listeners.end());
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "core/document_listener.h"
 #include "core/xml_core.h"
 
 class wxConfigBase;
@@ -22,7 +25,8 @@ public:
     int SaveWindowSettings(int x, int y, int width, int height);
     /// Reads the geometry, defaults where absent; -1 (targets untouched) without a store.
     int LoadWindowSettings(int* x, int* y, int* width, int* height);
-    /// Empties tree and editor and clears the modified flags; never asks, never throws.
+    /// Empties tree and editor and clears the modified flags; never asks, never
+    /// throws. Listeners hear of the new state.
     void NewDocument();
     /// Replaces tree and editor with the file's document and enters the file in
     /// the recent list. The modified flags and the status text are the caller's.
@@ -39,18 +43,31 @@ public:
     /// True when the document may be dropped: unmodified, or the user answered
     /// Yes to the question (any other answer keeps it). Changes nothing.
     bool ConfirmDiscard();
-    /// Sets the tree's flag; clearing it also clears the editor's.
+    /// Sets the tree's flag; clearing it also clears the editor's. Listeners
+    /// hear of the new state, but not of a change: that is DocumentChanged.
     void SetModified(bool flag);
+    /// The tree's flag or the editor's.
+    bool IsModified() const;
+
+    /// Every change the user makes to the document comes through here: it
+    /// marks the document modified and tells every listener, so that no kind
+    /// of change can slip past the title, the recovery copy or the history.
+    void DocumentChanged(ArveloChange change);
+    /// The listener (not owned) hears from now on until removed.
+    void AddListener(ArveloDocumentListener* listener);
+    void RemoveListener(ArveloDocumentListener* listener);
 
 private:
     /// How many of the nodes that lost characters a save names.
     static constexpr std::size_t MaxNamedNodes = 5;
 
     void ReportDropped();
+    void TellModifiedChanged();
 
     ArveloMenu* m_menu;
     ArveloTreeCtrl* m_treeCtrl;
     ArveloTextCtrl* m_editor;
     wxFrame* m_parent;
     wxConfigBase* m_config;
+    std::vector<ArveloDocumentListener*> m_listeners;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -18,6 +19,7 @@ namespace
 const char* const CopySuffix = ".recovery";
 const char* const LockSuffix = ".lock";
 const char* const AsideSuffix = ".damaged";
+const char* const DeclinedSuffix = ".declined";
 constexpr int MaxSlotTries = 100;
 
 bool EndsWith(const std::string& text, const std::string& suffix)
@@ -226,12 +228,45 @@ void ArveloRecoveryStore::Remove(Orphan& orphan)
 
 std::string ArveloRecoveryStore::SetAside(Orphan& orphan)
 {
+    return MoveAside(orphan, AsideSuffix);
+}
+
+std::string ArveloRecoveryStore::Decline(Orphan& orphan)
+{
+    const std::string declined = MoveAside(orphan, DeclinedSuffix);
+    // Its days are counted from the answer, not from when it was written.
+    if (!declined.empty())
+        utimensat(AT_FDCWD, declined.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
+    return declined;
+}
+
+std::string ArveloRecoveryStore::MoveAside(Orphan& orphan, const char* suffix)
+{
     if (orphan.m_lock < 0)
         return "";
-    const std::string aside = PathOf(orphan.m_id, AsideSuffix);
+    const std::string aside = PathOf(orphan.m_id, suffix);
     const bool moved = rename(orphan.m_path.c_str(), aside.c_str()) == 0;
     orphan.Release();
     return moved ? aside : std::string();
+}
+
+void ArveloRecoveryStore::RemoveOldDeclined()
+{
+    DIR* dir = opendir(m_folder.c_str());
+    if (!dir)
+        return;
+    const std::time_t oldest =
+        std::time(nullptr) - std::chrono::duration_cast<std::chrono::seconds>(KeepDeclined).count();
+    while (const dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        struct stat info;
+        const std::string path = m_folder + "/" + name;
+        if (EndsWith(name, DeclinedSuffix) && lstat(path.c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && info.st_mtime < oldest)
+            unlink(path.c_str());
+    }
+    closedir(dir);
 }
 
 ArveloRecoveryStore::Orphan::Orphan(std::string folder, std::string id, int lock)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,19 @@ public:
     /// Renames the orphan so that it is never offered again; its new path,
     /// empty when it could not be moved.
     std::string SetAside(Orphan& orphan);
+    /// Keeps a copy the user turned down as "<id>.declined", never offered
+    /// again, its time set to now; its new path, empty when it could not be moved.
+    std::string Decline(Orphan& orphan);
+    /// Removes the declined copies whose time lies further back than KeepDeclined.
+    void RemoveOldDeclined();
+
+    /// How long a declined copy stays: a slip of the keyboard must not lose the work.
+    static constexpr std::chrono::hours KeepDeclined{24 * 14};
 
 private:
     std::string PathOf(const std::string& id, const char* suffix) const;
     bool TakeSlot();
+    std::string MoveAside(Orphan& orphan, const char* suffix);
 
     std::string m_folder;
     std::string m_id;

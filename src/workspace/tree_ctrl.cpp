@@ -190,12 +190,11 @@ void ArveloTreeCtrl::OnEndLabelEdit(wxTreeEvent& event)
 {
     if (!event.IsEditCancelled() && !IsVisibleName(event.GetLabel()))
     {
-        // The node keeps its old name.
+        // The node keeps its old name; the main window never hears of it.
         event.Veto();
         return;
     }
-    // The label is the node's name in the file: a new one is a change to save.
-    if (!event.IsEditCancelled() && event.GetLabel() != GetItemText(event.GetItem()))
-        m_modified = true;
+    // Whether a new name is a change to save is told by the main window,
+    // which hears of the edit after the tree.
     event.Skip();
 }

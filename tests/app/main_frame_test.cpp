@@ -11,6 +11,7 @@
 #include "core/document_core.h"
 #include "support/expectations.h"
 #include "support/frame_fixture.h"
+#include "support/scratch.h"
 #include "support/test_app.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -110,6 +111,55 @@ TEST_F(MainFrame, ToolbarHoldsFiveToolsWithTheirHelpTexts)
         wxBitmap image = tool->GetNormalBitmap();
         EXPECT_EQ(image.GetWidth(), 16);
         EXPECT_EQ(image.GetHeight(), 15);
+    }
+}
+
+TEST_F(MainFrame, TitleNamesTheFileAndMarksUnsavedChanges)
+{
+    const wxString path = ScratchPath("notes.xml");
+    const wxString name = "inserted";
+    const wxString dash = wxString::FromUTF8(" \xE2\x80\x94 ");
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        wxString title;
+    };
+    const Step steps[] = {
+        {"a new document", [] {}, "Arvelo"},
+        {"a node inserted into it",
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE),
+                           ExpectTextEntry(wxID_OK, &name));
+         },
+         "*Untitled" + dash + "Arvelo"},
+        {"saved as", [&] { wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(path, 0)); },
+         "notes.xml" + dash + "Arvelo"},
+        {"typed into",
+         [&] {
+             Select(tree->GetFirstVisibleItem());
+             Type("words");
+         },
+         "*notes.xml" + dash + "Arvelo"},
+        {"saved", [&] { Command(wxID_SAVE); }, "notes.xml" + dash + "Arvelo"},
+        {"a new one after all", [&] { Command(wxID_NEW); }, "Arvelo"},
+        {"opened", [&] { wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0)); },
+         "notes.xml" + dash + "Arvelo"},
+        {"sorted", [&] { Command(ArveloMainFrame::ID_SORT_CHILDREN); },
+         "notes.xml" + dash + "Arvelo"},
+        {"its node deleted",
+         [&] {
+             Select(tree->GetFirstVisibleItem());
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES));
+         },
+         "*notes.xml" + dash + "Arvelo"},
+        {"dropped for a new one",
+         [&] { wxTEST_DIALOG(Command(wxID_NEW), ExpectMessage(wxID_YES)); }, "Arvelo"},
+    };
+    for (const Step& step : steps)
+    {
+        step.act();
+        EXPECT_EQ(frame->GetTitle(), step.title) << step.what;
     }
 }
 

@@ -7,9 +7,6 @@
 #include <string>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -24,39 +21,12 @@
 #include "support/frame_fixture.h"
 #include "support/scratch.h"
 #include "support/test_app.h"
+#include "support/window_manager.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
-extern char** environ;
-
 namespace
 {
-bool WindowManagerRuns()
-{
-    return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") ==
-           0;
-}
-
-/// Starts the window manager on this test's display; 0 when it does not come up.
-pid_t StartWindowManager()
-{
-    pid_t pid = 0;
-    char program[] = "openbox";
-    char option[] = "--sm-disable";
-    char* argv[] = {program, option, nullptr};
-    // Holding none of this process's pipes, it cannot keep a reader waiting.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    const int started = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0)
-        return 0;
-    for (int i = 0; i < 100 && !WindowManagerRuns(); ++i)
-        usleep(50000);
-    return WindowManagerRuns() ? pid : 0;
-}
-
 int answered = 0;
 
 // Answers every dialog that shows as a user would close it.
@@ -158,8 +128,7 @@ void RunEverything()
 
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);
-    kill(manager, SIGTERM);
-    waitpid(manager, nullptr, 0);
+    StopWindowManager(manager);
     const std::string complaints = Complaints(ReadFileBytes(capture));
     // About, Preferences, Node info, Insert node, Delete node, Open, Save as,
     // Save sub tree, Export note, Print setup, Print and its "Print canceled",

@@ -42,9 +42,10 @@ inline void EditLikeAUser(ArveloMainFrame* frame, const wxString& label)
     tree->SelectItem(FindNode(tree, "second"));
     wxTheApp->Yield(true);
     ArveloTextCtrl* editor = frame->GetEditor();
+    // Marked first, as a key press marks it before the text is told.
+    editor->MarkDirty();
     editor->SetInsertionPointEnd();
     editor->WriteText("\ntyped by " + label);
-    editor->MarkDirty();
 }
 
 /// One line per node in the tree's order: depth, label and note ("-" for none).

@@ -258,10 +258,13 @@ TEST_F(RecoveryAcrossPrograms, TwoProgramsKeepTheirOwnCopies)
     EXPECT_FALSE(wxFileExists(firstCopy));
     EXPECT_TRUE(wxFileExists(secondCopy));
 
-    // The second ends normally, its changes dropped: nothing of it stays.
+    // The second ends normally, its changes dropped: nothing of it stays,
+    // only the first's copy, declined, kept aside.
     EXPECT_EQ(second.Exit(), 0);
     EXPECT_FALSE(wxFileExists(secondCopy));
-    EXPECT_TRUE(RecoveryFiles().empty());
+    wxString declined = firstCopy;
+    declined.Replace(".recovery", ".declined");
+    EXPECT_EQ(RecoveryFiles(), std::vector<wxString>{declined});
 }
 
 TEST_F(RecoveryAcrossPrograms, EndOfSessionSignalsKeepTheChangesFirst)

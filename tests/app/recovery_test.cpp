@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include <wx/datetime.h>
+#include <wx/filename.h>
+#include <wx/uiaction.h>
 
+#include "app/main_frame.h"
 #include "app/recovery.h"
 #include "app/recovery_edits.h"
 #include "core/recovery_copy.h"
@@ -16,6 +21,8 @@
 #include "support/frame_fixture.h"
 #include "support/scratch.h"
 #include "support/test_app.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
 
 namespace
 {
@@ -61,6 +68,16 @@ wxString Question(const wxString& name, std::int64_t time)
            wxDateTime(static_cast<time_t>(time)).FormatISOCombined(' ') + ".\nRecover them?";
 }
 
+/// The copy's document in the form of DumpDocument.
+wxString DumpCopy(const ArveloRecoveryCopy& copy)
+{
+    wxString dump;
+    for (const ArveloDocumentSnapshot::Node& node : copy.GetDocument().Nodes())
+        dump << node.depth << "|" << node.label << "|"
+             << (node.note ? wxString::FromUTF8(node.note->Utf8()) : wxString("-")) << "\n";
+    return dump;
+}
+
 std::int64_t CopyTime(const wxString& path)
 {
     ArveloRecoveryCopy header;
@@ -99,7 +116,8 @@ TEST_F(Recovery, ChangesAreKeptInAPrivateCopyAfterAShortPause)
     auto holdsTheTyping = [&] {
         return Copies().size() == 1 && copy.ReadFrom(Path(Copies()[0])) &&
                copy.GetDocument().Nodes().size() == 8 &&
-               copy.GetDocument().Nodes()[5].note->Utf8().find("typed by added") != std::string::npos;
+               copy.GetDocument().Nodes()[5].note->Utf8().find("typed by added") !=
+                   std::string::npos;
     };
     WaitFor(holdsTheTyping);
     ASSERT_TRUE(holdsTheTyping());
@@ -115,6 +133,85 @@ TEST_F(Recovery, ChangesAreKeptInAPrivateCopyAfterAShortPause)
     // The document itself is as the user left it.
     EXPECT_TRUE(editor->IsModified());
     EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(ARVELO_TEST_DATA "/recovery-notes.xml"));
+}
+
+// A row for every kind of change a user can make. Each dialog on the way
+// stays open until the copy's timer has nothing left to do, as it does
+// while the user reads it.
+TEST_F(Recovery, EveryKindOfChangeIsFollowedByACopyThatHoldsIt)
+{
+    frame->GetRecovery()->SetDelays(milliseconds(20), milliseconds(1000), milliseconds(10));
+    auto linger = [this](wxDialog*) {
+        EXPECT_TRUE(WaitFor([this] { return !frame->GetRecovery()->IsAwake(); }));
+    };
+    using Answer = ExpectDialog<wxMessageDialog>;
+    struct Case
+    {
+        const char* change;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"typing into a note",
+         [this] {
+             Select(FindNode(tree, "second"));
+             editor->SetFocus();
+             editor->SetInsertionPointEnd();
+             wxUIActionSimulator().Text(" typed");
+             EXPECT_TRUE(WaitFor([this] { return editor->GetValue().EndsWith(" typed"); }));
+         }},
+        {"renaming in place",
+         [this] {
+             const wxTreeItemId node = FindNode(tree, "second");
+             tree->EditLabel(node);
+             ASSERT_NE(tree->GetEditControl(), nullptr);
+             tree->GetEditControl()->SetValue("renamed");
+             AwaitedEvent<wxTreeEvent> ended(tree, wxEVT_TREE_END_LABEL_EDIT);
+             tree->EndEditLabel(node, false);
+             ended.Wait("the end of the label edit");
+         }},
+        {"inserting a node",
+         [&] {
+             Select(FindNode(tree, "second"));
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE),
+                           ExpectDialog<wxTextEntryDialog>(wxID_OK, [&](wxTextEntryDialog* dialog) {
+                               dialog->SetValue("inserted");
+                               linger(dialog);
+                           }));
+         }},
+        {"deleting a node",
+         [&] {
+             Select(FindNode(tree, "chapter"));
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), Answer(wxID_YES, linger));
+         }},
+        {"deleting everything through \"Use root node?\"",
+         [&] {
+             tree->UnselectAll();
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), Answer(wxID_YES, linger),
+                           Answer(wxID_YES, linger));
+         }},
+        {"sorting", [this] { Command(ArveloMainFrame::ID_SORT_CHILDREN); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        Open(FixtureCopy("changes.xml"));
+        const wxString before = DumpDocument(tree);
+        c.make();
+        tree->StoreNote(false);
+        const wxString changed = DumpDocument(tree);
+        ASSERT_NE(changed, before) << "nothing was changed";
+        ArveloRecoveryCopy copy;
+        auto holdsTheChange = [&] {
+            const std::vector<wxString> copies = Copies();
+            return copies.size() == 1 && copy.ReadFrom(Path(copies[0])) &&
+                   DumpCopy(copy) == changed;
+        };
+        WaitFor(holdsTheChange);
+        ASSERT_EQ(Copies().size(), 1u) << "no copy followed the change";
+        EXPECT_EQ(DumpCopy(copy), changed);
+        core->SetModified(false);
+        frame->GetRecovery()->Forget();
+    }
 }
 
 TEST_F(Recovery, ForcedCloseKeepsTheChangesAndTheNextStartBringsThemBack)
@@ -154,6 +251,7 @@ TEST_F(Recovery, ForcedCloseKeepsTheChangesAndTheNextStartBringsThemBack)
     EXPECT_EQ(frame->GetFileName(), path);
     EXPECT_EQ(frame->GetFileType(), 0);
     EXPECT_EQ(StatusText(), "<Recover> " + path);
+    EXPECT_EQ(frame->GetTitle(), "*forced.xml" + wxString::FromUTF8(" \xE2\x80\x94 ") + "Arvelo");
 
     Command(wxID_SAVE);
     EXPECT_EQ(StatusText(), "<Save> " + path);
@@ -176,20 +274,57 @@ TEST_F(Recovery, CopyOfANewDocumentComesBackWithoutAFile)
     EXPECT_EQ(frame->GetFileName(), "");
 }
 
-TEST_F(Recovery, NoRemovesTheCopyAndLeavesAnEmptyDocument)
+TEST_F(Recovery, NoKeepsTheCopyAsideAndLeavesAnEmptyDocument)
 {
     Open(FixtureCopy("refused.xml"));
     EditLikeAUser(frame, "refused");
     DestroyFrameKeepingCopy();
     ASSERT_EQ(Copies().size(), 1u);
+    const std::string bytes = ReadFileBytes(Copies()[0]);
+    // Written long ago: its 14 days count from the answer all the same.
+    const time_t longAgo = std::time(nullptr) - 20 * 24 * 3600;
+    const struct timeval times[2] = {{longAgo, 0}, {longAgo, 0}};
+    ASSERT_EQ(utimes(Copies()[0].fn_str(), times), 0);
     wxTEST_DIALOG(StartFrame(), ExpectMessage(wxID_NO));
     EXPECT_EQ(tree->GetCount(), 0u);
     EXPECT_FALSE(tree->m_modified);
     EXPECT_EQ(frame->GetFileName(), "");
     EXPECT_TRUE(Copies().empty());
-    // Nothing is offered again.
+    const std::vector<wxString> declined = RecoveryFiles(".declined");
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(declined[0]), bytes);
+    EXPECT_EQ(Mode(declined[0]), 0600);
+    // Nothing is offered again, and the declined copy stays over the next start.
     DestroyFrameKeepingCopy();
     StartFrame();
+    EXPECT_EQ(RecoveryFiles(".declined"), declined);
+}
+
+TEST_F(Recovery, DeclinedCopiesGoAtAStartFourteenDaysLater)
+{
+    DestroyFrame();
+    struct Case
+    {
+        const char* name;
+        int daysOld;
+        bool stays;
+    };
+    const Case cases[] = {{"1-a.declined", 0, true},
+                          {"2-b.declined", 13, true},
+                          {"3-c.declined", 15, false},
+                          {"4-d.damaged", 400, true}};
+    ASSERT_TRUE(wxFileName::Mkdir(RecoveryFolder(), 0700, wxPATH_MKDIR_FULL));
+    for (const Case& c : cases)
+    {
+        const wxString path = RecoveryFolder() + "/" + c.name;
+        WriteFileBytes(path, "a copy");
+        const time_t when = std::time(nullptr) - c.daysOld * 24 * 3600;
+        const struct timeval times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(utimes(path.fn_str(), times), 0);
+    }
+    StartFrame();
+    for (const Case& c : cases)
+        EXPECT_EQ(wxFileExists(RecoveryFolder() + "/" + c.name), c.stays) << c.name;
 }
 
 TEST_F(Recovery, SavingOrDroppingTheChangesRemovesTheCopy)

@@ -237,6 +237,51 @@ TEST_F(MenuBar, ListSurvivesARestartInOrder)
     EXPECT_EQ(menu->GetHistoryFile(2), "/r/c.xml");
 }
 
+// Read from the file on disk with the window still open: what a crash
+// would leave.
+TEST_F(MenuBar, ListIsOnDiskAsSoonAsItChanges)
+{
+    const wxString kept = ScratchPath("kept.xml");
+    const wxString gone = ScratchPath("gone.xml");
+    for (const wxString& path : {kept, gone})
+        WriteFileBytes(path, "<ARVr><node/></ARVr>");
+    auto onDisk = [](const wxString& key) {
+        const std::string settings = "\n" + ReadFileBytes(SettingsFilePath());
+        const std::string line = std::string(key.utf8_str()) + "=";
+        const std::size_t at = settings.find("\n" + line);
+        if (at == std::string::npos)
+            return std::string("(none)");
+        const std::size_t start = at + 1 + line.size();
+        return settings.substr(start, settings.find('\n', start) - start);
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        std::string first;
+        std::string second;
+    };
+    const std::string keptPath(kept.utf8_str()), gonePath(gone.utf8_str());
+    const Step steps[] = {
+        {"one file opened", [&] { wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(kept, 0)); },
+         keptPath, ""},
+        {"another opened", [&] { wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(gone, 0)); },
+         keptPath, gonePath},
+        {"the other gone when opened again",
+         [&] {
+             wxRemoveFile(gone);
+             wxTEST_DIALOG(Command(Recent(1)), ExpectMessage(wxID_OK));
+         },
+         keptPath, ""},
+    };
+    for (const Step& step : steps)
+    {
+        step.act();
+        EXPECT_EQ(onDisk("HistoryFile0"), step.first) << step.what;
+        EXPECT_EQ(onDisk("HistoryFile1"), step.second) << step.what;
+    }
+}
+
 TEST_F(MenuBar, HistoryIsStoredEvenWhenPreferencesAreNotSaved)
 {
     wxConfigBase::Get()->Write("savePrefsOnExit", 0);

@@ -1,0 +1,71 @@
+// Where the main window opens under a window manager, as a user runs it.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <wx/config.h>
+
+#include "app/main_frame.h"
+#include "support/event_wait.h"
+#include "support/test_app.h"
+#include "support/window_manager.h"
+
+namespace
+{
+/// The window with the manager's frame around it, as the screen shows it.
+wxRect OnScreen(wxWindow* window)
+{
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(window->GetHandle()), &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+/// Where the window's own content starts, inside the manager's frame.
+wxPoint ContentOrigin(wxWindow* window)
+{
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(window->GetHandle()), &x, &y);
+    return wxPoint(x, y);
+}
+
+void OpenAtTheStoredPlace(const wxPoint& stored)
+{
+    const pid_t manager = StartWindowManager();
+    if (!manager)
+    {
+        std::fprintf(stderr, "no window manager\n");
+        std::_Exit(2);
+    }
+    ResetSettings();
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write("posX", stored.x);
+    config->Write("posY", stored.y);
+    ArveloMainFrame* frame = GetTestApp().StartMainFrame();
+    if (frame)
+    {
+        // Once framed by the manager, and at the stored place unless it went elsewhere.
+        WaitFor([&] {
+            return gtk_widget_get_mapped(frame->GetHandle()) &&
+                   ContentOrigin(frame) != OnScreen(frame).GetPosition() &&
+                   OnScreen(frame).GetPosition() == stored;
+        });
+        const wxPoint shown = OnScreen(frame).GetPosition();
+        const wxPoint told = frame->GetPosition();
+        std::fprintf(stderr, "window at %d, %d, told %d, %d\n", shown.x, shown.y, told.x, told.y);
+    }
+    StopWindowManager(manager);
+    std::_Exit(frame ? 0 : 3);
+}
+} // namespace
+
+// What a close stores is what the window says of its position; the next
+// start must show it there, frame and all, and say the same.
+TEST(WindowPlace, StoredPositionHoldsUnderAWindowManager)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(OpenAtTheStoredPlace(wxPoint(50, 30)), ::testing::ExitedWithCode(0),
+                "window at 50, 30, told 50, 30\n");
+}
