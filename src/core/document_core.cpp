@@ -147,9 +147,13 @@ bool ArveloCore::IsModified() const
 void ArveloCore::DocumentChanged(ArveloChange change)
 {
     // An edit of the note marks the editor; the tree's flag follows only
-    // once the note moves into its node.
+    // once the note moves into its node. The editor's own history already
+    // counts typing, and a sticky mark would outlive undoing it.
     if (change == ArveloChange::NoteText)
-        m_editor->MarkDirty();
+    {
+        if (!m_editor->IsModified())
+            m_editor->MarkDirty();
+    }
     else
         m_treeCtrl->m_modified = true;
     for (ArveloDocumentListener* listener : m_listeners)

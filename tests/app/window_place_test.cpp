@@ -46,11 +46,12 @@ void OpenAtTheStoredPlace(const wxPoint& stored)
     ArveloMainFrame* frame = GetTestApp().StartMainFrame();
     if (frame)
     {
-        // Once framed by the manager, and at the stored place unless it went elsewhere.
+        // Once framed by the manager, and at the stored place unless it went
+        // elsewhere; the toolkit hears of the move a little after the screen shows it.
         WaitFor([&] {
             return gtk_widget_get_mapped(frame->GetHandle()) &&
                    ContentOrigin(frame) != OnScreen(frame).GetPosition() &&
-                   OnScreen(frame).GetPosition() == stored;
+                   OnScreen(frame).GetPosition() == stored && frame->GetPosition() == stored;
         });
         const wxPoint shown = OnScreen(frame).GetPosition();
         const wxPoint told = frame->GetPosition();
