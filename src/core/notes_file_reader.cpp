@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <new>
@@ -28,6 +27,7 @@
 
 #include "core/exception.h"
 #include "core/quiet_library_errors.h"
+#include "core/unpack_limit.h"
 #include "core/xml_text.h"
 
 namespace
@@ -106,15 +106,6 @@ struct FirstParseError
     wxString Described() const { return line > 0 ? text + " (" + Where() + ")" : text; }
 };
 
-// libxml2 unpacks a compressed file (gzip or xz) as it reads, without a
-// limit. What it has unpacked may stand for this many times what it has read
-// of the file so far, or for the floor when that is more. The writer's level
-// 1 packs nothing tighter than about 230 to 1, so every file it wrote loads
-// back; a bomb packs a thousand to one and more, and is stopped after the
-// floor, before its gigabytes reach memory.
-constexpr std::uint64_t MaxExpansion = 256;
-constexpr std::uint64_t ExpansionFloor = 16 * 1024 * 1024;
-
 // Why the system would not let the file be read; 0 when it would.
 int SystemRefusal(const char* path)
 {
@@ -139,12 +130,9 @@ bool IsDamagedGzip(const char* path)
     if (fd < 0)
         return false;
     unsigned char magic[2] = {};
-    struct stat info = {};
-    const bool gzip = fstat(fd, &info) == 0 && read(fd, magic, sizeof magic) == 2 &&
-                      magic[0] == 0x1f && magic[1] == 0x8b;
+    const bool gzip = read(fd, magic, sizeof magic) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
     close(fd);
-    const std::uint64_t bound =
-        std::max(ExpansionFloor, MaxExpansion * static_cast<std::uint64_t>(info.st_size));
+    const std::uint64_t bound = UnpackLimit::Bytes();
     gzFile file = gzip ? gzopen(path, "rb") : nullptr;
     if (!file)
         return false;
@@ -192,35 +180,9 @@ void DeclareEntityWithoutText(void* context, const xmlChar* name, int type, cons
     xmlSAX2EntityDecl(context, name, type, publicId, systemId, content ? noText : nullptr);
 }
 
-// libxml2's decompressor reads the file through a descriptor of its own; how
-// far it has read is that descriptor's position. -1 when it cannot be told
-// apart from another one open on the same file.
-int DescriptorReading(const struct stat& file)
-{
-    DIR* folder = opendir("/proc/self/fd");
-    if (!folder)
-        return -1;
-    int found = -1;
-    bool ambiguous = false;
-    while (const dirent* entry = readdir(folder))
-    {
-        char* end = nullptr;
-        const long descriptor = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || descriptor == dirfd(folder))
-            continue;
-        struct stat info;
-        if (fstat(static_cast<int>(descriptor), &info) != 0 || info.st_dev != file.st_dev ||
-            info.st_ino != file.st_ino)
-            continue;
-        ambiguous = found >= 0;
-        found = static_cast<int>(descriptor);
-    }
-    closedir(folder);
-    return ambiguous ? -1 : found;
-}
-
 /// Counts what a compressed file unpacks to while the parser reads it: the
-/// one unpacking there is. Once past the bound it reads nothing more.
+/// one unpacking there is. libxml2 sets it no limit; once past ours it reads
+/// nothing more.
 class UnpackMeter
 {
 public:
@@ -230,16 +192,11 @@ public:
 
     /// Steps in between the parser and libxml2's decompressor; a plain file
     /// is left alone. Must outlive the input.
-    void Attach(xmlParserInputBufferPtr input, const char* path)
+    void Attach(xmlParserInputBufferPtr input)
     {
-        struct stat info;
-        if (!input || input->compressed == 0 || !input->readcallback || stat(path, &info) != 0 ||
-            !S_ISREG(info.st_mode))
+        if (!input || input->compressed == 0 || !input->readcallback)
             return;
-        m_fileSize = static_cast<std::uint64_t>(info.st_size);
-        m_descriptor = DescriptorReading(info);
-        // Without the position, the whole file is the measure, as it is in the end.
-        m_raw = m_descriptor >= 0 ? 0 : m_fileSize;
+        m_limit = UnpackLimit::Bytes();
         m_read = input->readcallback;
         m_close = input->closecallback;
         m_context = input->context;
@@ -249,6 +206,7 @@ public:
     }
 
     bool Exceeded() const { return m_exceeded; }
+    std::uint64_t Limit() const { return m_limit; }
 
 private:
     static int Read(void* self, char* buffer, int length)
@@ -257,7 +215,7 @@ private:
         if (meter->m_exceeded)
             return -1;
         const int count = meter->m_read(meter->m_context, buffer, length);
-        if (count > 0 && !meter->Admit(static_cast<std::uint64_t>(count)))
+        if (count > 0 && (meter->m_unpacked += static_cast<std::uint64_t>(count)) > meter->m_limit)
         {
             meter->m_exceeded = true;
             return -1;
@@ -271,27 +229,10 @@ private:
         return meter->m_close ? meter->m_close(meter->m_context) : 0;
     }
 
-    bool Admit(std::uint64_t count)
-    {
-        m_unpacked += count;
-        if (m_unpacked <= Allowance())
-            return true;
-        if (m_descriptor >= 0)
-        {
-            const off_t position = lseek(m_descriptor, 0, SEEK_CUR);
-            m_raw = position >= 0 ? static_cast<std::uint64_t>(position) : m_fileSize;
-        }
-        return m_unpacked <= Allowance();
-    }
-
-    std::uint64_t Allowance() const { return std::max(ExpansionFloor, MaxExpansion * m_raw); }
-
     xmlInputReadCallback m_read = nullptr;
     xmlInputCloseCallback m_close = nullptr;
     void* m_context = nullptr;
-    int m_descriptor = -1;
-    std::uint64_t m_fileSize = 0;
-    std::uint64_t m_raw = 0;
+    std::uint64_t m_limit = 0;
     std::uint64_t m_unpacked = 0;
     bool m_exceeded = false;
 };
@@ -686,7 +627,7 @@ ParsedNotes ReadFile(const wxString& fileName)
             path.data() ? xmlLoadExternalEntity(path.data(), nullptr, context.get()) : nullptr;
         if (!input)
             ThrowNotLoaded(fileName, collector.FirstError());
-        meter.Attach(input->buf, path.data());
+        meter.Attach(input->buf);
         if (inputPush(context.get(), input) < 0)
             ThrowOutOfMemory();
         xmlCtxtUseOptions(context.get(), ParseOptions);
@@ -695,9 +636,7 @@ ParsedNotes ReadFile(const wxString& fileName)
         context->myDoc = nullptr;
         // Refused before the last run of text is kept: it may be the bomb itself.
         if (meter.Exceeded())
-            ThrowWarning(wxString::Format("Compressed file unpacks to more than %d times its size",
-                                          static_cast<int>(MaxExpansion)) +
-                         "\n" + fileName);
+            ThrowWarning(UnpackLimit::Refusal(meter.Limit()) + "\n" + fileName);
         collector.Finish();
         if (collector.Failed() || context->errNo == XML_ERR_NO_MEMORY)
             ThrowOutOfMemory();

@@ -16,8 +16,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "support/assumed_memory.h"
 #include "support/gzip.h"
 
+#include "core/notes_file_reader.h"
 #include "core/xml_file_fixture.h"
 #include "workspace/text_ctrl.h"
 
@@ -198,6 +200,28 @@ private:
     int m_fd;
     int m_port;
 };
+// The refusal of a compressed file that would unpack past the limit.
+std::string TooLarge(const std::string& limit)
+{
+    return "Compressed file would become more than " + limit +
+           " when unpacked: too large for the memory available\n";
+}
+
+// A diary's note, padded out with blank lines as some programs leave them:
+// long runs of one character are what gzip packs a thousand to one.
+std::string DayText()
+{
+    return "Fed the cat." + std::string(64 * 1024 - 36, '\n');
+}
+
+// Exactly 64 KiB of file: a mebibyte holds 16 of them.
+std::string DayNote()
+{
+    return "<ARVn name=\"Day\">" + DayText() + "</ARVn>";
+}
+
+const std::string LastNote = "<ARVn name=\"last\">the end</ARVn>";
+
 } // namespace
 
 class HostileFile : public XmlFileTest
@@ -356,6 +380,9 @@ TEST_F(HostileFile, InvalidUtf8IsReadByteByByteAsLatin1)
 
 TEST_F(HostileFile, CompressionBombIsRefusedBeforeParsing)
 {
+    // A small machine, where 16 MiB is all a file may unpack to: the bombs
+    // stop there, long before their gigabytes.
+    const AssumedMemory smallMachine(128 * MiB);
     const std::string declaration = "<?xml version=\"1.0\"?>\n";
     struct Case
     {
@@ -381,17 +408,14 @@ TEST_F(HostileFile, CompressionBombIsRefusedBeforeParsing)
         ASSERT_LT(bomb.size(), 4 * MiB);
         WriteFileBytes(Path("bomb.xml.gz"), bomb);
         MemoryWatch memory;
-        ExpectRefused(Path("bomb.xml.gz"),
-                      "Compressed file unpacks to more than 256 times its size\n" +
-                          Path("bomb.xml.gz"));
+        ExpectRefused(Path("bomb.xml.gz"), TooLarge("16.8 MB") + Path("bomb.xml.gz"));
         EXPECT_LT(memory.PeakGrowth(), 64 * MiB);
     }
 
     // libxml2 unpacks xz as well: 15 kB standing for 100 MB.
     MemoryWatch memory;
     ExpectRefused(DataFile("hostile-bomb.xml.xz"),
-                  "Compressed file unpacks to more than 256 times its size\n" +
-                      DataFile("hostile-bomb.xml.xz"));
+                  TooLarge("16.8 MB") + DataFile("hostile-bomb.xml.xz"));
     EXPECT_LT(memory.PeakGrowth(), 64 * MiB);
 }
 
@@ -408,10 +432,74 @@ TEST_F(HostileFile, TightlyPackedFilesWithinTheLimitLoad)
     EXPECT_EQ(NoteOf(tree->GetFirstChild(Root(), cookie)).length(), 20 * MiB);
     EXPECT_EQ(tree->GetItemText(tree->GetLastChild(Root())), "after");
 
-    // A file from elsewhere may pack far tighter, up to a floor.
+    // A file from elsewhere may pack far tighter.
     WriteFileBytes(
         Path("tight.xml.gz"),
         GzipRepeating("<ARVr>", Repeated("<ARVn name=\"New node\"/>", 1000), 500, "</ARVr>"));
     ASSERT_EQ(Load(Path("tight.xml.gz")), nullptr);
     EXPECT_EQ(tree->GetChildrenCount(Root(), true), 500000u);
+}
+
+TEST_F(HostileFile, ForeignFilePackedAThousandToOneOpensWhole)
+{
+    // What gzip -9 makes of notes that repeat: twenty megabytes in about
+    // twenty kilobytes, far beyond the 256 to 1 once taken for a bomb.
+    const std::string file = "<ARVr>" + Repeated(DayNote(), 20 * 16) + LastNote + "</ARVr>";
+    ASSERT_EQ(DayNote().size(), 64 * 1024u);
+    const std::string packed = Gzip(file, 9);
+    ASSERT_GT(file.size(), 700 * packed.size());
+    WriteFileBytes(Path("diary.xml.gz"), packed);
+
+    ASSERT_EQ(Load(Path("diary.xml.gz")), nullptr);
+    EXPECT_EQ(tree->GetChildrenCount(Root(), true), 20u * 16 + 1);
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = tree->GetFirstChild(Root(), cookie);
+    EXPECT_EQ(tree->GetItemText(first), "Day");
+    EXPECT_EQ(NoteOf(first), DayText());
+    EXPECT_EQ(tree->GetItemText(tree->GetLastChild(Root())), "last");
+    EXPECT_EQ(NoteOf(tree->GetLastChild(Root())), "the end");
+
+    const ParsedNotes notes = NotesFileReader::Read(Path("diary.xml.gz"));
+    EXPECT_FALSE(notes.recovered);
+    // The root element, then every note.
+    EXPECT_EQ(notes.nodes.size(), 20u * 16 + 2);
+    ASSERT_EQ(notes.notes.size(), 20u * 16 + 1);
+    EXPECT_EQ(notes.notes.front().second.Utf8(), DayText());
+    EXPECT_EQ(notes.notes.back().second.Utf8(), "the end");
+}
+
+TEST_F(HostileFile, UnpackingIsBoundByTheMemoryAvailable)
+{
+    // Each file packs more than 700 to one, however large.
+    struct Case
+    {
+        const char* name;
+        std::uint64_t available;
+        std::uint64_t mebibytes;
+        const char* refusedPast; // nothing when the file opens
+    };
+    const Case cases[] = {
+        {"well under an eighth of it", 256 * MiB, 20, nullptr},
+        {"beyond an eighth of it", 256 * MiB, 40, "33.6 MB"},
+        {"little memory, within the floor", 16 * MiB, 12, nullptr},
+        {"little memory, beyond the floor", 16 * MiB, 20, "16.8 MB"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const AssumedMemory machine(c.available);
+        const std::string packed =
+            GzipRepeating("<ARVr>", Repeated(DayNote(), 16), c.mebibytes, LastNote + "</ARVr>");
+        ASSERT_GT(c.mebibytes * MiB, 700 * packed.size());
+        WriteFileBytes(Path("repeated.xml.gz"), packed);
+        if (c.refusedPast)
+        {
+            ExpectRefused(Path("repeated.xml.gz"),
+                          TooLarge(c.refusedPast) + Path("repeated.xml.gz"));
+            continue;
+        }
+        ASSERT_EQ(Load(Path("repeated.xml.gz")), nullptr);
+        EXPECT_EQ(tree->GetChildrenCount(Root(), true), c.mebibytes * 16 + 1);
+        EXPECT_EQ(NoteOf(tree->GetLastChild(Root())), "the end");
+    }
 }

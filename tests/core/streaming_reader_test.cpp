@@ -8,6 +8,7 @@
 #include "core/xml_file_fixture.h"
 #include "fuzz/dom_reference.h"
 #include "fuzz/round_trip.h"
+#include "support/assumed_memory.h"
 #include "workspace/text_ctrl.h"
 
 class StreamingReader : public XmlFileTest
@@ -31,6 +32,8 @@ protected:
 
 TEST_F(StreamingReader, EveryKeptFileReadsAsBefore)
 {
+    // Little enough that the kept bomb is refused both ways, not unpacked.
+    const AssumedMemory smallMachine(128 * 1024 * 1024);
     int compared = 0;
     for (const std::string& name : FolderEntries(DataFile("")))
     {

@@ -18,6 +18,7 @@
 #include <zlib.h>
 
 #include "core/quiet_library_errors.h"
+#include "core/unpack_limit.h"
 #include "core/xml_text.h"
 #include "support/tree_walk.h"
 #include "workspace/tree_ctrl.h"
@@ -67,7 +68,7 @@ inline std::string LastErrorText()
     return text.empty() ? "LoadXML error" : text;
 }
 
-// Counted in a pass of its own before parsing, against the whole file's size.
+// Counted in a pass of its own before parsing.
 inline bool UnpacksWithinBounds(const char* path)
 {
     struct stat info;
@@ -80,8 +81,7 @@ inline bool UnpacksWithinBounds(const char* path)
     bool within = true;
     if (input->compressed != 0 && input->readcallback)
     {
-        const std::uint64_t limit = std::max<std::uint64_t>(
-            16 * 1024 * 1024, 256 * static_cast<std::uint64_t>(info.st_size));
+        const std::uint64_t limit = UnpackLimit::Bytes();
         std::vector<char> chunk(128 * 1024);
         std::uint64_t total = 0;
         int count;
@@ -102,8 +102,7 @@ inline bool IsDamagedGzip(const char* path)
     if (!file)
         return false;
     const bool gzip = gzdirect(file) == 0;
-    const std::uint64_t limit =
-        std::max<std::uint64_t>(16 * 1024 * 1024, 256 * static_cast<std::uint64_t>(info.st_size));
+    const std::uint64_t limit = UnpackLimit::Bytes();
     std::vector<char> chunk(128 * 1024);
     std::uint64_t total = 0;
     int count = 0;
@@ -241,7 +240,7 @@ inline Result Read(const std::string& path)
     }
     xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (bomb)
-        result.message = "Compressed file unpacks to more than 256 times its size";
+        result.message = std::string(UnpackLimit::Refusal(UnpackLimit::Bytes()).utf8_str());
     else if (!root)
         result.message = detail::IsDamagedGzip(path.c_str())
                              ? "The compressed data of this file is damaged or cut short."

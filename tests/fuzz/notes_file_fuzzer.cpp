@@ -21,6 +21,7 @@
 #include "app/main_frame.h"
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "core/unpack_limit.h"
 #include "fuzz/dom_reference.h"
 #include "fuzz/round_trip.h"
 #include "support/files.h"
@@ -65,7 +66,7 @@ bool Load(ArveloCore* core, const std::string& path, std::string* message)
 void CompareWithDocumentTree(const ArveloTreeCtrl& tree, bool loaded, const std::string& message)
 {
     const dom_reference::Result expected = dom_reference::Read(InputPath);
-    if (!expected.loaded && expected.message.rfind("Compressed file unpacks", 0) == 0)
+    if (!expected.loaded && expected.message.rfind("Compressed file would become", 0) == 0)
         return;
     dom_reference::Result actual;
     if (loaded)
@@ -91,6 +92,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::exit(2);
     }
     wxSetAssertHandler(AssertToTrap);
+    // What an input may unpack to stays within libFuzzer's memory limit, not the machine's.
+    UnpackLimit::AssumeAvailable(256 * 1024 * 1024);
     delete wxLog::SetActiveTarget(new wxLogStderr);
     if (!wxTheApp->CallOnInit())
         Fail("the application did not start", "");

@@ -8,11 +8,11 @@
 #include <zlib.h>
 
 /// The bytes as one gzip stream, or nothing when zlib refuses.
-inline std::string Gzip(const std::string& bytes)
+inline std::string Gzip(const std::string& bytes, int level = 6)
 {
     z_stream zip{};
     std::string out;
-    if (deflateInit2(&zip, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zip, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return out;
     out.resize(deflateBound(&zip, bytes.size()) + 32);
     zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
