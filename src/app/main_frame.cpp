@@ -42,6 +42,9 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_MENU(ArveloMainFrame::ID_SORT_CHILDREN, ArveloMainFrame::OnSortChildren)
     EVT_MENU(ArveloMainFrame::ID_SAVE_SUB_TREE, ArveloMainFrame::OnSaveSubTree)
     EVT_MENU(ArveloMainFrame::ID_RENAME_NODE, ArveloMainFrame::OnRenameNode)
+    EVT_MENU(ArveloMainFrame::ID_INSERT_SIBLING, ArveloMainFrame::OnInsertSibling)
+    EVT_MENU_RANGE(ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_RIGHT,
+                   ArveloMainFrame::OnMoveNode)
     EVT_MENU(ArveloMainFrame::ID_EXPORT_NOTE, ArveloMainFrame::OnExportNote)
     EVT_MENU(wxID_ABOUT, ArveloMainFrame::OnAbout)
     EVT_CLOSE(ArveloMainFrame::OnCloseWindow)
@@ -140,6 +143,8 @@ void ArveloMainFrame::Build()
 
     m_menu = Require(new (std::nothrow) ArveloMenu(), "Memory allocation error - ArveloMenu");
     SetMenuBar(m_menu);
+    // Ahead of the tree and the editor, which take arrow keys for their own.
+    SetAcceleratorTable(m_menu->GetMoveKeys());
     m_menu->LoadHistory();
 
     auto* splitter = Require(new (std::nothrow) ArveloSplitterWindow(this),

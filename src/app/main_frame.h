@@ -33,6 +33,11 @@ public:
         ID_EXPORT_NOTE = 1080,
         // Beyond the original command set, clear of its identifiers.
         ID_RENAME_NODE = 1090,
+        ID_INSERT_SIBLING = 1091,
+        ID_MOVE_UP = 1092,
+        ID_MOVE_DOWN = 1093,
+        ID_MOVE_LEFT = 1094,
+        ID_MOVE_RIGHT = 1095,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -72,6 +77,9 @@ public:
     void OnSortChildren(wxCommandEvent& event);
     void OnSaveSubTree(wxCommandEvent& event);
     void OnRenameNode(wxCommandEvent& event);
+    void OnInsertSibling(wxCommandEvent& event);
+    /// Move up, down, left and right, told apart by the event's id.
+    void OnMoveNode(wxCommandEvent& event);
     void OnExportNote(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);

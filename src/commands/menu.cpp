@@ -1,6 +1,8 @@
 #include "commands/menu.h"
 
+#include <memory>
 #include <new>
+#include <vector>
 
 #include <wx/config.h>
 #include <wx/msgdlg.h>
@@ -60,6 +62,22 @@ void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
 
 const Item Separator{wxID_SEPARATOR, "", ""};
 
+// Added with their keys, unlike the other items: F2 only starts an edit,
+// which Escape undoes, and a move loses nothing.
+const Item TreeItemsWithKeys[] = {
+    {ArveloMainFrame::ID_RENAME_NODE, "Rename node\tF2", "Rename the current node (F2)"},
+    {ArveloMainFrame::ID_INSERT_SIBLING, "Insert sibling...",
+     "Insert right after the current node, at its level"},
+    {ArveloMainFrame::ID_MOVE_UP, "Move up\tAlt+Shift+Up",
+     "Move the current node up among its siblings (Alt+Shift+Up)"},
+    {ArveloMainFrame::ID_MOVE_DOWN, "Move down\tAlt+Shift+Down",
+     "Move the current node down among its siblings (Alt+Shift+Down)"},
+    {ArveloMainFrame::ID_MOVE_LEFT, "Move left\tAlt+Shift+Left",
+     "Move the current node out of its parent, right after it (Alt+Shift+Left)"},
+    {ArveloMainFrame::ID_MOVE_RIGHT, "Move right\tAlt+Shift+Right",
+     "Move the current node into the node above it, as its last child (Alt+Shift+Right)"},
+};
+
 // A menu label takes "&" as the mark of the next letter's mnemonic; a file's
 // path is shown as it is.
 wxString LiteralLabel(const wxString& text)
@@ -116,9 +134,8 @@ ArveloMenu::ArveloMenu()
                  {ArveloMainFrame::ID_SAVE_SUB_TREE, "&Save sub tree...",
                   "Save the sub tree from the current node"},
                  Separator});
-    // The one shortcut the menus keep: F2 only starts an edit, which Escape undoes.
-    m_treeMenu->Append(ArveloMainFrame::ID_RENAME_NODE, "Rename node\tF2",
-                       "Rename the current node (F2)", wxITEM_NORMAL);
+    for (const Item& item : TreeItemsWithKeys)
+        m_treeMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
     Append(m_treeMenu, "&Tree");
 
     m_noteMenu = NewMenu(" - NoteMenu");
@@ -132,6 +149,19 @@ ArveloMenu::ArveloMenu()
 }
 
 ArveloMenu::~ArveloMenu() = default;
+
+wxAcceleratorTable ArveloMenu::GetMoveKeys() const
+{
+    std::vector<wxAcceleratorEntry> keys;
+    for (int id : {ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_DOWN,
+                   ArveloMainFrame::ID_MOVE_LEFT, ArveloMainFrame::ID_MOVE_RIGHT})
+    {
+        const std::unique_ptr<wxAcceleratorEntry> key(m_treeMenu->FindItem(id)->GetAccel());
+        if (key)
+            keys.emplace_back(key->GetFlags(), key->GetKeyCode(), id);
+    }
+    return wxAcceleratorTable(static_cast<int>(keys.size()), keys.data());
+}
 
 wxMenu* ArveloMenu::NewMenu(const char* suffix)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/accel.h>
 #include <wx/arrstr.h>
 #include <wx/menu.h>
 
@@ -23,6 +24,9 @@ public:
     int UpdateHistoryMenu();
     int LoadHistory();
     int SaveHistory();
+
+    /// The keys of the move items, as the window's own table of keys.
+    wxAcceleratorTable GetMoveKeys() const;
 
     wxMenu* GetFileMenu() const { return m_fileMenu; }
     const wxArrayString& GetHistory() const { return m_history; }

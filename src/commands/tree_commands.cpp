@@ -21,6 +21,20 @@ std::vector<wxTreeItemId> ChildrenOf(const wxTreeCtrl* tree, const wxTreeItemId&
     return children;
 }
 
+/// The name typed into the insert dialog; empty when cancelled. Throws
+/// "Invalid node name" for a name nobody could click.
+wxString AskNodeName(wxWindow* parent)
+{
+    wxTextEntryDialog dialog(parent, "Please enter the node name:", "Insert node", "New node",
+                             wxOK | wxCANCEL);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    const wxString name = dialog.GetValue();
+    if (!ArveloTreeCtrl::IsVisibleName(name))
+        throw new ArveloException("Invalid node name", ArveloException::Information);
+    return name;
+}
+
 bool ConfirmDelete(wxWindow* parent, const wxString& question)
 {
     wxMessageDialog dialog(parent, question, "Delete node", wxYES_NO | wxICON_EXCLAMATION);
@@ -32,14 +46,33 @@ void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
 {
     ReportFailure(this, [&] {
         const wxTreeItemId current = m_tree->GetCurrentNode();
-        wxTextEntryDialog dialog(this, "Please enter the node name:", "Insert node", "New node",
-                                 wxOK | wxCANCEL);
-        if (dialog.ShowModal() != wxID_OK)
+        const wxString name = AskNodeName(this);
+        if (name.empty())
             return;
-        const wxString name = dialog.GetValue();
-        if (!ArveloTreeCtrl::IsVisibleName(name))
-            throw new ArveloException("Invalid node name", ArveloException::Information);
         m_tree->AddNode(current, name, false);
+        m_tree->Refresh();
+        m_core->DocumentChanged(ArveloChange::Tree);
+    });
+}
+
+void ArveloMainFrame::OnInsertSibling(wxCommandEvent& WXUNUSED(event))
+{
+    ReportFailure(this, [&] {
+        const wxTreeItemId current = m_tree->GetCurrentNode();
+        const wxString name = AskNodeName(this);
+        if (name.empty())
+            return;
+        // With no node selected there is no sibling to follow: the new node
+        // goes where Insert node would put it, last at the top.
+        if (m_tree->IsNode(current))
+        {
+            const ArveloTreeCtrl::Place place = m_tree->PlaceOf(current);
+            m_tree->InsertNode(place.parent, place.index + 1, name);
+        }
+        else
+        {
+            m_tree->AddNode(current, name, false);
+        }
         m_tree->Refresh();
         m_core->DocumentChanged(ArveloChange::Tree);
     });

@@ -1,6 +1,8 @@
 #include "workspace/tree_ctrl.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <wx/imaglist.h>
 
@@ -51,7 +53,7 @@ wxEND_EVENT_TABLE()
 ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
     : wxTreeCtrl(parent, Id, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT),
-      m_modified(false), m_editor(nullptr), m_imageList(nullptr)
+      m_modified(false), m_editor(nullptr), m_imageList(nullptr), m_moving(false)
 {
     if (!editor)
         throw new ArveloException("Null pointer - ArveloTextCtrl", ArveloException::Fatal);
@@ -75,6 +77,79 @@ wxTreeItemId ArveloTreeCtrl::AddNode(const wxTreeItemId& parent, const wxString&
     // ones follow in OnItemExpanding.
     return asRoot ? AddRoot(name, wxTreeItemIcon_Normal, wxTreeItemIcon_Selected)
                   : AppendItem(parent, name, wxTreeItemIcon_Normal, wxTreeItemIcon_Selected);
+}
+
+wxTreeItemId ArveloTreeCtrl::InsertNode(const wxTreeItemId& parent, size_t index,
+                                        const wxString& name)
+{
+    return InsertItem(parent, index, name, wxTreeItemIcon_Normal, wxTreeItemIcon_Selected);
+}
+
+ArveloTreeCtrl::Place ArveloTreeCtrl::PlaceOf(const wxTreeItemId& item) const
+{
+    size_t index = 0;
+    for (wxTreeItemId before = GetPrevSibling(item); before.IsOk(); before = GetPrevSibling(before))
+        ++index;
+    return {GetItemParent(item), index};
+}
+
+wxTreeItemId ArveloTreeCtrl::TakeOver(const wxTreeItemId& item, const wxTreeItemId& parent,
+                                      size_t index)
+{
+    // The note record changes hands: notes are never copied, and the old
+    // item, deleted later, frees nothing.
+    wxTreeItemData* data = GetItemData(item);
+    SetItemData(item, nullptr);
+    const wxTreeItemId copy =
+        InsertItem(parent, index, GetItemText(item), wxTreeCtrl::GetItemImage(item),
+                   wxTreeCtrl::GetItemImage(item, wxTreeItemIcon_Selected), data);
+    for (wxTreeItemIcon which : {wxTreeItemIcon_Expanded, wxTreeItemIcon_SelectedExpanded})
+    {
+        const int image = wxTreeCtrl::GetItemImage(item, which);
+        if (image != -1)
+            SetItemImage(copy, image, which);
+    }
+    return copy;
+}
+
+wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItemId& parent,
+                                      size_t index)
+{
+    const wxTreeItemId selected = GetSelection();
+    wxTreeItemId newSelected;
+    // Inserted while item is still in place: past it, one more counts.
+    if (parent == GetItemParent(item) && index >= PlaceOf(item).index)
+        ++index;
+    std::vector<wxTreeItemId> expanded;
+    const wxTreeItemId moved = TakeOver(item, parent, index);
+    // Level by level rather than recursively: a branch may be thousands deep.
+    std::vector<std::pair<wxTreeItemId, wxTreeItemId>> pending{{item, moved}};
+    while (!pending.empty())
+    {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        if (from == selected)
+            newSelected = to;
+        if (IsExpanded(from))
+            expanded.push_back(to);
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = GetFirstChild(from, cookie); child.IsOk();
+             child = GetNextChild(from, cookie))
+            pending.emplace_back(child, TakeOver(child, to, GetChildrenCount(to, false)));
+    }
+    // Only now: a node opens only once it has children.
+    for (const wxTreeItemId& node : expanded)
+        Expand(node);
+    // Selected before the old branch goes, which would otherwise hand the
+    // selection to a neighbour.
+    if (newSelected.IsOk())
+    {
+        m_moving = true;
+        SelectItem(newSelected);
+        m_moving = false;
+    }
+    Delete(item);
+    return moved;
 }
 
 bool ArveloTreeCtrl::HasPendingOpenImages(const wxTreeItemId& item) const
@@ -154,12 +229,14 @@ void ArveloTreeCtrl::StoreNote(bool checkModified)
 
 void ArveloTreeCtrl::OnSelChanging(wxTreeEvent& WXUNUSED(event))
 {
-    StoreNote(true);
+    if (!m_moving)
+        StoreNote(true);
 }
 
 void ArveloTreeCtrl::OnSelChanged(wxTreeEvent& event)
 {
-    ShowNoteOf(event.GetItem());
+    if (!m_moving)
+        ShowNoteOf(event.GetItem());
 }
 
 void ArveloTreeCtrl::ReloadNote()

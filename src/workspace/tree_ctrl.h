@@ -52,7 +52,25 @@ public:
     int GetItemImage(const wxTreeItemId& item,
                      wxTreeItemIcon which = wxTreeItemIcon_Normal) const override;
 
+    /// Where a node sits: its parent, and its place among the parent's children.
+    struct Place
+    {
+        wxTreeItemId parent;
+        size_t index;
+    };
+
     wxTreeItemId AddNode(const wxTreeItemId& parent, const wxString& name, bool asRoot);
+    /// A new node without a note as child number index of parent; DeleteNode
+    /// takes it back.
+    wxTreeItemId InsertNode(const wxTreeItemId& parent, size_t index, const wxString& name);
+    Place PlaceOf(const wxTreeItemId& item) const;
+    /// Moves item with everything below it to child number index of parent,
+    /// counted as if item were gone already; parent must not lie in item's
+    /// branch. Notes, expanded nodes, the selection and the editor's text and
+    /// history stay as they are. The branch is built anew, so item's id and
+    /// those below it are dead afterwards: the node's new id is returned.
+    /// Moving it back to the place PlaceOf gave before undoes the move.
+    wxTreeItemId MoveNode(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
     /// Throws "Empty tree!" when there is no node besides the hidden root.
     void CheckNotEmpty() const;
     /// Empties the tree, root included, and the editor.
@@ -78,11 +96,16 @@ private:
     void OnItemExpanding(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
     void ShowNoteOf(const wxTreeItemId& item);
+    /// A copy of item alone under parent, taking item's note record.
+    wxTreeItemId TakeOver(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
     bool HasPendingOpenImages(const wxTreeItemId& item) const;
     void BuildImageList();
 
     ArveloTextCtrl* m_editor;
     wxImageList* m_imageList;
+    // While a move re-selects the node it built anew, the editor keeps
+    // showing the same note and must neither store nor reload it.
+    bool m_moving;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -145,6 +145,10 @@ TEST_F(Recovery, EveryKindOfChangeIsFollowedByACopyThatHoldsIt)
         EXPECT_TRUE(WaitFor([this] { return !frame->GetRecovery()->IsAwake(); }));
     };
     using Answer = ExpectDialog<wxMessageDialog>;
+    auto move = [this](const char* node, int command) {
+        Select(FindNode(tree, node));
+        Command(command);
+    };
     struct Case
     {
         const char* change;
@@ -190,6 +194,19 @@ TEST_F(Recovery, EveryKindOfChangeIsFollowedByACopyThatHoldsIt)
                            Answer(wxID_YES, linger));
          }},
         {"sorting", [this] { Command(ArveloMainFrame::ID_SORT_CHILDREN); }},
+        {"inserting a sibling",
+         [&] {
+             Select(FindNode(tree, "second"));
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_SIBLING),
+                           ExpectDialog<wxTextEntryDialog>(wxID_OK, [&](wxTextEntryDialog* dialog) {
+                               dialog->SetValue("sibling");
+                               linger(dialog);
+                           }));
+         }},
+        {"moving up", [&] { move("second", ArveloMainFrame::ID_MOVE_UP); }},
+        {"moving down", [&] { move("second", ArveloMainFrame::ID_MOVE_DOWN); }},
+        {"moving left", [&] { move("chapter", ArveloMainFrame::ID_MOVE_LEFT); }},
+        {"moving right", [&] { move("second", ArveloMainFrame::ID_MOVE_RIGHT); }},
     };
     for (const Case& c : cases)
     {

@@ -99,7 +99,17 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                 Sep,
                 {1068, "&Save sub tree...", "Save the sub tree from the current node"},
                 Sep,
-                {1090, "Rename node\tF2", "Rename the current node (F2)"}});
+                {1090, "Rename node\tF2", "Rename the current node (F2)"},
+                {1091, "Insert sibling...", "Insert right after the current node, at its level"},
+                {1092, "Move up\tAlt+Shift+Up",
+                 "Move the current node up among its siblings (Alt+Shift+Up)"},
+                {1093, "Move down\tAlt+Shift+Down",
+                 "Move the current node down among its siblings (Alt+Shift+Down)"},
+                {1094, "Move left\tAlt+Shift+Left",
+                 "Move the current node out of its parent, right after it (Alt+Shift+Left)"},
+                {1095, "Move right\tAlt+Shift+Right",
+                 "Move the current node into the node above it, as its last child "
+                 "(Alt+Shift+Right)"}});
     ExpectRows(menu->GetMenu(3), {{1080, "&Export note...", "Export current note"}});
     ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
     EXPECT_EQ(menu->FindItem(1063), nullptr);

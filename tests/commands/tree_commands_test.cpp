@@ -116,6 +116,90 @@ TEST_F(TreeCommands, InsertNodeAsksForANameAndAppendsALastChild)
     }
 }
 
+TEST_F(TreeCommands, InsertSiblingAsksAsInsertNodeAndPlacesTheNodeRightAfter)
+{
+    struct Case
+    {
+        const char* what;
+        const char* selected; // null: nothing selected
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"a child with a sibling after it", "z", "b, c {z, sibling, y {2, 1}}, a"},
+        {"a last child", "y", "b, c {z, y {2, 1}, sibling}, a"},
+        {"a top-level node", "b", "b, sibling, c {z, y {2, 1}}, a"},
+        {"nothing selected: last at the top, as Insert node", nullptr,
+         "b, c {z, y {2, 1}}, a, sibling"},
+    };
+    const wxString path = ScratchPath("tree-sibling.xml");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        core->NewDocument();
+        AddUnsortedTree();
+        const wxTreeItemId parent = Find(Root(), "c");
+        tree->Expand(parent);
+        wxTreeItemId selected;
+        if (c.selected)
+        {
+            selected = Find(Root(), c.selected).IsOk() ? Find(Root(), c.selected)
+                                                       : Find(parent, c.selected);
+            Select(selected);
+        }
+        ASSERT_EQ(tree->GetCurrentNode(), c.selected ? selected : Root());
+        const wxString name = "sibling";
+        wxString offered, message, caption;
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_SIBLING),
+                      ExpectTextEntry(wxID_OK, &name, &offered, &message, &caption));
+
+        EXPECT_EQ(offered, "New node");
+        EXPECT_EQ(message, "Please enter the node name:");
+        EXPECT_EQ(caption, "Insert node");
+        EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), c.outline);
+        EXPECT_TRUE(tree->m_modified);
+        if (c.selected)
+        {
+            EXPECT_TRUE(IsSelected(tree, selected));
+        }
+        BindTo(path);
+        EXPECT_EQ(FileOutline(path), "ARVr:" + std::string(c.outline));
+    }
+}
+
+TEST_F(TreeCommands, InsertSiblingCancelledOrOfABlankNameAddsNothing)
+{
+    struct Case
+    {
+        int answer;
+        const char* name;
+        const char* message; // null: no message
+    };
+    const Case cases[] = {{wxID_CANCEL, "sibling", nullptr},
+                          {wxID_OK, "", "Invalid node name"},
+                          {wxID_OK, "  ", "Invalid node name"}};
+    Add(Root(), "only");
+    Select(Find(Root(), "only"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("\"" + std::string(c.name) + "\"");
+        const wxString name = c.name;
+        ShownMessage shown;
+        if (c.message)
+        {
+            wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_SIBLING),
+                          ExpectTextEntry(c.answer, &name), ExpectMessage(wxID_OK, &shown));
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_SIBLING),
+                          ExpectTextEntry(c.answer, &name));
+        }
+        EXPECT_EQ(shown.message, wxString(c.message ? c.message : ""));
+        EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "only");
+        EXPECT_FALSE(tree->m_modified);
+    }
+}
+
 TEST_F(TreeCommands, InsertNodeOffersOkAndCancelOnly)
 {
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE),

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -95,7 +96,7 @@ protected:
     wxTreeItemId m_garden;
 };
 
-TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheStockKeysDoNothing)
+TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
 {
     for (size_t m = 0; m < menu->GetMenuCount(); ++m)
     {
@@ -104,13 +105,21 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheStockKeysDoNothing)
             if (item->IsSeparator())
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
-            // Renaming only starts an edit, which Escape undoes: it may have a key.
-            const bool renames = item->GetId() == ArveloMainFrame::ID_RENAME_NODE;
-            EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), renames ? "F2" : "");
+            // Renaming only starts an edit, which Escape undoes, and a move
+            // loses nothing: these may have a key.
+            const std::map<int, wxString> keys = {
+                {ArveloMainFrame::ID_RENAME_NODE, "F2"},
+                {ArveloMainFrame::ID_MOVE_UP, "Alt+Shift+Up"},
+                {ArveloMainFrame::ID_MOVE_DOWN, "Alt+Shift+Down"},
+                {ArveloMainFrame::ID_MOVE_LEFT, "Alt+Shift+Left"},
+                {ArveloMainFrame::ID_MOVE_RIGHT, "Alt+Shift+Right"}};
+            const auto key = keys.find(item->GetId());
+            const bool hasKey = key != keys.end();
+            EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), hasKey ? key->second : wxString());
             GList* shortcuts = gtk_widget_list_accel_closures(item->GetMenuItem());
-            EXPECT_EQ(g_list_length(shortcuts), renames ? 1u : 0u);
+            EXPECT_EQ(g_list_length(shortcuts), hasKey ? 1u : 0u);
             g_list_free(shortcuts);
-            if (renames)
+            if (hasKey)
                 continue;
             // Nor does its label show one, not even as a placeholder.
             GClosure* shown = nullptr;
