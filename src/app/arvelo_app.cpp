@@ -27,9 +27,9 @@ void KeepChangesAndEnd(int signal)
     std::raise(signal);
 }
 
-// Any copy kept from an earlier run is offered before the file is opened:
-// taken, it is that file with its unsaved changes, and opening the file
-// again would only ask whether to drop them.
+// Copies kept by an earlier run are offered before the file opens. A copy
+// taken of this very file holds it already, with its unsaved changes:
+// reading it again would only ask whether to drop them.
 void OpenAfterRecovery(ArveloMainFrame* frame, const wxString& file)
 {
     frame->GetRecovery()->OfferCopies();
