@@ -32,6 +32,10 @@ add_custom_target(arvelo_icons ALL DEPENDS ${ARVELO_ICON_FILES})
 install(TARGETS arvelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/${ARVELO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${ARVELO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# No maintainer script: the MIME database's own package watches this folder
+# with a dpkg trigger and rebuilds the database on install and removal.
+install(FILES data/${ARVELO_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${ARVELO_APP_ID}.xml)
 foreach(size IN LISTS ARVELO_ICON_SIZES)
   install(FILES ${ARVELO_ICON_ROOT}/${size}x${size}/apps/arvelo.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
@@ -59,7 +63,16 @@ if(ARVELO_BUILD_TESTS)
              COMMAND ${APPSTREAMCLI} validate --no-net
                      ${CMAKE_CURRENT_SOURCE_DIR}/data/${ARVELO_APP_ID}.metainfo.xml)
   endif()
-  foreach(check packaging_icons packaging_desktop_entry packaging_metainfo)
+  find_program(UPDATE_MIME_DATABASE update-mime-database)
+  if(UPDATE_MIME_DATABASE)
+    # The MIME package is checked as the database builds it, into a scratch folder.
+    set(mime_scratch ${CMAKE_CURRENT_BINARY_DIR}/mime-check)
+    add_test(NAME packaging_mime_type
+             COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1/packages\" && cp \"$2\" \"$1/packages/\" && update-mime-database -V \"$1\" 2>&1 && grep -q 'ARVr application/x-arvelo-notes' \"$1/XMLnamespaces\""
+                     sh ${mime_scratch} ${CMAKE_CURRENT_SOURCE_DIR}/data/${ARVELO_APP_ID}.mime.xml)
+    set_tests_properties(packaging_mime_type PROPERTIES FAIL_REGULAR_EXPRESSION "(Warning|Error|ignoring)")
+  endif()
+  foreach(check packaging_icons packaging_desktop_entry packaging_metainfo packaging_mime_type)
     if(TEST ${check})
       set_tests_properties(${check} PROPERTIES LABELS quick)
     endif()

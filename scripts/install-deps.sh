@@ -10,6 +10,7 @@ packages=(
   xvfb xauth x11-utils imagemagick openbox
   poppler-utils ghostscript
   desktop-file-utils appstream dpkg-dev file
+  shared-mime-info libglib2.0-bin
   clang libclang-rt-14-dev llvm
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, validates the desktop entry and metainfo it
 # ships, installs it on this machine, starts the installed program on a
-# virtual display and waits for its window, then removes the package again.
+# virtual display and waits for its window, opens a notes file the way a
+# double-click does, then removes the package again.
 # Needs root (or sudo): it installs and purges the package "arvelo".
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,12 +17,14 @@ export DEBIAN_FRONTEND=noninteractive
 passed=0
 installed_here=0
 arvelo=""
+opened=""
 xvfb=""
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/arvelo-package.XXXXXX")
 
 cleanup() {
   local status=$?
   if [ -n "$arvelo" ]; then kill "$arvelo" 2>/dev/null || true; fi
+  if [ -n "$opened" ]; then kill "$opened" 2>/dev/null || true; fi
   if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
   # A failed run must not leave the package behind.
   if [ "$installed_here" -eq 1 ]; then
@@ -63,7 +66,7 @@ validate_desktop_entry() {
 installed_files_present() {
   local f
   for f in /usr/bin/arvelo "/usr/share/applications/$app_id.desktop" \
-    "/usr/share/metainfo/$app_id.metainfo.xml" \
+    "/usr/share/metainfo/$app_id.metainfo.xml" "/usr/share/mime/packages/$app_id.xml" \
     /usr/share/icons/hicolor/{16x16,24x24,32x32,48x48}/apps/arvelo.png; do
     dpkg -S "$f" | grep -q '^arvelo:' || return 1
   done
@@ -72,7 +75,7 @@ installed_files_present() {
 # The desktop entry's Exec must reach the installed binary through PATH.
 desktop_entry_runs_installed_binary() {
   local exec
-  exec=$(sed -n 's/^Exec=//p' "/usr/share/applications/$app_id.desktop")
+  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "/usr/share/applications/$app_id.desktop")
   echo "Exec=$exec resolves to $(command -v "$exec")"
   [ "$(command -v "$exec")" = /usr/bin/arvelo ]
 }
@@ -91,15 +94,86 @@ start_virtual_display() {
   export DISPLAY
 }
 
-# The installed program with a throw-away HOME, so no user's settings are read.
-start_installed_program() {
+# Runs a command as a fresh user would: a throw-away HOME, so no user's
+# settings or file associations are read.
+as_fresh_user() {
   mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/cache"
-  mkdir -m 700 "$scratch/runtime"
+  mkdir -p -m 700 "$scratch/runtime"
   env -u DBUS_SESSION_BUS_ADDRESS HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
     XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
     XDG_RUNTIME_DIR="$scratch/runtime" NO_AT_BRIDGE=1 GTK_A11Y=none GDK_BACKEND=x11 \
-    GSETTINGS_BACKEND=memory /usr/bin/arvelo >"$scratch/arvelo.log" 2>&1 &
+    GSETTINGS_BACKEND=memory "$@"
+}
+
+start_installed_program() {
+  as_fresh_user /usr/bin/arvelo >"$scratch/arvelo.log" 2>&1 &
   arvelo=$!
+}
+
+version_answers() {
+  local said
+  said=$(as_fresh_user /usr/bin/arvelo --version)
+  echo "$said"
+  [ "$said" = "Arvelo $(dpkg-query -W -f='${Version}' arvelo)" ]
+}
+
+# content_type FILE: the MIME type a desktop's file manager sees.
+content_type() {
+  as_fresh_user gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'
+}
+
+notes_file_has_our_type() {
+  cp "$here/tests/data/recovery-notes.xml" "$scratch/notes.xml"
+  local type
+  type=$(content_type "$scratch/notes.xml")
+  echo "notes.xml: $type"
+  [ "$type" = application/x-arvelo-notes ]
+}
+
+# Another XML file stays what it was, and Arvelo is not its default program.
+plain_xml_is_not_claimed() {
+  printf '<?xml version="1.0"?>\n<catalog><book/></catalog>\n' >"$scratch/catalog.xml"
+  local type
+  type=$(content_type "$scratch/catalog.xml")
+  echo "catalog.xml: $type"
+  as_fresh_user gio mime "$type"
+  [ "$type" = application/xml ] && ! as_fresh_user gio mime "$type" | grep -q "$app_id"
+}
+
+# A double-click: the desktop opens the file with its type's default program.
+double_click_opens_the_file() {
+  as_fresh_user gio mime application/x-arvelo-notes
+  as_fresh_user gio open "$scratch/notes.xml" >"$scratch/open.log" 2>&1 || {
+    cat "$scratch/open.log"
+    return 1
+  }
+  local title window
+  title="notes.xml "$'\xe2\x80\x94'" Arvelo"
+  for _ in $(seq 300); do
+    # The tree lists names in the old encoding; the full title is read below.
+    window=$(xwininfo -root -tree | awk '/ "notes\.xml / {print $1; exit}')
+    if [ -n "$window" ] &&
+      [ "$(xprop -id "$window" _NET_WM_NAME)" = "_NET_WM_NAME(UTF8_STRING) = \"$title\"" ]; then
+      opened=$(xprop -id "$window" _NET_WM_PID | awk '{print $3}')
+      echo "window $window \"$title\", process $opened"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "no window titled \"$title\""
+  xwininfo -root -tree | grep -i arvelo || true
+  cat "$scratch/open.log"
+  return 1
+}
+
+stop_opened_program() {
+  kill "$opened"
+  # Not our child: wait for it to go by its process entry.
+  for _ in $(seq 100); do
+    kill -0 "$opened" 2>/dev/null || break
+    sleep 0.1
+  done
+  opened=""
 }
 
 window_appears() {
@@ -144,6 +218,9 @@ stop_installed_program() {
   kill "$arvelo"
   wait "$arvelo" 2>/dev/null || true
   arvelo=""
+}
+
+stop_virtual_display() {
   kill "$xvfb"
   wait "$xvfb" 2>/dev/null || true
   xvfb=""
@@ -152,12 +229,17 @@ stop_installed_program() {
 package_gone() {
   local f
   for f in /usr/bin/arvelo "/usr/share/applications/$app_id.desktop" \
-    "/usr/share/metainfo/$app_id.metainfo.xml" /usr/share/icons/hicolor/*/apps/arvelo.png; do
+    "/usr/share/metainfo/$app_id.metainfo.xml" "/usr/share/mime/packages/$app_id.xml" \
+    /usr/share/icons/hicolor/*/apps/arvelo.png; do
     if [ -e "$f" ]; then
       echo "still there: $f"
       return 1
     fi
   done
+  if grep -q x-arvelo-notes /usr/share/mime/types; then
+    echo "the MIME database still knows application/x-arvelo-notes"
+    return 1
+  fi
   ! dpkg-query -W -f='${Status}\n' arvelo 2>/dev/null | grep -q 'install ok installed'
 }
 
@@ -203,6 +285,12 @@ start_installed_program
 check "the installed program's window appears" window_appears
 check "the window has the icon and the desktop entry's class" window_has_icon_and_class
 stop_installed_program
+check "arvelo --version" version_answers
+check "a notes file is application/x-arvelo-notes" notes_file_has_our_type
+check "another XML file is not claimed" plain_xml_is_not_claimed
+check "gio open on a notes file shows it in an Arvelo window" double_click_opens_the_file
+stop_opened_program
+stop_virtual_display
 check "apt-get purge -y arvelo" $SUDO apt-get purge -y arvelo
 installed_here=0
 check "/usr/bin/arvelo and the desktop files are gone" package_gone

@@ -1,9 +1,12 @@
 #include "app/arvelo_app.h"
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <new>
 
+#include <wx/cmdline.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 
@@ -23,7 +26,78 @@ void KeepChangesAndEnd(int signal)
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+
+// Copies kept by an earlier run are offered before the file opens. A copy
+// taken of this very file holds it already, with its unsaved changes:
+// reading it again would only ask whether to drop them.
+void OpenAfterRecovery(ArveloMainFrame* frame, const wxString& file)
+{
+    frame->GetRecovery()->OfferCopies();
+    if (file.empty() || wxFileName(frame->GetFileName()).SameAs(wxFileName(file)))
+        return;
+    frame->OpenFile(file);
+}
+
+void PrintTo(FILE* stream, const wxString& text)
+{
+    std::fputs(text.utf8_str(), stream);
+    std::fflush(stream);
+}
 } // namespace
+
+void Arvelo::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    static const wxCmdLineEntryDesc entries[] = {
+        {wxCMD_LINE_SWITCH, "h", "help", "show this help and exit", wxCMD_LINE_VAL_NONE,
+         wxCMD_LINE_OPTION_HELP},
+        {wxCMD_LINE_SWITCH, nullptr, "version", "show the version and exit", wxCMD_LINE_VAL_NONE,
+         0},
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "FILE", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL},
+        wxCMD_LINE_DESC_END};
+    parser.SetDesc(entries);
+    parser.SetLogo("Arvelo keeps notes in a tree. With FILE, it opens that notes file.");
+}
+
+bool Arvelo::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (parser.Found("version"))
+    {
+        PrintTo(stdout, "Arvelo " ARVELO_VERSION "\n");
+        m_answered = 0;
+        return false;
+    }
+    if (parser.GetParamCount() > 0)
+    {
+        // The Open dialog and the recent list hold absolute paths.
+        wxFileName file(parser.GetParam(0));
+        file.MakeAbsolute();
+        m_fileToOpen = file.GetFullPath();
+    }
+    return true;
+}
+
+bool Arvelo::OnCmdLineHelp(wxCmdLineParser& parser)
+{
+    PrintTo(stdout, parser.GetUsageString());
+    m_answered = 0;
+    return false;
+}
+
+bool Arvelo::OnCmdLineError(wxCmdLineParser& parser)
+{
+    // The parser has already said what was wrong on standard error.
+    PrintTo(stderr, parser.GetUsageString());
+    m_answered = 2;
+    return false;
+}
+
+int Arvelo::OnRun()
+{
+    if (m_answered)
+        return *m_answered;
+    return wxApp::OnRun();
+}
 
 bool Arvelo::OnInit()
 {
@@ -31,6 +105,10 @@ bool Arvelo::OnInit()
     {
         try
         {
+            m_fileToOpen.clear();
+            m_answered.reset();
+            if (!wxApp::OnInit())
+                return m_answered.has_value();
             SetAppName("Arvelo");
             // The settings file belongs under the user's XDG config folder.
             wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
@@ -47,7 +125,7 @@ bool Arvelo::OnInit()
             for (const int signal : {SIGTERM, SIGHUP})
                 SetSignalHandler(signal, KeepChangesAndEnd);
             // Asked once the window is up, with the loop running.
-            frame->CallAfter([frame] { frame->GetRecovery()->OfferCopies(); });
+            frame->CallAfter([frame, file = m_fileToOpen] { OpenAfterRecovery(frame, file); });
             return true;
         }
         catch (ArveloException* raised)

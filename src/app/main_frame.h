@@ -59,6 +59,10 @@ public:
     /// Makes the document one of the file's, as a load would.
     void BindToFile(const wxString& fileName, int fileType, const ArveloFileIdentity& identity);
     const wxString& GetWildcard() const { return m_wildcard; }
+    /// Opens a file named outside the window, as Open does the one picked in
+    /// its dialog: asks about unsaved changes first, reports any failure.
+    /// True when the file became the document.
+    bool OpenFile(const wxString& path);
     wxRect GetStartupGeometry() const { return wxRect(m_posX, m_posY, m_dimX, m_dimY); }
 
     void OnDocumentChanged(ArveloChange change) override;

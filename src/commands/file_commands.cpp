@@ -77,6 +77,14 @@ wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& e
                              "Information", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
     return question.ShowModal() == wxID_YES ? named : wxString();
 }
+
+// Without a dialog's filter to say it, the name tells how Save compresses.
+int FileTypeOf(const wxString& name)
+{
+    return EndsWith(name, ".gz")  ? FileTypeGzip
+           : EndsWith(name, ".Z") ? FileTypeCompress
+                                  : FileTypePlain;
+}
 } // namespace
 
 wxString FilterExtension(const wxString& wildcard, int index)
@@ -181,6 +189,11 @@ void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
     OpenDocument(dialog.GetPath(), dialog.GetFilterIndex());
 }
 
+bool ArveloMainFrame::OpenFile(const wxString& path)
+{
+    return m_core->ConfirmDiscard() && OpenDocument(path, FileTypeOf(path));
+}
+
 void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
 {
     const int id = event.GetId();
@@ -189,10 +202,7 @@ void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
     const wxString name = m_menu->GetHistoryFile(static_cast<unsigned int>(id - ID_HISTORY_FIRST));
     if (name.empty() || !m_core->ConfirmDiscard())
         return;
-    const int type = EndsWith(name, ".gz")  ? FileTypeGzip
-                     : EndsWith(name, ".Z") ? FileTypeCompress
-                                            : FileTypePlain;
-    if (!OpenDocument(name, type))
+    if (!OpenDocument(name, FileTypeOf(name)))
         m_menu->RemoveHistoryFile(name, true);
 }
 
