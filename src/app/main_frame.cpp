@@ -18,6 +18,7 @@
 #include "core/document_core.h"
 #include "core/exception.h"
 #include "core/file_type.h"
+#include "core/settings_folder.h"
 #include "core/settings_keys.h"
 #include "resources/resources.h"
 #include "workspace/splitter_window.h"
@@ -255,7 +256,7 @@ ArveloMainFrame::~ArveloMainFrame()
     GetSize(&m_dimX, &m_dimY);
     if (m_core)
         m_core->SaveWindowSettings(m_posX, m_posY, m_dimX, m_dimY);
-    if (wxConfigBase* config = wxConfigBase::Get(false))
+    if (wxConfigBase* config = wxConfigBase::Get(false); config && EnsureSettingsFolder())
         config->Flush();
 }
 

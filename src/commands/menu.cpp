@@ -13,6 +13,7 @@
 
 #include "app/main_frame.h"
 #include "core/exception.h"
+#include "core/settings_folder.h"
 
 namespace
 {
@@ -215,7 +216,7 @@ bool ArveloMenu::DropFromHistory(const wxString& fileName)
 void ArveloMenu::StoreHistory()
 {
     // On disk at once: a crash must not take the list with it.
-    if (SaveHistory() == 0)
+    if (SaveHistory() == 0 && EnsureSettingsFolder())
         m_config->Flush();
 }
 

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gtk/gtk.h>
 
 #include <wx/config.h>
+#include <wx/filename.h>
 
 #include "app/main_frame.h"
 #include "commands/menu.h"
+#include "support/captured_log.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
@@ -290,6 +297,41 @@ TEST_F(MenuBar, ListIsOnDiskAsSoonAsItChanges)
         EXPECT_EQ(onDisk("HistoryFile0"), step.first) << step.what;
         EXPECT_EQ(onDisk("HistoryFile1"), step.second) << step.what;
     }
+}
+
+// A new account may have no config folder at all: storing the list makes it,
+// private, instead of showing the toolkit's "can't open user configuration file".
+TEST_F(MenuBar, AFirstRunWithoutASettingsFolderMakesIt)
+{
+    const wxString folder = ScratchPath("first-run-config");
+    if (wxDirExists(folder))
+        wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+    const wxString file = ScratchPath("first-run.xml");
+    WriteFileBytes(file, "<ARVr><node/></ARVr>");
+    const std::string previous =
+        std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    // The next test starts with the usual folder and a window that uses it.
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        RestartFrame([&] {
+            setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+            ResetSettings();
+        });
+    });
+    RestartFrame([&] {
+        setenv("XDG_CONFIG_HOME", folder.utf8_str(), 1);
+        ResetSettings();
+    });
+    ASSERT_TRUE(SettingsFilePath().StartsWith(folder)) << SettingsFilePath();
+
+    CapturedLog log;
+    wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(file, 0));
+    EXPECT_EQ(log.Errors(), std::vector<wxString>());
+    EXPECT_NE(
+        ReadFileBytes(SettingsFilePath()).find("HistoryFile0=" + std::string(file.utf8_str())),
+        std::string::npos);
+    struct stat info = {};
+    ASSERT_EQ(stat(folder.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(MenuBar, HistoryIsStoredEvenWhenPreferencesAreNotSaved)
