@@ -5,7 +5,7 @@
 #include <wx/frame.h>
 
 #include "core/document_listener.h"
-#include "core/file_identity.h"
+#include "storage/file_identity.h"
 
 class wxPrintData;
 class wxStatusBar;

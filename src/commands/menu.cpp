@@ -12,7 +12,7 @@
 #endif
 
 #include "app/main_frame.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "core/settings_folder.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "workspace/tree_ctrl.h"
 
 namespace

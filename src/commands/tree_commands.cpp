@@ -6,7 +6,7 @@
 #include "app/main_frame.h"
 #include "commands/file_commands.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "workspace/tree_ctrl.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "core/document_snapshot.h"
 
-#include "core/utf8.h"
+#include "storage/utf8.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 

@@ -9,7 +9,7 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
 
 class ArveloTextCtrl;
 class ArveloTreeCtrl;

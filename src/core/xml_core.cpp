@@ -11,12 +11,12 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlversion.h>
 
-#include "core/exception.h"
-#include "core/file_type.h"
-#include "core/notes_file_reader.h"
-#include "core/quiet_library_errors.h"
-#include "core/safe_file_writer.h"
-#include "core/xml_text.h"
+#include "storage/exception.h"
+#include "storage/file_type.h"
+#include "storage/notes_file_reader.h"
+#include "storage/quiet_library_errors.h"
+#include "storage/safe_file_writer.h"
+#include "storage/xml_text.h"
 #include "workspace/tree_ctrl.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "workspace/splitter_window.h"
 
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 

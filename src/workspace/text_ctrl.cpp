@@ -2,8 +2,8 @@
 
 #include <wx/settings.h>
 
-#include "core/exception.h"
-#include "core/note_text.h"
+#include "storage/exception.h"
+#include "storage/note_text.h"
 
 namespace
 {

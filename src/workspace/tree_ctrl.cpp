@@ -6,8 +6,8 @@
 
 #include <wx/imaglist.h>
 
-#include "core/exception.h"
-#include "core/utf8.h"
+#include "storage/exception.h"
+#include "storage/utf8.h"
 #include "resources/resources.h"
 #include "workspace/text_ctrl.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
 
 class ArveloTextCtrl;
 

@@ -19,7 +19,7 @@
 #include "support/assumed_memory.h"
 #include "support/gzip.h"
 
-#include "core/notes_file_reader.h"
+#include "storage/notes_file_reader.h"
 #include "core/xml_file_fixture.h"
 #include "workspace/text_ctrl.h"
 

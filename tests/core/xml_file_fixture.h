@@ -17,7 +17,7 @@
 #include <wx/filename.h>
 
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
 #include "support/outline.h"

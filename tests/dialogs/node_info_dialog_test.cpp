@@ -11,7 +11,7 @@
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "dialogs/node_info_dialog.h"
 #include "support/expectations.h"
 #include "support/frame_fixture.h"

@@ -7,7 +7,7 @@
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "support/frame_fixture.h"
 #include "support/raised.h"
 #include "support/test_app.h"

@@ -8,7 +8,7 @@
 
 #include <libxml/xmlstring.h>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
 
 /// Text on its way into libxml2: UTF-8 without the characters XML 1.0 cannot
 /// carry, so that whatever is written can be read back.

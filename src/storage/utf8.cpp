@@ -1,4 +1,4 @@
-#include "core/utf8.h"
+#include "storage/utf8.h"
 
 void AppendUtf8(std::string& out, std::uint32_t c)
 {

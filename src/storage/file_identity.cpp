@@ -1,4 +1,4 @@
-#include "core/file_identity.h"
+#include "storage/file_identity.h"
 
 #include <cerrno>
 #include <cinttypes>

@@ -1,4 +1,4 @@
-#include "core/note_text.h"
+#include "storage/note_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "core/utf8.h"
+#include "storage/utf8.h"
 
 // A text is kept as a record: where its block begins (bytes before the
 // record) with a flag for ISO-8859-1, its length, the bytes and a NUL. One

@@ -1,4 +1,4 @@
-#include "core/safe_file_writer.h"
+#include "storage/safe_file_writer.h"
 
 #include <cerrno>
 #include <chrono>

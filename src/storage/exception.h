@@ -1,12 +1,9 @@
 #pragma once
 
-#include <functional>
-
 #include <wx/string.h>
 
-class wxWindow;
-
-/// The one error record: thrown by pointer, reported by whoever catches it.
+/// The one error record: thrown by pointer, reported by whoever catches it
+/// (the window in a message box, the command line on standard error).
 class ArveloException
 {
 public:
@@ -20,9 +17,6 @@ public:
 
     ArveloException(wxString message, int severity);
     ~ArveloException();
-
-    /// Shows the message in a box owned by parent, or logs it; Fatal never returns.
-    int Report(wxWindow* parent, bool toLog);
 
     wxString GetCaption() const;
     long GetStyle() const;
@@ -40,7 +34,3 @@ private:
 
 /// The system's words for an error number, for the line under a message.
 wxString SystemErrorText(int error);
-
-/// Runs body; an ArveloException it raises is reported in a message box owned
-/// by parent (a Fatal one ends the program). True when body ran through.
-bool ReportFailure(wxWindow* parent, const std::function<void()>& body);

@@ -1,4 +1,4 @@
-#include "core/notes_file_reader.h"
+#include "storage/notes_file_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -25,10 +25,10 @@
 #include <libxml/xmlerror.h>
 #include <zlib.h>
 
-#include "core/exception.h"
-#include "core/quiet_library_errors.h"
-#include "core/unpack_limit.h"
-#include "core/xml_text.h"
+#include "storage/exception.h"
+#include "storage/quiet_library_errors.h"
+#include "storage/unpack_limit.h"
+#include "storage/xml_text.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "core/quiet_library_errors.h"
+#include "storage/quiet_library_errors.h"
 
 #include <libxml/globals.h>
 

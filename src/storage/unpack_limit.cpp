@@ -1,4 +1,4 @@
-#include "core/unpack_limit.h"
+#include "storage/unpack_limit.h"
 
 #include <algorithm>
 #include <atomic>

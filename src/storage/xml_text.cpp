@@ -1,9 +1,9 @@
-#include "core/xml_text.h"
+#include "storage/xml_text.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "core/utf8.h"
+#include "storage/utf8.h"
 
 namespace
 {

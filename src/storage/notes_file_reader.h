@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
 
 /// What a file held that the writer would not write back: saving over it
 /// would lose it.
