@@ -61,22 +61,22 @@ std::string OneLine(std::string text)
 } // namespace
 
 std::size_t NoteSearch::Search(const std::vector<Node>& nodes, std::size_t index,
-                               std::vector<Hit>& hits) const
+                               std::vector<Hit>& hits, std::size_t limit) const
 {
     const Node& node = nodes[index];
     const std::size_t before = hits.size();
-    if (m_scope != Scope::NotesOnly)
+    if (m_scope != Scope::NotesOnly && hits.size() < limit)
     {
         m_matcher.ForEach(node.label, [&](const TextMatcher::Match& m) {
             hits.push_back({index, true, m});
-            return true;
+            return hits.size() < limit;
         });
     }
-    if (m_scope != Scope::LabelsOnly)
+    if (m_scope != Scope::LabelsOnly && hits.size() < limit)
     {
         m_matcher.ForEach(node.note, [&](const TextMatcher::Match& m) {
             hits.push_back({index, false, m});
-            return true;
+            return hits.size() < limit;
         });
     }
     return hits.size() - before;

@@ -48,9 +48,10 @@ public:
 
     NoteSearch(const TextMatcher& matcher, Scope scope) : m_matcher(matcher), m_scope(scope) {}
 
-    /// Appends the hits in nodes[index], labels first, and returns how many.
-    std::size_t Search(const std::vector<Node>& nodes, std::size_t index,
-                       std::vector<Hit>& hits) const;
+    /// Appends the hits in nodes[index], label first, until hits holds
+    /// limit, and returns how many it appended.
+    std::size_t Search(const std::vector<Node>& nodes, std::size_t index, std::vector<Hit>& hits,
+                       std::size_t limit = static_cast<std::size_t>(-1)) const;
 
     /// The line the hit lies on, with the text on either side of the match
     /// cut to about context characters.
