@@ -80,6 +80,17 @@ public:
             --depth;
         if (depth == 0)
             return;
+        if (m_matcher.GetOptions().regex)
+            FindInEachLine(note, depth);
+        else
+            FindInWholeNote(note, depth);
+    }
+
+private:
+    // One search over the note, each match then placed on its line: most
+    // notes hold no match, and cost one scan.
+    void FindInWholeNote(const NoteText& note, std::size_t depth)
+    {
         const std::string_view bytes = note.Bytes();
         std::size_t line = 1;
         std::size_t lineStart = 0;
@@ -97,7 +108,23 @@ public:
         });
     }
 
-private:
+    // A pattern's ^ and $ stand for the ends of a line, as in grep.
+    void FindInEachLine(const NoteText& note, std::size_t depth)
+    {
+        const std::string_view bytes = note.Bytes();
+        std::size_t line = 1;
+        for (std::size_t start = 0; start <= bytes.size(); ++line)
+        {
+            const std::string text = LineText(note, start);
+            if (m_matcher.FindNext(text))
+                Print(depth, line, text, "note");
+            const std::size_t end = bytes.find('\n', start);
+            if (end == std::string_view::npos)
+                break;
+            start = end + 1;
+        }
+    }
+
     struct OpenNode
     {
         std::size_t index;
