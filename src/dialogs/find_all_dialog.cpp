@@ -8,6 +8,9 @@
 #include <thread>
 #include <utility>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
@@ -39,6 +42,7 @@ constexpr std::size_t MaxHits = 1000000;
 constexpr auto SliceTime = std::chrono::milliseconds(15);
 constexpr int TimerMs = 20;
 constexpr std::size_t NodesPerClockCheck = 64;
+constexpr int BackgroundNice = 10;
 // How often the thread hands over what it found.
 constexpr std::size_t NodesPerHandOver = 512;
 
@@ -81,6 +85,8 @@ struct ArveloFindAllDialog::Running
 
     void Run()
     {
+        // The results can wait a little; the user's typing and the display cannot.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BackgroundNice);
         const NoteSearch search(matcher, scope);
         std::vector<NoteSearch::Hit> found;
         std::size_t total = 0;
