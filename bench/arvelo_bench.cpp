@@ -5,6 +5,7 @@
 //   arvelo_bench FILE          every timing for FILE
 //   arvelo_bench --memory FILE peak memory after loading FILE
 //   arvelo_bench --empty       peak memory of the empty program
+//   arvelo_bench --find FILE   the find timings for FILE alone
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +17,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
 
 #include "app/arvelo_app.h"
 #include "app/main_frame.h"
@@ -27,6 +31,11 @@
 #include "baseline.h"
 #include "core/document_core.h"
 #include "core/recovery_copy.h"
+#include "storage/utf8.h"
+#include "dialogs/find_all_dialog.h"
+#include "dialogs/go_to_node_dialog.h"
+#include "storage/note_search.h"
+#include "storage/text_matcher.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -145,6 +154,29 @@ void Select(ArveloMainFrame* frame, const wxTreeItemId& item)
     wxTheApp->Yield(true);
 }
 
+// Every node below the hidden root, in the tree's order.
+void WalkNodes(ArveloTreeCtrl* tree, const std::function<void(const wxTreeItemId&)>& visit)
+{
+    std::vector<wxTreeItemId> stack;
+    wxTreeItemIdValue cookie;
+    std::vector<wxTreeItemId> top;
+    for (auto item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+         item = tree->GetNextChild(tree->GetRootItem(), cookie))
+        top.push_back(item);
+    stack.assign(top.rbegin(), top.rend());
+    while (!stack.empty())
+    {
+        const wxTreeItemId item = stack.back();
+        stack.pop_back();
+        visit(item);
+        std::vector<wxTreeItemId> children;
+        for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            children.push_back(child);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+}
+
 // What writing the copy on the interface thread itself would hold it up for.
 double SynchronousCopy(ArveloMainFrame* frame, const wxString& target)
 {
@@ -229,6 +261,170 @@ void MeasureSelection(ArveloMainFrame* frame, const wxString& name, const wxStri
     Row(name, ("native text control alone, " + size + " note").c_str(), native, styled);
 }
 
+// Every node's label and note as a search in all notes copies them.
+std::vector<NoteSearch::Node> SearchNodes(ArveloTreeCtrl* tree)
+{
+    std::vector<NoteSearch::Node> nodes;
+    WalkNodes(tree, [&](const wxTreeItemId& item) {
+        NoteSearch::Node node;
+        node.label = ToUtf8(tree->GetItemText(item));
+        if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item)))
+            node.note = data->GetNoteText();
+        nodes.push_back(std::move(node));
+    });
+    return nodes;
+}
+
+// The first word of five letters or more, ASCII only, in the notes.
+std::string SomeWord(const std::vector<NoteSearch::Node>& nodes)
+{
+    for (const NoteSearch::Node& node : nodes)
+    {
+        std::string_view text = node.note.Bytes();
+        std::size_t at = 0;
+        while (at < text.size())
+        {
+            std::size_t end = text.find_first_of(" \n", at);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::string_view word = text.substr(at, end - at);
+            if (word.size() >= 5 &&
+                std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                return std::string(word);
+            at = end + 1;
+        }
+    }
+    return "the";
+}
+
+// The search the window's thread runs, over the notes alone.
+double SearchSeconds(const std::vector<NoteSearch::Node>& nodes, const std::string& pattern,
+                     TextMatcher::Options options, std::size_t& found)
+{
+    const TextMatcher matcher(pattern, options);
+    const NoteSearch search(matcher, NoteSearch::Scope::NotesOnly);
+    std::vector<NoteSearch::Hit> hits;
+    const double seconds = SecondsQuiet([&] {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            search.Search(nodes, i, hits);
+    });
+    found = hits.size();
+    return seconds;
+}
+
+void MeasureSearch(const wxString& name, ArveloTreeCtrl* tree)
+{
+    const std::vector<NoteSearch::Node> nodes = SearchNodes(tree);
+    std::vector<std::string_view> notes;
+    std::vector<bool> latin1;
+    for (const NoteSearch::Node& node : nodes)
+    {
+        notes.push_back(node.note.Bytes());
+        latin1.push_back(node.note.IsLatin1());
+    }
+    const std::string word = SomeWord(nodes);
+    std::size_t found = 0, floor = 0;
+    const double memmemSeconds = MedianOf([&] { return BaselineMemmem(notes, word, floor); });
+    const double literal =
+        MedianOf([&] { return SearchSeconds(nodes, word, {.matchCase = true}, found); });
+    if (found != floor)
+        std::fprintf(stderr, "find: %zu matches, memmem %zu\n", found, floor);
+    Row(name, "find in all notes, a word", literal, memmemSeconds);
+    const double anyCase = MedianOf([&] { return SearchSeconds(nodes, word, {}, found); });
+    Row(name, "find in all notes, a word in any case", anyCase, memmemSeconds);
+    const std::string pattern = "\\b" + word.substr(0, 3) + "\\w+";
+    std::size_t alone = 0;
+    const double pcre2 = MedianOf([&] { return BaselinePcre2(notes, latin1, pattern, alone); });
+    const double regex =
+        MedianOf([&] { return SearchSeconds(nodes, pattern, {.regex = true}, found); });
+    if (found != alone)
+        std::fprintf(stderr, "find: %zu regex matches, PCRE2 alone %zu\n", found, alone);
+    Row(name, "find in all notes, a regular expression", regex, pcre2);
+    std::fprintf(stderr, "find: \"%s\" %zu times; regex %s %zu times\n", word.c_str(), floor,
+                 pattern.c_str(), alone);
+}
+
+// The whole search of the window, from Enter to its last result listed, and
+// the longest the interface thread is held up meanwhile.
+void MeasureFindWindow(ArveloMainFrame* frame, const wxString& name, const std::string& word)
+{
+    wxCommandEvent command(wxEVT_MENU, ArveloMainFrame::ID_FIND_ALL);
+    frame->ProcessWindowEvent(command);
+    auto* dialog = dynamic_cast<ArveloFindAllDialog*>(
+        wxWindow::FindWindowByName(ArveloFindAllDialog::Name, frame));
+    if (!dialog)
+        return;
+    dialog->GetPatternBox()->ChangeValue(word);
+    std::vector<double> wholes, pauses, slices;
+    for (int i = 0; i < Repeats; ++i)
+    {
+        double longest = 0;
+        dialog->TakeLongestSlice();
+        const double whole = Seconds([&] {
+            longest = Longest([&] { dialog->Search(); });
+            while (dialog->IsSearching())
+                longest = std::max(longest, Longest([] { wxTheApp->Yield(true); }));
+        });
+        wholes.push_back(whole);
+        pauses.push_back(longest);
+        slices.push_back(std::chrono::duration<double>(dialog->TakeLongestSlice()).count());
+    }
+    dialog->Destroy();
+    // The same waiting for as long with no search going on: what the machine's
+    // other work costs the window anyway.
+    double idle = 0;
+    const auto until = Clock::now() + std::chrono::duration<double>(Median(wholes));
+    while (Clock::now() < until)
+        idle = std::max(idle, Longest([] {
+                            wxTheApp->Yield(true);
+                            wxMilliSleep(1);
+                        }));
+    Row(name, "find in all notes, whole window search", Median(wholes), 0);
+    Row(name, "find in all notes, longest slice", Median(slices), Median(wholes));
+    Row(name, "find in all notes, longest wait between events", Median(pauses), idle);
+}
+
+// Typing a node's name into Go to node, a key at a time: the longest
+// keystroke, against a bare scan of every label for the same text.
+void MeasureGoToNode(ArveloMainFrame* frame, const wxString& name, ArveloTreeCtrl* tree)
+{
+    std::string labels;
+    WalkNodes(tree, [&](const wxTreeItemId& item) {
+        labels += ToUtf8(tree->GetItemText(item));
+        labels += '\n';
+    });
+    const std::string typed = "note 4242";
+    std::size_t found = 0;
+    const double scan = MedianOf(
+        [&] { return BaselineMemmem({labels}, std::string_view(typed).substr(0, 1), found); });
+    double open = 0;
+    std::vector<double> keys;
+    for (int i = 0; i < Repeats; ++i)
+    {
+        double longest = 0;
+        open = Seconds([&] {
+            ArveloGoToNodeDialog dialog(frame, tree);
+            for (std::size_t n = 1; n <= typed.size(); ++n)
+                longest = std::max(
+                    longest, Seconds([&] { dialog.GetQueryBox()->SetValue(typed.substr(0, n)); }));
+        });
+        keys.push_back(longest);
+    }
+    Row(name, "go to node, longest keystroke", Median(keys), scan);
+    Row(name, "go to node, opening and typing 9 keys", open, 0);
+}
+
+void MeasureFind(ArveloMainFrame* frame, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    ArveloTreeCtrl* tree = frame->GetTree();
+    if (tree->GetCount() <= 1)
+        Load(frame, path);
+    MeasureSearch(name, tree);
+    MeasureFindWindow(frame, name, SomeWord(SearchNodes(tree)));
+    MeasureGoToNode(frame, name, tree);
+}
+
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 {
     const wxString name = wxFileName(path).GetFullName();
@@ -292,7 +488,10 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 int main(int argc, char** argv)
 {
     wxApp::SetInstance(new Arvelo);
-    if (!wxEntryStart(argc, argv))
+    // The program would take the benchmark's options for its own and refuse
+    // them: it sees only its name.
+    int programArgc = 1;
+    if (!wxEntryStart(programArgc, argv))
     {
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 2;
@@ -316,13 +515,18 @@ int main(int argc, char** argv)
         std::printf("%s\tpeak memory MB\t%.1f\t0\n",
                     wxFileName(argv[2]).GetFullName().utf8_str().data(), PeakMegabytes());
     }
+    else if (argc == 3 && std::strcmp(argv[1], "--find") == 0)
+    {
+        MeasureFind(frame, argv[2]);
+    }
     else if (argc == 2)
     {
         MeasureEverything(frame, argv[1]);
+        MeasureFind(frame, argv[1]);
     }
     else
     {
-        std::fprintf(stderr, "usage: arvelo_bench FILE | --memory FILE | --empty\n");
+        std::fprintf(stderr, "usage: arvelo_bench FILE | --memory FILE | --find FILE | --empty\n");
         status = 2;
     }
     frame->Destroy();

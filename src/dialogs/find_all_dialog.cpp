@@ -6,6 +6,10 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -38,8 +42,23 @@ constexpr std::size_t MaxHits = 1000000;
 constexpr auto SliceTime = std::chrono::milliseconds(15);
 constexpr int TimerMs = 20;
 constexpr std::size_t NodesPerClockCheck = 64;
+constexpr int BackgroundNice = 10;
 // How often the thread hands over what it found.
 constexpr std::size_t NodesPerHandOver = 512;
+
+// Keeps the longest time any of its instances lived.
+class SliceClock
+{
+public:
+    explicit SliceClock(std::chrono::steady_clock::duration& longest) : m_longest(longest) {}
+    ~SliceClock() { m_longest = std::max(m_longest, std::chrono::steady_clock::now() - m_start); }
+    SliceClock(const SliceClock&) = delete;
+    SliceClock& operator=(const SliceClock&) = delete;
+
+private:
+    std::chrono::steady_clock::duration& m_longest;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
 
 wxString Counted(std::size_t count, const char* one, const char* many)
 {
@@ -66,6 +85,8 @@ struct ArveloFindAllDialog::Running
 
     void Run()
     {
+        // The results can wait a little; the user's typing and the display cannot.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BackgroundNice);
         const NoteSearch search(matcher, scope);
         std::vector<NoteSearch::Hit> found;
         std::size_t total = 0;
@@ -227,8 +248,14 @@ void ArveloFindAllDialog::OnStop(wxCommandEvent& WXUNUSED(event))
     StopSearch();
 }
 
+std::chrono::steady_clock::duration ArveloFindAllDialog::TakeLongestSlice()
+{
+    return std::exchange(m_longestSlice, std::chrono::steady_clock::duration{});
+}
+
 void ArveloFindAllDialog::Search()
 {
+    const SliceClock clock(m_longestSlice);
     StopSearch();
     TextMatcher::Options options;
     options.matchCase = m_matchCase->GetValue();
@@ -344,6 +371,7 @@ void ArveloFindAllDialog::StartThread()
 
 void ArveloFindAllDialog::OnTimer(wxTimerEvent& WXUNUSED(event))
 {
+    const SliceClock clock(m_longestSlice);
     if (m_walk)
     {
         if (!WalkSlice())

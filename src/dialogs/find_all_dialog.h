@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     bool IsSearching() const;
     /// Selects the hit's node in the tree and its match in the editor.
     void GoTo(long row);
+
+    /// The longest the window held the interface thread at one time, since
+    /// it was asked last.
+    std::chrono::steady_clock::duration TakeLongestSlice();
 
     wxTextCtrl* GetPatternBox() const { return m_pattern; }
     wxCheckBox* GetMatchCaseBox() const { return m_matchCase; }
@@ -102,6 +107,7 @@ private:
     std::size_t m_nodesWithHits = 0;
     /// A node was deleted since the search: its items may be gone.
     bool m_stale = false;
+    std::chrono::steady_clock::duration m_longestSlice{};
     // The line of the row shown last, kept while its columns are asked for.
     mutable long m_shownRow = -1;
     mutable NoteSearch::Line m_shownLine;

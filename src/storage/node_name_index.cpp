@@ -93,22 +93,22 @@ std::vector<std::size_t> NodeNameIndex::Find(std::string_view query) const
         for (std::size_t i = 0; i < score.size(); ++i)
             score[i] = (best[i] == Absent || score[i] == Absent) ? Absent : score[i] + best[i];
     }
-    std::vector<std::size_t> found;
+    // One number per name to sort by: the name itself first, then the
+    // score, the length and the tree's order.
+    const std::size_t whole = words.size() == 1 ? words.front().size() : 0;
+    std::vector<std::uint64_t> keys;
     for (std::size_t i = 0; i < score.size(); ++i)
-        if (score[i] != Absent)
-            found.push_back(i);
-    const std::string_view whole =
-        words.size() == 1 ? words.front() : std::string_view(); // the name exactly, in any case
-    auto exact = [&](std::size_t i) {
-        return !whole.empty() && score[i] == StartsName && Name(i).size() == whole.size();
-    };
-    std::stable_sort(found.begin(), found.end(), [&](std::size_t a, std::size_t b) {
-        const bool exactA = exact(a), exactB = exact(b);
-        if (exactA != exactB)
-            return exactA;
-        if (score[a] != score[b])
-            return score[a] < score[b];
-        return Name(a).size() < Name(b).size();
-    });
+    {
+        if (score[i] == Absent)
+            continue;
+        const std::uint64_t length = std::min<std::size_t>(Name(i).size(), 0xFFFF);
+        const std::uint64_t inexact =
+            whole > 0 && score[i] == StartsName && length == whole ? 0 : 1;
+        keys.push_back(inexact << 63 | std::uint64_t(score[i]) << 48 | length << 32 | i);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::size_t> found(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        found[k] = static_cast<std::size_t>(keys[k] & 0xFFFFFFFF);
     return found;
 }

@@ -17,7 +17,7 @@ namespace
 {
 const std::string Data = ARVELO_TEST_DATA;
 const std::string Saved = Data + "/saved-example.xml";
-const std::string FindNotes = Data + "/find-notes.xml";
+const std::string FindNotes = Data + "/cli-find-notes.xml";
 const std::string Truncated = Data + "/truncated.xml";
 const std::string Binary = Data + "/binary.png";
 const std::string Missing = Data + "/no-such-file.xml";

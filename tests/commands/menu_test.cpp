@@ -95,7 +95,13 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                                   Sep,
                                   Sep,
                                   {wxID_EXIT, "&Exit", "Exit from Arvelo"}});
-    ExpectRows(menu->GetMenu(1), {{1040, "P&references...", "Modify application options"}});
+    ExpectRows(menu->GetMenu(1),
+               {{1040, "P&references...", "Modify application options"},
+                Sep,
+                {1120, "Find in all &notes...\tCtrl+Shift+F",
+                 "Find in all notes: list every match in the labels and notes (Ctrl+Shift+F)"},
+                {1121, "&Go to node...\tCtrl+J",
+                 "Go to node: type part of a node's name to select it (Ctrl+J)"}});
     ExpectRows(menu->GetMenu(2),
                {{1060, "&Get node info...", "Get info on current node"},
                 Sep,
