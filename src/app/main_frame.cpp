@@ -47,6 +47,8 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_MENU_RANGE(ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_RIGHT,
                    ArveloMainFrame::OnMoveNode)
     EVT_MENU(ArveloMainFrame::ID_EXPORT_NOTE, ArveloMainFrame::OnExportNote)
+    EVT_MENU(ArveloMainFrame::ID_FIND_ALL, ArveloMainFrame::OnFindAll)
+    EVT_MENU(ArveloMainFrame::ID_GO_TO_NODE, ArveloMainFrame::OnGoToNode)
     EVT_MENU(wxID_ABOUT, ArveloMainFrame::OnAbout)
     EVT_CLOSE(ArveloMainFrame::OnCloseWindow)
     EVT_TEXT(ArveloTextCtrl::Id, ArveloMainFrame::OnNoteEdited)

@@ -38,6 +38,8 @@ public:
         ID_MOVE_DOWN = 1093,
         ID_MOVE_LEFT = 1094,
         ID_MOVE_RIGHT = 1095,
+        ID_FIND_ALL = 1120,
+        ID_GO_TO_NODE = 1121,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -85,6 +87,8 @@ public:
     /// Move up, down, left and right, told apart by the event's id.
     void OnMoveNode(wxCommandEvent& event);
     void OnExportNote(wxCommandEvent& event);
+    void OnFindAll(wxCommandEvent& event);
+    void OnGoToNode(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);

@@ -79,6 +79,17 @@ const Item TreeItemsWithKeys[] = {
      "Move the current node into the node above it, as its last child (Alt+Shift+Right)"},
 };
 
+// Searching the whole document, after the Edit menu's first items; shown
+// with their keys, as desktop programs show them.
+void AppendSearchItems(wxMenu* edit)
+{
+    edit->AppendSeparator();
+    edit->Append(ArveloMainFrame::ID_FIND_ALL, "Find in all &notes...\tCtrl+Shift+F",
+                 "Find in all notes: list every match in the labels and notes (Ctrl+Shift+F)");
+    edit->Append(ArveloMainFrame::ID_GO_TO_NODE, "&Go to node...\tCtrl+J",
+                 "Go to node: type part of a node's name to select it (Ctrl+J)");
+}
+
 // A menu label takes "&" as the mark of the next letter's mnemonic; a file's
 // path is shown as it is.
 wxString LiteralLabel(const wxString& text)
@@ -119,6 +130,7 @@ ArveloMenu::ArveloMenu()
     m_editMenu = NewMenu(" - EditMenu");
     AppendItems(m_editMenu, {{ArveloMainFrame::ID_PREFERENCES, "P&references...",
                               "Modify application options"}});
+    AppendSearchItems(m_editMenu);
     Append(m_editMenu, "&Edit");
 
     m_treeMenu = NewMenu(" - TreeMenu");

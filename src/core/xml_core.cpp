@@ -1,93 +1,65 @@
 #include "core/xml_core.h"
 
-#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlIO.h>
 #include <libxml/xmlversion.h>
 
 #include "storage/exception.h"
 #include "storage/file_type.h"
 #include "storage/notes_file_reader.h"
-#include "storage/quiet_library_errors.h"
-#include "storage/safe_file_writer.h"
-#include "storage/xml_text.h"
+#include "storage/notes_file_writer.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
 {
-const xmlChar* const RootName = BAD_CAST "ARVr";
-const xmlChar* const NodeName = BAD_CAST "ARVn";
-const xmlChar* const NameAttribute = BAD_CAST "name";
-
-struct TextWriterFree
+// The branch below top as a document of its own, top itself first unless it
+// is the hidden root, with the tree item of each node. Notes are shared, not
+// copied. Iterative, so that no nesting depth can exhaust the stack.
+NotesDocument DocumentOf(ArveloTreeCtrl* tree, const wxTreeItemId& top,
+                         std::vector<wxTreeItemId>& items)
 {
-    void operator()(xmlTextWriterPtr writer) const { xmlFreeTextWriter(writer); }
-};
-
-[[noreturn]] void ThrowSaveError()
-{
-    ThrowWarning("SaveXML error");
-}
-
-int WriteToFile(void* context, const char* buffer, int length)
-{
-    auto* file = static_cast<SafeFileWriter*>(context);
-    return file->Write(buffer, static_cast<std::size_t>(length)) ? length : -1;
-}
-
-// The writer goes through our own file so that every failed write is seen.
-std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(SafeFileWriter& file)
-{
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(WriteToFile, nullptr, &file, nullptr);
-    if (!output)
-        return nullptr;
-    xmlTextWriterPtr writer = xmlNewTextWriter(output);
-    if (!writer)
-        xmlOutputBufferClose(output);
-    return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
-}
-
-wxString SaveFailureText(const wxString& fileName, const SafeFileWriter& file)
-{
-    wxString text = "SaveXML error";
-    if (!fileName.empty())
-        text += "\n" + fileName;
-    if (!fileName.empty() && file.GetError() != 0)
-        text += ": " + SystemErrorText(file.GetError());
-    if (!file.GetBackupPath().empty())
-        text += "\nThe file could only be written in place and may now be incomplete. Its "
-                "previous content is kept in " +
-                wxString(file.GetBackupPath().c_str(), *wxConvFileName);
-    return text;
-}
-
-void Check(int writerResult)
-{
-    if (writerResult < 0)
-        ThrowSaveError();
-}
-
-// The label becomes the element's name only when it reads back as the same
-// label: a colon would be taken as a namespace prefix, and a character
-// outside ISO-8859-1 cannot appear in a name in this file's encoding.
-bool IsElementName(const XmlText& label)
-{
-    return label.IsLatin1() && xmlValidateName(label.Get(), 0) == 0 && !xmlStrchr(label.Get(), ':');
-}
-// A label's text, let go with its last node.
-wxString TakeLabel(ParsedNotes& notes, std::uint32_t label, std::uint32_t node)
-{
-    ParsedNotes::Label& kept = notes.labels[label];
-    const wxString text = FromXmlText(kept.text.Bytes());
-    if (kept.lastUse == node)
-        kept.text = NoteText();
-    return text;
+    struct Level
+    {
+        wxTreeItemId parent;
+        wxTreeItemIdValue cookie;
+        wxTreeItemId next;
+    };
+    NotesDocument document;
+    auto add = [&](const wxTreeItemId& item, std::size_t depth) {
+        NotesDocument::Node node{depth, tree->GetItemText(item), std::nullopt};
+        if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item)))
+            node.note = data->GetNoteText();
+        document.Nodes().push_back(std::move(node));
+        items.push_back(item);
+    };
+    const std::size_t below = tree->IsNode(top) ? 1 : 0;
+    if (below)
+        add(top, 0);
+    std::vector<Level> levels(1);
+    levels.back().parent = top;
+    levels.back().next = tree->GetFirstChild(top, levels.back().cookie);
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        const wxTreeItemId item = level.next;
+        if (!item.IsOk())
+        {
+            levels.pop_back();
+            continue;
+        }
+        level.next = tree->GetNextChild(level.parent, level.cookie);
+        add(item, levels.size() - 1 + below);
+        Level child;
+        child.parent = item;
+        child.next = tree->GetFirstChild(item, child.cookie);
+        levels.push_back(child);
+    }
+    return document;
 }
 } // namespace
 
@@ -124,100 +96,48 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
 
 void ArveloXMLCore::BuildTree(ParsedNotes& notes)
 {
-    // The path from the root to the node added last, by node index: the
-    // nodes come in document order, so a node's parent is on it.
-    std::vector<std::pair<std::uint32_t, wxTreeItemId>> path;
+    AddRootElement(notes.rootLabel, notes.ownRoot);
+    // The last node added at each depth: a node's parent is the one above its own.
+    std::vector<wxTreeItemId> parents{m_rootItem};
     // What has reached the tree is let go at once, so that the document is
     // not held twice while the tree grows.
-    std::uint32_t labelsGone = 0;
-    for (std::uint32_t index = 0; !notes.nodes.empty(); ++index)
+    auto& nodes = notes.document.Nodes();
+    for (; !nodes.empty(); nodes.pop_front())
     {
-        const ParsedNotes::Node node = notes.nodes.front();
-        notes.nodes.pop_front();
-        const wxString label = TakeLabel(notes, node.label - labelsGone, index);
-        for (; !notes.labels.empty() && notes.labels.front().lastUse <= index; ++labelsGone)
-            notes.labels.pop_front();
-        wxTreeItemId item;
-        if (node.parent == ParsedNotes::NoParent)
-        {
-            item = AddRootElement(label, notes.ownRoot);
-        }
-        else
-        {
-            while (path.back().first != node.parent)
-                path.pop_back();
-            item = m_tree->AddNode(path.back().second, label, false);
-        }
-        path.emplace_back(index, item);
-        if (!notes.notes.empty() && notes.notes.front().first == index)
-        {
-            m_tree->SetItemData(
-                item,
-                ArveloTreeItemData::FromNote(std::move(notes.notes.front().second)).release());
-            notes.notes.pop_front();
-        }
+        NotesDocument::Node& node = nodes.front();
+        parents.resize(node.depth + 1);
+        const wxTreeItemId item = m_tree->AddNode(parents.back(), node.label, false);
+        if (node.note)
+            m_tree->SetItemData(item,
+                                ArveloTreeItemData::FromNote(std::move(*node.note)).release());
+        parents.push_back(item);
     }
 }
 
-wxTreeItemId ArveloXMLCore::AddRootElement(const wxString& label, bool ownRoot)
+void ArveloXMLCore::AddRootElement(const wxString& label, bool ownRoot)
 {
-    if (ownRoot)
-    {
-        m_rootItem = m_tree->AddNode(m_rootItem, label, true);
-        return m_rootItem;
-    }
-    // A root from elsewhere becomes the one top-level node below our own root.
-    m_rootItem = m_tree->AddRoot("ARVr");
-    return m_tree->AddNode(m_rootItem, label, false);
+    m_rootItem = ownRoot ? m_tree->AddNode(wxTreeItemId(), label, true) : m_tree->AddRoot("ARVr");
 }
-
 int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType)
 {
     if (fileType < FileTypePlain || fileType >= FileTypeCount)
         ThrowWarning("Invalid file type");
     if (!m_tree || !parent.IsOk())
-        ThrowSaveError();
+        ThrowWarning("SaveXML error");
     m_droppedCount = 0;
     m_droppedNodes.clear();
     m_cleaned.clear();
 
-    QuietLibraryErrors quiet;
-    const wxScopedCharBuffer path = fileName.fn_str();
-    SafeFileWriter file(path.data() ? path.data() : "", fileType == FileTypePlain
-                                                            ? SafeFileWriter::Compression::None
-                                                            : SafeFileWriter::Compression::Gzip);
-    if (!file.IsOk() || !WriteDocument(file, parent))
+    m_tree->StoreNote(false);
+    std::vector<wxTreeItemId> items;
+    const NotesDocument document = DocumentOf(m_tree, parent, items);
+    for (NotesFileWriter::Cleaned& cleaned : NotesFileWriter::Write(document, fileName, fileType))
     {
-        m_cleaned.clear();
-        ThrowWarning(SaveFailureText(fileName, file));
+        NoteDropped(items[cleaned.node], cleaned.dropped);
+        m_cleaned.push_back({items[cleaned.node], cleaned.label, std::move(cleaned.text)});
     }
     KeepWhatWasWritten();
     return 0;
-}
-
-bool ArveloXMLCore::WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent)
-{
-    try
-    {
-        auto writer = NewTextWriter(file);
-        if (!writer)
-            return false;
-        Check(xmlTextWriterSetIndent(writer.get(), 0));
-        Check(xmlTextWriterStartDocument(writer.get(), nullptr, "ISO-8859-1", nullptr));
-        m_tree->StoreNote(false);
-        Check(xmlTextWriterStartElement(writer.get(), RootName));
-        WriteNode(parent, writer.get());
-        Check(xmlTextWriterEndElement(writer.get()));
-        Check(xmlTextWriterEndDocument(writer.get()));
-        Check(xmlTextWriterFlush(writer.get()));
-    }
-    catch (ArveloException* raised)
-    {
-        // Told once, by SaveXML, with what the file itself reports.
-        std::unique_ptr<ArveloException> told(raised);
-        return false;
-    }
-    return file.Commit();
 }
 
 void ArveloXMLCore::NoteDropped(const wxTreeItemId& item, std::size_t count)
@@ -246,75 +166,4 @@ void ArveloXMLCore::KeepWhatWasWritten()
             m_tree->ReloadNote();
     }
     m_cleaned.clear();
-}
-
-// Iterative, so that no nesting depth a file may have can exhaust the stack.
-// A branch starts with its own node, so that the file opens with that node at
-// the top; the hidden root stands for the whole document and is not written.
-void ArveloXMLCore::WriteNode(const wxTreeItemId& top, xmlTextWriterPtr writer)
-{
-    struct Level
-    {
-        wxTreeItemId parent;
-        wxTreeItemIdValue cookie;
-        wxTreeItemId next;
-    };
-    const bool topIsNode = m_tree->IsNode(top);
-    if (topIsNode)
-        WriteStartNode(top, writer);
-    std::vector<Level> levels(1);
-    levels.back().parent = top;
-    levels.back().next = m_tree->GetFirstChild(top, levels.back().cookie);
-    while (!levels.empty())
-    {
-        Level& level = levels.back();
-        const wxTreeItemId item = level.next;
-        if (!item.IsOk())
-        {
-            levels.pop_back();
-            // Every level above the first stands for an element still open,
-            // and so does the first when it holds the branch's own node.
-            if (!levels.empty() || topIsNode)
-                Check(xmlTextWriterEndElement(writer));
-            continue;
-        }
-        level.next = m_tree->GetNextChild(level.parent, level.cookie);
-        WriteStartNode(item, writer);
-        Level child;
-        child.parent = item;
-        child.next = m_tree->GetFirstChild(item, child.cookie);
-        levels.push_back(child);
-    }
-}
-
-void ArveloXMLCore::WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer)
-{
-    const XmlText label(m_tree->GetItemText(item));
-    if (label.GetDropped() > 0)
-    {
-        NoteDropped(item, label.GetDropped());
-        m_cleaned.push_back({item, true, label.GetUtf8()});
-    }
-    if (IsElementName(label))
-    {
-        Check(xmlTextWriterStartElement(writer, label.Get()));
-    }
-    else
-    {
-        Check(xmlTextWriterStartElement(writer, NodeName));
-        Check(xmlTextWriterWriteAttribute(writer, NameAttribute, label.Get()));
-    }
-    // A note record is written even when empty: like any character data it
-    // closes the start tag, so a node that once held a note is written as
-    // <a></a>, not <a/>, and files other copies wrote compare equal.
-    if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
-    {
-        const XmlText note(data->GetNoteText());
-        Check(xmlTextWriterWriteString(writer, note.Get()));
-        if (note.GetDropped() > 0)
-        {
-            NoteDropped(item, note.GetDropped());
-            m_cleaned.push_back({item, false, note.GetUtf8()});
-        }
-    }
 }

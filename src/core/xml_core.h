@@ -6,10 +6,7 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include <libxml/xmlwriter.h>
-
 class ArveloTreeCtrl;
-class SafeFileWriter;
 struct ParsedNotes;
 
 /// Reads a notes file into the note tree and writes the tree, or the part
@@ -55,10 +52,7 @@ protected:
 private:
     /// Moves the notes into the tree rather than copying them.
     void BuildTree(ParsedNotes& notes);
-    wxTreeItemId AddRootElement(const wxString& label, bool ownRoot);
-    bool WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent);
-    void WriteNode(const wxTreeItemId& top, xmlTextWriterPtr writer);
-    void WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer);
+    void AddRootElement(const wxString& label, bool ownRoot);
     void NoteDropped(const wxTreeItemId& item, std::size_t count);
     void KeepWhatWasWritten();
 

@@ -130,6 +130,16 @@ bool NoteText::IsLatin1() const noexcept
     return m_record && (ReadField(m_record) & Latin1Flag) != 0;
 }
 
+std::size_t NoteText::Characters() const noexcept
+{
+    if (IsLatin1())
+        return Size();
+    std::size_t count = 0;
+    for (unsigned char byte : Bytes())
+        count += (byte & 0xC0) != 0x80;
+    return count;
+}
+
 std::string NoteText::Utf8() const
 {
     const std::string_view bytes = Bytes();

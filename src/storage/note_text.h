@@ -32,6 +32,8 @@ public:
     /// Length in bytes as kept.
     std::size_t Size() const noexcept;
     bool Empty() const noexcept { return Size() == 0; }
+    /// Length in characters, as the user counts them.
+    std::size_t Characters() const noexcept;
     /// The text as UTF-8, whichever way it is kept.
     std::string Utf8() const;
 
@@ -62,8 +64,8 @@ public:
         NoteText JoinPieces();
 
         Block* m_block = nullptr; // the builder holds one reference
-        std::size_t m_used = 0;          // taken by finished texts
-        std::size_t m_open = 0;          // bytes of the open text, when in m_block
+        std::size_t m_used = 0;   // taken by finished texts
+        std::size_t m_open = 0;   // bytes of the open text, when in m_block
         std::vector<std::string> m_pieces;
     };
 

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -248,8 +249,9 @@ private:
 class NotesCollector
 {
 public:
-    NotesCollector(xmlParserCtxtPtr parser, const UnpackMeter& meter, ParsedNotes& out)
-        : m_parser(parser), m_meter(meter), m_out(out),
+    NotesCollector(xmlParserCtxtPtr parser, const UnpackMeter& meter, NotesFileFacts& out,
+                   NotesReceiver& receiver)
+        : m_parser(parser), m_meter(meter), m_out(out), m_receiver(receiver),
           m_placeholder(xmlNewNode(nullptr, BAD_CAST "node"))
     {
         if (!m_placeholder)
@@ -272,26 +274,26 @@ public:
     NotesCollector(const NotesCollector&) = delete;
     NotesCollector& operator=(const NotesCollector&) = delete;
 
-    /// Keeps the text run the file ended in, and puts the notes in node order.
+    /// Keeps the text run the file ended in.
     void Finish()
     {
         if (m_failed)
             return;
         EndTextRun();
-        auto byNode = [](const auto& a, const auto& b) { return a.first < b.first; };
-        if (!std::is_sorted(m_out.notes.begin(), m_out.notes.end(), byNode))
-            std::sort(m_out.notes.begin(), m_out.notes.end(), byNode);
     }
 
     bool Failed() const { return m_failed; }
+    bool SawRoot() const { return m_rootSeen; }
     const FirstParseError& FirstError() const { return m_firstError; }
 
 private:
     static constexpr std::uint32_t Detached = UINT32_MAX;
+    static constexpr std::uint32_t HiddenRoot = UINT32_MAX - 1;
 
     struct Level
     {
-        std::uint32_t node; // Detached: below an element that is no node
+        std::uint32_t node; // index into the document, HiddenRoot for ARVr itself,
+                            // Detached below an element that is no node
         bool textSeen;      // the element's first text node has begun
     };
 
@@ -406,26 +408,34 @@ private:
             m_out.foreign |= ForeignAttributes;
         Level level{Detached, false};
         // The parser reads one root element; anything else outside it is no node.
-        const bool root = m_levels.empty() && m_out.nodes.empty();
+        const bool root = m_levels.empty() && !m_rootSeen;
         if (root || (!m_levels.empty() && m_levels.back().node != Detached))
-        {
-            if (m_out.nodes.size() >= Detached - 1)
-                throw std::bad_alloc();
-            const xmlChar* name = ElementName(localName, prefix, uri);
-            level.node = static_cast<std::uint32_t>(m_out.nodes.size());
-            const std::uint32_t parent = root ? ParsedNotes::NoParent : m_levels.back().node;
-            m_out.nodes.push_back({parent, LabelOf(name, attributeCount, attributes)});
-            if (root)
-            {
-                m_out.ownRoot = xmlStrEqual(name, RootName);
-                // Text directly inside our own root belongs to no node.
-                level.textSeen = m_out.ownRoot;
-            }
-        }
+            level = AddNode(ElementName(localName, prefix, uri), root, attributeCount, attributes);
         m_levels.push_back(level);
         // The parser pops this itself after a start tag it cannot finish.
         if (nodePush(m_parser, m_placeholder.get()) < 0)
             throw std::bad_alloc();
+    }
+
+    Level AddNode(const xmlChar* name, bool root, int attributeCount, const xmlChar** attributes)
+    {
+        wxString label = LabelOf(name, attributeCount, attributes);
+        if (root)
+        {
+            m_rootSeen = true;
+            m_out.ownRoot = xmlStrEqual(name, RootName);
+            if (m_out.ownRoot)
+            {
+                m_out.rootLabel = std::move(label);
+                // Text directly inside our own root belongs to no node.
+                return Level{HiddenRoot, true};
+            }
+        }
+        if (m_nodeCount >= HiddenRoot)
+            throw std::bad_alloc();
+        // Every open element holds a node, or is our own root.
+        m_receiver.OnNode(m_levels.size() - (m_out.ownRoot ? 1 : 0), label);
+        return Level{m_nodeCount++, false};
     }
 
     void EndElement()
@@ -506,7 +516,7 @@ private:
         case XmlTextForm::Utf8:
             break;
         }
-        m_out.notes.emplace_back(m_levels.back().node, std::move(note));
+        m_receiver.OnNote(m_levels.back().node, std::move(note));
     }
 
     // The name the tree builder gave the element: with a prefix no namespace
@@ -520,7 +530,7 @@ private:
         return localName;
     }
 
-    std::uint32_t LabelOf(const xmlChar* name, int attributeCount, const xmlChar** attributes)
+    wxString LabelOf(const xmlChar* name, int attributeCount, const xmlChar** attributes)
     {
         // Each attribute: local name, prefix, namespace, value, end of value.
         for (int i = 0; i < attributeCount; ++i)
@@ -544,20 +554,14 @@ private:
     }
 
     // Every label is in the parser's dictionary, so one text is one pointer
-    // there; the label is copied out so that the dictionary can go with the
-    // parser, before the tree is built.
-    std::uint32_t AddLabel(const xmlChar* label)
+    // there: sibling elements of one name, common in files from elsewhere,
+    // are turned into the tree's text once.
+    const wxString& AddLabel(const xmlChar* label)
     {
-        const auto node = static_cast<std::uint32_t>(m_out.nodes.size());
         auto& recent =
             m_recentLabels[(reinterpret_cast<std::uintptr_t>(label) >> 4) % m_recentLabels.size()];
         if (recent.first != label)
-        {
-            m_labels.Append(reinterpret_cast<const char*>(label));
-            m_out.labels.push_back({m_labels.Finish(), node});
-            recent = {label, static_cast<std::uint32_t>(m_out.labels.size() - 1)};
-        }
-        m_out.labels[recent.second].lastUse = node;
+            recent = {label, FromXmlText(label)};
         return recent.second;
     }
 
@@ -592,19 +596,40 @@ private:
 
     xmlParserCtxtPtr m_parser;
     const UnpackMeter& m_meter;
-    ParsedNotes& m_out;
+    NotesFileFacts& m_out;
+    NotesReceiver& m_receiver;
+    std::uint32_t m_nodeCount = 0;
     // What the parser's stack of open elements holds, as the tree builder's nodes did.
     std::unique_ptr<xmlNode, NodeFree> m_placeholder;
     std::vector<Level> m_levels;
-    std::array<std::pair<const xmlChar*, std::uint32_t>, 256> m_recentLabels{};
-    NoteText::Builder m_labels;
+    std::array<std::pair<const xmlChar*, wxString>, 256> m_recentLabels{};
     NoteText::Builder m_notes;
     bool m_runOpen = false;
     bool m_failed = false;
+    bool m_rootSeen = false;
     FirstParseError m_firstError;
 };
 
-ParsedNotes ReadFile(const wxString& fileName)
+// Keeps every node, in the order read.
+class DocumentReceiver : public NotesReceiver
+{
+public:
+    explicit DocumentReceiver(NotesDocument& document) : m_nodes(document.Nodes()) {}
+
+    void OnNode(std::size_t depth, const wxString& label) override
+    {
+        m_nodes.push_back({depth, label, std::nullopt});
+    }
+    void OnNote(std::size_t index, NoteText note) override
+    {
+        m_nodes[index].note = std::move(note);
+    }
+
+private:
+    std::deque<NotesDocument::Node>& m_nodes;
+};
+
+NotesFileFacts ReadFile(const wxString& fileName, NotesReceiver& receiver)
 {
     // Declared first, so that it outlives the input that reads through it,
     // which goes with the context.
@@ -612,8 +637,8 @@ ParsedNotes ReadFile(const wxString& fileName)
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         ThrowWarning("Memory allocation error - xmlNewParserCtxt");
-    ParsedNotes notes;
-    NotesCollector collector(context.get(), meter, notes);
+    NotesFileFacts notes;
+    NotesCollector collector(context.get(), meter, notes, receiver);
     // An error left over from an earlier call must not be taken for this one's.
     xmlResetLastError();
     const wxCharBuffer path = fileName.fn_str();
@@ -641,7 +666,7 @@ ParsedNotes ReadFile(const wxString& fileName)
         if (collector.Failed() || context->errNo == XML_ERR_NO_MEMORY)
             ThrowOutOfMemory();
     }
-    if (!doc || notes.nodes.empty())
+    if (!doc || !collector.SawRoot())
         ThrowNotLoaded(fileName, collector.FirstError());
     notes.recovered = context->wellFormed == 0;
     if (notes.recovered && IsDamagedGzip(path))
@@ -654,14 +679,22 @@ ParsedNotes ReadFile(const wxString& fileName)
 }
 } // namespace
 
-ParsedNotes NotesFileReader::Read(const wxString& fileName)
+NotesFileFacts NotesFileReader::Read(const wxString& fileName, NotesReceiver& receiver)
 {
     try
     {
-        return ReadFile(fileName);
+        return ReadFile(fileName, receiver);
     }
     catch (const std::bad_alloc&)
     {
         ThrowOutOfMemory();
     }
+}
+
+ParsedNotes NotesFileReader::Read(const wxString& fileName)
+{
+    ParsedNotes notes;
+    DocumentReceiver receiver(notes.document);
+    static_cast<NotesFileFacts&>(notes) = Read(fileName, receiver);
+    return notes;
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <deque>
-#include <utility>
+#include <cstddef>
 
 #include <wx/string.h>
 
-#include "storage/note_text.h"
+#include "storage/notes_document.h"
 
 /// What a file held that the writer would not write back: saving over it
 /// would lose it.
@@ -23,34 +21,14 @@ enum ForeignContent : unsigned
     ForeignEntityReferences = 1u << 8,
 };
 
-/// A notes file as read, before any of it reaches the tree: its elements in
-/// document order, the root element first.
-struct ParsedNotes
+/// What the reader found out about a notes file beside its nodes.
+struct NotesFileFacts
 {
-    static constexpr std::uint32_t NoParent = UINT32_MAX;
-
-    struct Node
-    {
-        std::uint32_t parent; // index of the enclosing element, NoParent for the root
-        std::uint32_t label;  // index into labels
-    };
-    struct Label
-    {
-        /// As the parser gave it; FromXmlText makes it the tree's text.
-        NoteText text;
-        /// The last node that carries it: sibling elements of one name,
-        /// common in files from elsewhere, share one label.
-        std::uint32_t lastUse;
-    };
-
-    /// Deques grow without moving what they hold: a large document never
-    /// needs twice its lists at once.
-    std::deque<Node> nodes;
-    std::deque<Label> labels;
-    /// (node index, note), by ascending node index; only nodes that have a note.
-    std::deque<std::pair<std::uint32_t, NoteText>> notes;
-    /// The root element is ARVr itself, standing for the hidden root.
+    /// The root element is ARVr itself, standing for the hidden root; a root
+    /// element from elsewhere is the one top-level node.
     bool ownRoot = false;
+    /// The label our own root element carries.
+    wxString rootLabel;
 
     /// The file was damaged and libxml2 rebuilt what it could.
     bool recovered = false;
@@ -58,6 +36,25 @@ struct ParsedNotes
     wxString problem;
     /// ForeignContent flags of what the file held beyond the notes.
     unsigned foreign = 0;
+};
+
+/// A notes file as read, before any of it reaches a window.
+struct ParsedNotes : NotesFileFacts
+{
+    NotesDocument document;
+};
+
+/// Takes a notes file's nodes as the reader finds them, for whoever needs
+/// no tree: nothing is kept unless the receiver keeps it.
+class NotesReceiver
+{
+public:
+    virtual ~NotesReceiver() = default;
+    /// The next node in pre-order; the first is number 0, depth 0 is the top level.
+    virtual void OnNode(std::size_t depth, const wxString& label) = 0;
+    /// The note of node number index, which is still open: the last node
+    /// received is that node or below it. Comes once a node at most.
+    virtual void OnNote(std::size_t index, NoteText note) = 0;
 };
 
 /// Reads a notes file as libxml2 streams it, keeping only what becomes the
@@ -70,4 +67,7 @@ public:
     /// no root element, unpacks beyond its bound or memory runs out; the
     /// message names the file and, where there is one, the system's reason.
     static ParsedNotes Read(const wxString& fileName);
+    /// Hands the nodes to receiver as they are read, throwing as Read does;
+    /// an exception from the receiver ends the read as running out of memory does.
+    static NotesFileFacts Read(const wxString& fileName, NotesReceiver& receiver);
 };

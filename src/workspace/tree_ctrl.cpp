@@ -6,9 +6,9 @@
 
 #include <wx/imaglist.h>
 
+#include "resources/resources.h"
 #include "storage/exception.h"
 #include "storage/utf8.h"
-#include "resources/resources.h"
 #include "workspace/text_ctrl.h"
 
 ArveloTreeItemData::ArveloTreeItemData(const wxString& note) : m_note(ToUtf8(note)) {}
@@ -35,12 +35,7 @@ wxString ArveloTreeItemData::GetNote() const
 
 size_t ArveloTreeItemData::GetNoteLength() const
 {
-    if (m_note.IsLatin1())
-        return m_note.Size();
-    size_t count = 0;
-    for (unsigned char byte : m_note.Bytes())
-        count += (byte & 0xC0) != 0x80;
-    return count;
+    return m_note.Characters();
 }
 
 wxBEGIN_EVENT_TABLE(ArveloTreeCtrl, wxTreeCtrl)
