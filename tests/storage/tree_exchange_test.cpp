@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 
+#include "fuzz/fuzz_input.h"
 #include "storage/notes_document.h"
+#include "storage/notes_file_reader.h"
 #include "storage/tree_exchange.h"
+#include "storage/unpack_limit.h"
+#include "support/data_files.h"
+#include "support/files.h"
 #include "support/notes_documents.h"
 #include "support/raised.h"
 #include "support/test_folder.h"
@@ -89,4 +95,63 @@ TEST(TreeExchange, ExportedFilesAreAsPrivateAsNotes)
         ASSERT_EQ(stat(target.fn_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << "format " << format;
     }
+}
+
+namespace
+{
+// Every file under tests/data the reader takes, as it is or, for the
+// fuzzer's kept inputs, as the fuzzer makes a file of it.
+std::vector<std::pair<std::string, std::string>> DataFilesWithBytes()
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : FolderEntries(DataFile("")))
+        if (std::filesystem::is_regular_file(DataFile(name)))
+            files.emplace_back(name, ReadFileBytes(DataFile(name)));
+    for (const char* kept : {"fuzz-corpus", "fuzz-regressions"})
+        for (const std::string& name : FolderEntries(DataFile(kept)))
+        {
+            const std::string bytes = ReadFileBytes(DataFile(kept) + "/" + name);
+            files.emplace_back(std::string(kept) + "/" + name, bytes);
+            if (std::string(kept) == "fuzz-regressions")
+                files.back().second =
+                    round_trip::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size())
+                        .file;
+        }
+    return files;
+}
+std::size_t NotesSize(const NotesDocument& document)
+{
+    std::size_t size = 0;
+    for (const NotesDocument::Node& node : document.Nodes())
+        size += node.note ? node.note->Size() : 0;
+    return size;
+}
+} // namespace
+
+TEST(TreeExchange, EveryFileTheReaderTakesComesBack)
+{
+    const std::string folder = TestFolder();
+    std::size_t taken = 0;
+    for (const auto& [name, bytes] : DataFilesWithBytes())
+    {
+        const std::string copy = folder + "/input";
+        WriteFileBytes(copy, bytes);
+        NotesDocument document;
+        if (Raised([&] { document = NotesFileReader::Read(wxString::FromUTF8(copy)).document; }))
+            continue;
+        // A bomb that only a machine with memory to spare unpacks proves nothing more here.
+        if (NotesSize(document) > UnpackLimit::Floor)
+            continue;
+        ++taken;
+        for (TreeExchange::Format format :
+             {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Folder})
+        {
+            SCOPED_TRACE(name + " as format " + std::to_string(format));
+            const std::string place = FreshFolder("data-round-trip");
+            EXPECT_EQ(Shown(ExportedAndImported(document, format, place, "export")),
+                      Shown(document));
+        }
+    }
+    EXPECT_GT(taken, 15u);
 }
