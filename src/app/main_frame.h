@@ -40,6 +40,8 @@ public:
         ID_MOVE_RIGHT = 1095,
         ID_FIND_ALL = 1120,
         ID_GO_TO_NODE = 1121,
+        ID_UNDO = 1100,
+        ID_REDO = 1101,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -89,6 +91,8 @@ public:
     void OnExportNote(wxCommandEvent& event);
     void OnFindAll(wxCommandEvent& event);
     void OnGoToNode(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
@@ -101,7 +105,8 @@ private:
     void BuildToolBar();
     /// The file's name and a mark for unsaved changes, as desktop programs show them.
     void UpdateTitle();
-    void OnNoteEdited(wxCommandEvent& event);
+    /// Undo and Redo say what they would take back, and are off with nothing to.
+    void UpdateHistoryItems();
     void OnLabelEdited(wxTreeEvent& event);
     /// The document now matches its file, or is new: remembers the file's
     /// identity and drops the recovery copy.

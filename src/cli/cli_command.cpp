@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "storage/exception.h"
+#include "storage/file_type.h"
 
 namespace
 {
@@ -28,6 +29,14 @@ wxString CliFileName(const std::string& argument)
     // Bytes the locale cannot read are still a file name: keep them as Latin-1
     // rather than lose the name.
     return name.empty() && !argument.empty() ? wxString(argument.c_str(), wxConvISO8859_1) : name;
+}
+
+int CliFileType(const wxString& name)
+{
+    auto endsWith = [&](const char* suffix) {
+        return name.length() > wxStrlen(suffix) && name.EndsWith(suffix);
+    };
+    return endsWith(".gz") ? FileTypeGzip : endsWith(".Z") ? FileTypeCompress : FileTypePlain;
 }
 
 void CliPrint(const wxString& text)

@@ -21,6 +21,8 @@ extern const CliCommand CheckCommand;
 extern const CliCommand StatsCommand;
 extern const CliCommand ConvertCommand;
 extern const CliCommand FindCommand;
+extern const CliCommand ExportCommand;
+extern const CliCommand ImportCommand;
 
 /// Exit statuses, as grep has them.
 enum CliStatus
@@ -32,6 +34,9 @@ enum CliStatus
 
 /// A file name as the system gave it to the command line.
 wxString CliFileName(const std::string& argument);
+
+/// The notes file type File > Save As chooses for the name's extension.
+int CliFileType(const wxString& name);
 
 /// Writes text as UTF-8 to standard output.
 void CliPrint(const wxString& text);

@@ -10,15 +10,6 @@
 
 namespace
 {
-// As File > Save As chooses by the name's extension.
-ArveloFileType TypeOf(const wxString& name)
-{
-    auto endsWith = [&](const char* suffix) {
-        return name.length() > wxStrlen(suffix) && name.EndsWith(suffix);
-    };
-    return endsWith(".gz") ? FileTypeGzip : endsWith(".Z") ? FileTypeCompress : FileTypePlain;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -35,7 +26,7 @@ int Convert(const wxString& in, const wxString& out)
         return CliFail(in, "damaged, nothing written: " + notes.problem);
     // The copy is no more readable than what it copies.
     const int mode = static_cast<int>(inInfo.st_mode & 0777);
-    const auto cleaned = NotesFileWriter::Write(notes.document, out, TypeOf(out), mode);
+    const auto cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode);
     if (notes.foreign != 0)
         CliFail(in, "held content beyond the notes (attributes, comments, ...) that " + out +
                         " does not keep");

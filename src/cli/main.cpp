@@ -12,7 +12,8 @@
 
 namespace
 {
-const CliCommand* const Commands[] = {&CheckCommand, &StatsCommand, &ConvertCommand, &FindCommand};
+const CliCommand* const Commands[] = {&CheckCommand, &StatsCommand,  &ConvertCommand,
+                                      &FindCommand,  &ExportCommand, &ImportCommand};
 
 void PrintHelp()
 {

@@ -248,3 +248,82 @@ TEST(CliConvert, WritesANewFileAndNeverWhatItReads)
     EXPECT_EQ(ModeOf(folder + "/out.xml.gz"), 0600u);
     EXPECT_EQ(ModeOf(folder + "/back.xml"), 0600u);
 }
+
+TEST(CliExport, WritesEachFormatWholeOrABranch)
+{
+    const std::string markdown =
+        "# Shopping\n\nMilk, eggs\n\n## for Sunday\n\ncake\n\n# 2005 plans\n\n";
+    const Case cases[] = {
+        {{"export", "--help"}, 0, "", ""},
+        {{"export", "--to", "markdown", Saved}, 0, markdown, ""},
+        {{"export", Saved, "--to", "text"},
+         0,
+         "Shopping\n| Milk, eggs\n\tfor Sunday\n\t| cake\n2005 plans\n",
+         ""},
+        {{"export", "--to", "markdown", "--node", "Shopping / for Sunday", Saved},
+         0,
+         "# for Sunday\n\ncake\n\n",
+         ""},
+        {{"export", "--to", "markdown", "--node", "for Sunday", Saved},
+         2,
+         "",
+         "no node for Sunday"},
+        {{"export", "--to", "pdf", Saved}, 2, "", "--to takes markdown, text, html or folder"},
+        {{"export", "--to", "folder", Saved}, 2, "", "a folder needs -o FOLDER"},
+        {{"export", "--to", "markdown", Saved, "-o"}, 2, "", "each take a value"},
+        {{"export", "--to", "markdown", Truncated}, 2, "", "damaged, nothing exported"},
+        {{"export", "--to", "markdown", Missing}, 2, "", "does not exist"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.args.size() == 2)
+        {
+            const Ended help = Cli(c.args);
+            EXPECT_EQ(help.status, 0);
+            EXPECT_EQ(help.out.rfind("Usage: arvelo-cli export", 0), 0u) << help.out;
+            continue;
+        }
+        Expect(c);
+    }
+    const Ended html = Cli({"export", "--to", "html", Saved});
+    EXPECT_EQ(html.status, 0);
+    EXPECT_NE(html.out.find("<h3>for Sunday</h3>\n<pre>cake</pre>"), std::string::npos) << html.out;
+}
+
+TEST(CliImport, ExportedFilesAndFoldersComeBackAsTheNotesFile)
+{
+    const std::string folder = TestFolder();
+    const std::string original = ReadFileBytes(Saved);
+    struct Round
+    {
+        const char* to;
+        std::string exported;
+    };
+    const Round rounds[] = {{"markdown", folder + "/tree.md"},
+                            {"text", folder + "/tree.txt"},
+                            {"folder", folder + "/tree"}};
+    for (const Round& r : rounds)
+    {
+        SCOPED_TRACE(r.to);
+        const std::string back = folder + "/" + r.to + ".xml";
+        EXPECT_EQ(Cli({"export", "--to", r.to, Saved, "-o", r.exported}).status, 0);
+        const Ended ended = Cli({"import", r.exported, "-o", back});
+        EXPECT_EQ(ended.status, 0) << ended.err;
+        EXPECT_EQ(ReadFileBytes(back), original);
+        EXPECT_EQ(ModeOf(back), 0600u);
+        EXPECT_EQ(ModeOf(r.exported), std::string(r.to) == "folder" ? 0700u : 0600u);
+    }
+    WriteFileBytes(folder + "/latin1.md", "# caf\xe9\n");
+    const Case refused[] = {
+        {{"import", Binary, "-o", folder + "/binary.xml"}, 2, "", "binary.png:3: a binary file"},
+        {{"import", folder + "/latin1.md", "-o", folder + "/latin1.xml"},
+         2,
+         "",
+         "latin1.md:1: not UTF-8 text"},
+        {{"import", folder + "/tree.md"}, 2, "", "give the file or folder to read and -o OUT"},
+    };
+    for (const Case& c : refused)
+        Expect(c);
+    EXPECT_FALSE(Exists(folder + "/binary.xml"));
+    EXPECT_FALSE(Exists(folder + "/latin1.xml"));
+}

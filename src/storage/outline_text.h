@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// One node of an outline, in document order: depth 0 is the top level, and
+/// a node's children follow it at depth + 1.
+struct OutlineEntry
+{
+    std::size_t depth = 0;
+    std::string label;
+    /// A node without a note record differs from one whose note is empty.
+    bool hasNote = false;
+    std::string note;
+
+    bool operator==(const OutlineEntry&) const = default;
+};
+
+/// Nodes as indented plain text, readable in any text editor and read back
+/// exactly as written. UTF-8 in and out; every line ends with "\n".
+///
+/// In this example <TAB> stands for one tab character:
+///
+///     Groceries              a label: one tab per level, then the label
+///     | Buy on Friday        a note line: the node's tabs, "| ", the text
+///     |                      an empty note line: "|" alone
+///     <TAB>Apples            a child, one tab deeper
+///     <TAB>|\a\tb\r          a note line holding a carriage return: "|\",
+///                            then the line escaped ("a", tab, "b", return)
+///     <TAB>\                 a child with an empty label
+///
+/// A label is written escaped, after a "\", when it is empty, begins with a
+/// tab, "|" or "\", or holds a line break; escapes are \\ \t \n \r. A note of
+/// n line breaks has n + 1 note lines, so an empty note is one "|" line and a
+/// node without a note has none. Everything after the marker and up to the
+/// end of the line is kept: leading tabs, trailing spaces.
+///
+/// Read leniently, so that text from elsewhere becomes nodes too: "\r\n"
+/// line ends are taken, blank lines skipped, a line hangs below the nearest
+/// line above it that is indented less (however many tabs deeper it is), and
+/// a note line with no node before it is a label.
+class OutlineText
+{
+public:
+    /// entries must start at depth 0 and go at most one level deeper at a time.
+    static std::string Write(const std::vector<OutlineEntry>& entries);
+    static std::vector<OutlineEntry> Read(std::string_view text);
+};
