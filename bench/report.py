@@ -17,6 +17,7 @@ ABSOLUTE_GOALS = {
     "recovery copy longest pause": 0.050,
     "select onto 1 MB note": 0.060,
     "select onto 5 MB note": 0.200,
+    "move a leaf, absolute": 0.020,
 }
 # Where a document has a goal of its own.
 DOCUMENT_GOALS = {("big.xml", "load"): 1.0, ("medium.xml", "load"): 1.0}

@@ -32,6 +32,8 @@ public:
     /// Length in bytes as kept.
     std::size_t Size() const noexcept;
     bool Empty() const noexcept { return Size() == 0; }
+    /// True when both are the very same text, not merely equal ones.
+    bool Shares(const NoteText& other) const noexcept { return m_record == other.m_record; }
     /// The text as UTF-8, whichever way it is kept.
     std::string Utf8() const;
 
