@@ -212,7 +212,7 @@ TEST_F(Recovery, EveryKindOfChangeIsFollowedByACopyThatHoldsIt)
         {"undoing",
          [&] {
              move("second", ArveloMainFrame::ID_MOVE_UP);
-             move("second", ArveloMainFrame::ID_MOVE_RIGHT);
+             move("empty", ArveloMainFrame::ID_MOVE_UP);
              linger(nullptr);
              Command(ArveloMainFrame::ID_UNDO);
          }},
