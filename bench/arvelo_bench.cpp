@@ -461,7 +461,10 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 int main(int argc, char** argv)
 {
     wxApp::SetInstance(new Arvelo);
-    if (!wxEntryStart(argc, argv))
+    // The program's own command line would take the benchmark's options
+    // for its own and refuse them.
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, argv))
     {
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 2;
