@@ -6,6 +6,9 @@
 //   arvelo_bench --memory FILE peak memory after loading FILE
 //   arvelo_bench --empty       peak memory of the empty program
 //   arvelo_bench --find FILE   the find timings for FILE alone
+//   arvelo_bench --history-memory FILE
+//                              peak memory that deleting and undoing the
+//                              largest top-level branch adds
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +39,9 @@
 #include "dialogs/go_to_node_dialog.h"
 #include "storage/note_search.h"
 #include "storage/text_matcher.h"
+#include "history/branch_removed.h"
+#include "history/node_moved.h"
+#include "history/place.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -95,6 +101,12 @@ double PeakMegabytes()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stod(line.substr(6)) / 1024.0;
     return -1;
+}
+
+// The peak so far becomes the memory in use now (Linux 4.0 and later).
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void Row(const wxString& document, const char* operation, double program, double baseline)
@@ -423,6 +435,158 @@ void MeasureFind(ArveloMainFrame* frame, const wxString& path)
     MeasureSearch(name, tree);
     MeasureFindWindow(frame, name, SomeWord(SearchNodes(tree)));
     MeasureGoToNode(frame, name, tree);
+std::size_t BranchNoteBytes(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+{
+    std::size_t bytes = 0;
+    std::vector<wxTreeItemId> pending{top};
+    while (!pending.empty())
+    {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item)))
+            bytes += data->GetNoteText().Size();
+        wxTreeItemIdValue cookie;
+        for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            pending.push_back(child);
+    }
+    return bytes;
+}
+
+void MeasureHistoryMemory(ArveloMainFrame* frame, const wxString& path)
+{
+    Load(frame, path);
+    ArveloTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId biggest = LargestTopLevel(tree);
+    const double notes = BranchNoteBytes(tree, biggest) / 1024.0 / 1024.0;
+    wxTheApp->Yield(true);
+    ResetPeak();
+    const double before = PeakMegabytes();
+    frame->GetCore()->DocumentChanged(ArveloChange::Tree,
+                                      ArveloBranchRemoved::Remove(tree, "Delete node", biggest));
+    wxTheApp->Yield(true);
+    frame->GetCore()->Undo();
+    wxTheApp->Yield(true);
+    std::printf("%s\thistory peak MB added by delete and undo of the largest branch, against "
+                "its notes MB\t%.1f\t%.1f\n",
+                wxFileName(path).GetFullName().utf8_str().data(), PeakMegabytes() - before, notes);
+}
+
+// The branch's labels and depths, as a load would add them.
+std::vector<std::pair<wxString, size_t>> BranchShape(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+{
+    std::vector<std::pair<wxString, size_t>> shape;
+    std::vector<std::pair<wxTreeItemId, size_t>> pending{{top, 0}};
+    while (!pending.empty())
+    {
+        const auto [item, depth] = pending.back();
+        pending.pop_back();
+        shape.emplace_back(tree->GetItemText(item), depth);
+        std::vector<wxTreeItemId> children;
+        wxTreeItemIdValue cookie;
+        for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            children.push_back(child);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, depth + 1);
+    }
+    return shape;
+}
+
+// Building the same nodes with the tree's own AddNode, as a load does.
+double BuildWithAddNode(ArveloTreeCtrl* tree, const std::vector<std::pair<wxString, size_t>>& shape)
+{
+    std::vector<wxTreeItemId> parents{tree->GetRootItem()};
+    const double seconds = SecondsQuiet([&] {
+        for (const auto& [label, depth] : shape)
+        {
+            parents.resize(depth + 1);
+            parents.push_back(tree->AddNode(parents.back(), label, false));
+        }
+    });
+    tree->DeleteNode(parents[1]);
+    return seconds;
+}
+
+// Moving and undoing on the largest branch, against building its nodes.
+void MeasureHistory(ArveloMainFrame* frame, const wxString& name)
+{
+    ArveloCore* core = frame->GetCore();
+    ArveloTreeCtrl* tree = frame->GetTree();
+    tree->UnselectAll();
+    wxTreeItemId biggest = LargestTopLevel(tree);
+    const auto shape = BranchShape(tree, biggest);
+    const std::string nodes = std::to_string(shape.size()) + " nodes";
+    const double build = MedianOf([&] { return BuildWithAddNode(tree, shape); });
+    const auto move = [&](const wxTreeItemId& item, size_t index) {
+        const ArveloPlace from = ArveloPlace::Of(*tree, item);
+        const wxTreeItemId moved = tree->MoveNode(item, tree->GetItemParent(item), index);
+        core->DocumentChanged(ArveloChange::Tree,
+                              std::make_unique<ArveloNodeMoved>(tree, "Move", from, moved));
+        return moved;
+    };
+    const double moving = MedianOf([&] {
+        return SecondsQuiet([&] { biggest = move(biggest, 0); });
+    });
+    Row(name, ("move the largest branch (" + nodes + ") against AddNode").c_str(), moving, build);
+    const double undoMove = MedianOf([&] { return SecondsQuiet([&] { core->Undo(); }); });
+    Row(name, ("undo a move of the largest branch (" + nodes + ") against AddNode").c_str(),
+        undoMove, build);
+    biggest = LargestTopLevel(tree);
+    const double undoDelete = MedianOf([&] {
+        core->DocumentChanged(ArveloChange::Tree,
+                              ArveloBranchRemoved::Remove(tree, "Delete node", biggest));
+        const double seconds = SecondsQuiet([&] { core->Undo(); });
+        biggest = LargestTopLevel(tree);
+        return seconds;
+    });
+    Row(name, ("undo the delete of the largest branch (" + nodes + ") against AddNode").c_str(),
+        undoDelete, build);
+
+    // A leaf deep in the largest branch, to the top of its siblings.
+    wxTreeItemId leaf = biggest;
+    for (wxTreeItemIdValue cookie; tree->ItemHasChildren(leaf);)
+    {
+        wxTreeItemId last = tree->GetFirstChild(leaf, cookie);
+        for (wxTreeItemId next = last; next.IsOk(); next = tree->GetNextChild(leaf, cookie))
+            last = next;
+        leaf = last;
+    }
+    const double leafMove = MedianOf([&] { return SecondsQuiet([&] { leaf = move(leaf, 0); }); });
+    Row(name, "move a leaf, absolute", leafMove, 0);
+}
+
+// The longest keystroke into the 1 MB note with every edit in the history,
+// against the bare component taking the same keys with its own undo only.
+void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
+{
+    ArveloTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId large = TopLevelNamed(tree, "n1000000000");
+    if (!large.IsOk())
+        return;
+    Select(frame, large);
+    ArveloTextCtrl* editor = frame->GetEditor();
+    const auto longest = [](wxStyledTextCtrl* control) {
+        double most = 0;
+        for (int key = 0; key < 200; ++key)
+            most = std::max(most, Seconds([&] {
+                                control->AddText(key % 6 == 5 ? " " : "k");
+                            }));
+        return most;
+    };
+    editor->GotoPos(editor->GetLength() / 2);
+    const double typing = MedianOf([&] { return longest(editor); });
+    const double bare = MedianOf([&] {
+        auto* control = new wxStyledTextCtrl(frame);
+        control->SetText(dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(large))->GetNote());
+        control->EmptyUndoBuffer();
+        control->GotoPos(control->GetLength() / 2);
+        const double seconds = longest(control);
+        control->Destroy();
+        return seconds;
+    });
+    Row(name, "typing into the 1 MB note with the history, longest keystroke", typing, bare);
+    frame->GetCore()->SetModified(false);
 }
 
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
@@ -476,6 +640,9 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     Row(name, "recovery copy longest pause", pause, synchronous);
     Row(name, "typing, longest keystroke", typing, 0);
 
+    MeasureHistory(frame, name);
+    MeasureTypingWithHistory(frame, name);
+
     double clear = MedianOf([&] {
         Load(frame, path);
         return Seconds([&] { core->NewDocument(); });
@@ -488,10 +655,10 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 int main(int argc, char** argv)
 {
     wxApp::SetInstance(new Arvelo);
-    // The program would take the benchmark's options for its own and refuse
-    // them: it sees only its name.
-    int programArgc = 1;
-    if (!wxEntryStart(programArgc, argv))
+    // The program's own command line would take the benchmark's options
+    // for its own and refuse them.
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, argv))
     {
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 2;
@@ -519,6 +686,10 @@ int main(int argc, char** argv)
     {
         MeasureFind(frame, argv[2]);
     }
+    else if (argc == 3 && std::strcmp(argv[1], "--history-memory") == 0)
+    {
+        MeasureHistoryMemory(frame, argv[2]);
+    }
     else if (argc == 2)
     {
         MeasureEverything(frame, argv[1]);
@@ -526,7 +697,8 @@ int main(int argc, char** argv)
     }
     else
     {
-        std::fprintf(stderr, "usage: arvelo_bench FILE | --memory FILE | --find FILE | --empty\n");
+        std::fprintf(stderr, "usage: arvelo_bench FILE | --memory FILE | --find FILE | "
+                             "--history-memory FILE | --empty\n");
         status = 2;
     }
     frame->Destroy();

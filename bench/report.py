@@ -22,6 +22,7 @@ ABSOLUTE_GOALS = {
     "select onto 5 MB note": 0.200,
     "find in all notes, longest slice": 0.050,
     "go to node, longest keystroke": 0.050,
+    "move a leaf, absolute": 0.020,
 }
 # Where a document has a goal of its own.
 DOCUMENT_GOALS = {("big.xml", "load"): 1.0, ("medium.xml", "load"): 1.0}

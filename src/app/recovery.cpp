@@ -139,8 +139,9 @@ void ArveloRecovery::OnTick(wxTimerEvent& WXUNUSED(event))
     const auto now = Clock::now();
     if (!IsModified())
     {
-        m_schedule.Clear();
-        m_timer.Stop();
+        // Undone back to the saved document: a copy would bring back what
+        // the user took back.
+        Forget();
         return;
     }
     // A change made some way that is not watched still gets its copy.

@@ -34,6 +34,8 @@ public:
     bool Empty() const noexcept { return Size() == 0; }
     /// Length in characters, as the user counts them.
     std::size_t Characters() const noexcept;
+    /// True when both are the very same text, not merely equal ones.
+    bool Shares(const NoteText& other) const noexcept { return m_record == other.m_record; }
     /// The text as UTF-8, whichever way it is kept.
     std::string Utf8() const;
 

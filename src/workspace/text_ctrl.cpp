@@ -1,5 +1,6 @@
 #include "workspace/text_ctrl.h"
 
+#include <wx/menu.h>
 #include <wx/settings.h>
 
 #include "storage/exception.h"
@@ -27,6 +28,12 @@ wxBEGIN_EVENT_TABLE(ArveloTextCtrl, wxStyledTextCtrl)
     EVT_STC_CHANGE(ArveloTextCtrl::Id, ArveloTextCtrl::OnChange)
     EVT_SYS_COLOUR_CHANGED(ArveloTextCtrl::OnSystemColoursChanged)
     EVT_CHAR(ArveloTextCtrl::OnChar)
+    EVT_CONTEXT_MENU(ArveloTextCtrl::OnContextMenu)
+    EVT_MENU(wxID_CUT, ArveloTextCtrl::OnEditCommand)
+    EVT_MENU(wxID_COPY, ArveloTextCtrl::OnEditCommand)
+    EVT_MENU(wxID_PASTE, ArveloTextCtrl::OnEditCommand)
+    EVT_MENU(wxID_DELETE, ArveloTextCtrl::OnEditCommand)
+    EVT_MENU(wxID_SELECTALL, ArveloTextCtrl::OnEditCommand)
 wxEND_EVENT_TABLE()
 
 ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
@@ -50,7 +57,8 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
             CmdKeyClear(key, modifiers);
     for (int modifiers : {wxSTC_KEYMOD_ALT, wxSTC_KEYMOD_ALT | wxSTC_KEYMOD_SHIFT})
         CmdKeyClear(wxSTC_KEY_BACK, modifiers);
-    // Its context menu's Undo would go round the history too.
+    // Its context menu's Undo would go round the history too: ours sends
+    // Undo and Redo on to the window.
     UsePopUp(wxSTC_POPUP_NEVER);
     // The empty editor starts with nothing to undo.
     EmptyUndoBuffer();
@@ -181,6 +189,42 @@ void ArveloTextCtrl::OnChar(wxKeyEvent& event)
     }
     m_lastTyped = typed;
     m_lastTypedAt = now;
+}
+
+void ArveloTextCtrl::OnContextMenu(wxContextMenuEvent& WXUNUSED(event))
+{
+    wxMenu menu;
+    menu.Append(wxID_UNDO, "&Undo");
+    menu.Append(wxID_REDO, "&Redo");
+    menu.AppendSeparator();
+    menu.Append(wxID_CUT, "Cu&t")->Enable(IsEnabled() && !GetSelectedText().empty());
+    menu.Append(wxID_COPY, "&Copy")->Enable(!GetSelectedText().empty());
+    menu.Append(wxID_PASTE, "&Paste")->Enable(IsEnabled() && CanPaste());
+    menu.Append(wxID_DELETE, "&Delete")->Enable(IsEnabled() && !GetSelectedText().empty());
+    menu.AppendSeparator();
+    menu.Append(wxID_SELECTALL, "Select &All");
+    PopupMenu(&menu);
+}
+
+void ArveloTextCtrl::OnEditCommand(wxCommandEvent& event)
+{
+    switch (event.GetId())
+    {
+    case wxID_CUT:
+        Cut();
+        break;
+    case wxID_COPY:
+        Copy();
+        break;
+    case wxID_PASTE:
+        Paste();
+        break;
+    case wxID_DELETE:
+        ReplaceSelection(wxString());
+        break;
+    default:
+        SelectAll();
+    }
 }
 
 void ArveloTextCtrl::OnSystemColoursChanged(wxSysColourChangedEvent& event)

@@ -51,6 +51,8 @@ private:
     void FollowSystemColours();
     void OnChange(wxStyledTextEvent& event);
     void OnChar(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnEditCommand(wxCommandEvent& event);
     void OnSystemColoursChanged(wxSysColourChangedEvent& event);
 
     // Set by MarkDirty: a change that the undo history does not hold.

@@ -239,8 +239,10 @@ void ArveloTreeCtrl::StoreNote(bool checkModified)
     if (!selected.IsOk())
         return;
     // An unedited editor still shows exactly the note the node holds: copying
-    // it back would cost a full copy of what may be megabytes.
-    if (!edited && GetItemData(selected))
+    // it back would cost a full copy of what may be megabytes. Unless the
+    // node took a text since, which undoing the typing has taken back.
+    auto* data = dynamic_cast<ArveloTreeItemData*>(GetItemData(selected));
+    if (!edited && data && data->GetNoteText().Shares(m_editor->GetShownNote()))
         return;
     // The toolkit's tree does not free the data it replaces.
     std::unique_ptr<wxTreeItemData> previous(GetItemData(selected));

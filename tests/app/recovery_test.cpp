@@ -207,6 +207,23 @@ TEST_F(Recovery, EveryKindOfChangeIsFollowedByACopyThatHoldsIt)
         {"moving down", [&] { move("second", ArveloMainFrame::ID_MOVE_DOWN); }},
         {"moving left", [&] { move("chapter", ArveloMainFrame::ID_MOVE_LEFT); }},
         {"moving right", [&] { move("second", ArveloMainFrame::ID_MOVE_RIGHT); }},
+        // Each waits for the copy of the change before it: the copy that
+        // follows must come from the undo or the redo itself.
+        {"undoing",
+         [&] {
+             move("second", ArveloMainFrame::ID_MOVE_UP);
+             move("empty", ArveloMainFrame::ID_MOVE_UP);
+             linger(nullptr);
+             Command(ArveloMainFrame::ID_UNDO);
+         }},
+        {"redoing",
+         [&] {
+             move("second", ArveloMainFrame::ID_MOVE_UP);
+             linger(nullptr);
+             Command(ArveloMainFrame::ID_UNDO);
+             linger(nullptr);
+             Command(ArveloMainFrame::ID_REDO);
+         }},
     };
     for (const Case& c : cases)
     {

@@ -28,6 +28,7 @@ struct MenuRow
     int id; // wxID_SEPARATOR for a separator
     const char* label;
     const char* help;
+    bool enabled = true;
 };
 
 void ExpectRows(const wxMenu* menu, const std::vector<MenuRow>& expected)
@@ -47,7 +48,7 @@ void ExpectRows(const wxMenu* menu, const std::vector<MenuRow>& expected)
         EXPECT_EQ(item->GetHelp(), row.help);
         EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
         EXPECT_EQ(item->GetSubMenu(), nullptr);
-        EXPECT_TRUE(item->IsEnabled());
+        EXPECT_EQ(item->IsEnabled(), row.enabled) << "position " << pos - 1;
     }
 }
 
@@ -95,8 +96,13 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                                   Sep,
                                   Sep,
                                   {wxID_EXIT, "&Exit", "Exit from Arvelo"}});
+    // Nothing to take back yet.
     ExpectRows(menu->GetMenu(1),
                {{1040, "P&references...", "Modify application options"},
+                Sep,
+                {1100, "&Undo\tCtrl+Z", "Take back the last change (Ctrl+Z)", false},
+                {1101, "&Redo\tCtrl+Shift+Z",
+                 "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)", false},
                 Sep,
                 {1120, "Find in all &notes...\tCtrl+Shift+F",
                  "Find in all notes: list every match in the labels and notes (Ctrl+Shift+F)"},
