@@ -6,6 +6,7 @@
 
 #include "core/document_listener.h"
 #include "core/file_identity.h"
+#include "workspace/find_bar.h"
 
 class wxPrintData;
 class wxStatusBar;
@@ -38,6 +39,10 @@ public:
         ID_MOVE_DOWN = 1093,
         ID_MOVE_LEFT = 1094,
         ID_MOVE_RIGHT = 1095,
+        ID_FIND = 1130,
+        ID_FIND_NEXT = ArveloFindBar::ID_FIND_NEXT,
+        ID_FIND_PREVIOUS = ArveloFindBar::ID_FIND_PREVIOUS,
+        ID_REPLACE = 1133,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -50,6 +55,7 @@ public:
     ArveloMenu* GetMenu() const { return m_menu; }
     ArveloTreeCtrl* GetTree() const { return m_tree; }
     ArveloTextCtrl* GetEditor() const { return m_editor; }
+    ArveloFindBar* GetFindBar() const { return m_findBar; }
     wxPrintData* GetPrintData() const { return m_printData.get(); }
     const wxString& GetFileName() const { return m_fileName; }
     int GetFileType() const { return m_fileType; }
@@ -85,6 +91,15 @@ public:
     /// Move up, down, left and right, told apart by the event's id.
     void OnMoveNode(wxCommandEvent& event);
     void OnExportNote(wxCommandEvent& event);
+    /// Find and Replace open the bar; the others come from it or the menu.
+    void OnFind(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
+    void OnFindAsTyped(wxCommandEvent& event);
+    /// Find next and Find previous, told apart by the event's id.
+    void OnFindAgain(wxCommandEvent& event);
+    void OnReplaceOne(wxCommandEvent& event);
+    void OnReplaceInNote(wxCommandEvent& event);
+    void OnReplaceEverywhere(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
@@ -114,6 +129,7 @@ private:
     ArveloMenu* m_menu;
     ArveloTextCtrl* m_editor;
     ArveloTreeCtrl* m_tree;
+    ArveloFindBar* m_findBar = nullptr;
     std::unique_ptr<ArveloCore> m_core;
     wxToolBar* m_toolBar;
     wxStatusBar* m_statusBar;
