@@ -39,6 +39,8 @@ public:
         ID_MOVE_DOWN = 1093,
         ID_MOVE_LEFT = 1094,
         ID_MOVE_RIGHT = 1095,
+        ID_UNDO = 1100,
+        ID_REDO = 1101,
         ID_FIND = 1130,
         ID_FIND_NEXT = ArveloFindBar::ID_FIND_NEXT,
         ID_FIND_PREVIOUS = ArveloFindBar::ID_FIND_PREVIOUS,
@@ -91,6 +93,8 @@ public:
     /// Move up, down, left and right, told apart by the event's id.
     void OnMoveNode(wxCommandEvent& event);
     void OnExportNote(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
     /// Find and Replace open the bar; the others come from it or the menu.
     void OnFind(wxCommandEvent& event);
     void OnReplace(wxCommandEvent& event);
@@ -112,7 +116,8 @@ private:
     void BuildToolBar();
     /// The file's name and a mark for unsaved changes, as desktop programs show them.
     void UpdateTitle();
-    void OnNoteEdited(wxCommandEvent& event);
+    /// Undo and Redo say what they would take back, and are off with nothing to.
+    void UpdateHistoryItems();
     void OnLabelEdited(wxTreeEvent& event);
     /// The document now matches its file, or is new: remembers the file's
     /// identity and drops the recovery copy.

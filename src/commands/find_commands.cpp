@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/document_core.h"
 #include "core/document_search.h"
 #include "core/utf8.h"
+#include "history/nodes_changed.h"
 #include "workspace/find_bar.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -205,11 +207,12 @@ void ArveloMainFrame::OnReplaceEverywhere(wxCommandEvent& WXUNUSED(event))
                              "Replace", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     if (question.ShowModal() != wxID_YES)
         return;
+    auto replaced = std::make_unique<ArveloNodesChanged>(m_tree, "Replace all");
     {
         wxBusyCursor busy;
-        count = search.ReplaceEverywhere(matcher, ReplacementOf(m_findBar), labels);
+        count = search.ReplaceEverywhere(matcher, ReplacementOf(m_findBar), labels, *replaced);
     }
-    m_core->DocumentChanged(ArveloChange::Tree);
+    m_core->DocumentChanged(ArveloChange::Tree, std::move(replaced));
     const wxString message =
         "Replaced " + Counted(count.matches, "match", "matches") + " in " + Places(count);
     m_findBar->MarkMatches();

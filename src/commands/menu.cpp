@@ -79,6 +79,14 @@ const Item TreeItemsWithKeys[] = {
      "Move the current node into the node above it, as its last child (Alt+Shift+Right)"},
 };
 
+// Added with their keys, as the tree's moves are, and relabelled as the
+// history changes (ShowHistory).
+const Item HistoryItems[] = {
+    {ArveloMainFrame::ID_UNDO, "&Undo\tCtrl+Z", "Take back the last change (Ctrl+Z)"},
+    {ArveloMainFrame::ID_REDO, "&Redo\tCtrl+Shift+Z",
+     "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)"},
+};
+
 // After the original items, with the keys every desktop program gives them.
 // Finding again waits for a first search.
 void AppendFindItems(wxMenu* menu)
@@ -139,7 +147,11 @@ ArveloMenu::ArveloMenu()
 
     m_editMenu = NewMenu(" - EditMenu");
     AppendItems(m_editMenu, {{ArveloMainFrame::ID_PREFERENCES, "P&references...",
-                              "Modify application options"}});
+                              "Modify application options"},
+                             Separator});
+    for (const Item& item : HistoryItems)
+        m_editMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+    ShowHistory(wxString(), wxString());
     AppendFindItems(m_editMenu);
     Append(m_editMenu, "&Edit");
 
@@ -177,13 +189,29 @@ wxAcceleratorTable ArveloMenu::GetMoveKeys() const
 {
     std::vector<wxAcceleratorEntry> keys;
     for (int id : {ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_DOWN,
-                   ArveloMainFrame::ID_MOVE_LEFT, ArveloMainFrame::ID_MOVE_RIGHT})
+                   ArveloMainFrame::ID_MOVE_LEFT, ArveloMainFrame::ID_MOVE_RIGHT,
+                   ArveloMainFrame::ID_UNDO, ArveloMainFrame::ID_REDO})
     {
-        const std::unique_ptr<wxAcceleratorEntry> key(m_treeMenu->FindItem(id)->GetAccel());
+        const std::unique_ptr<wxAcceleratorEntry> key(FindItem(id)->GetAccel());
         if (key)
             keys.emplace_back(key->GetFlags(), key->GetKeyCode(), id);
     }
+    // Redo's second key, which a menu label cannot show.
+    keys.emplace_back(wxACCEL_CTRL, 'Y', ArveloMainFrame::ID_REDO);
     return wxAcceleratorTable(static_cast<int>(keys.size()), keys.data());
+}
+
+void ArveloMenu::ShowHistory(const wxString& undoName, const wxString& redoName)
+{
+    const auto show = [this](int id, const wxString& verb, const wxString& name) {
+        wxMenuItem* item = m_editMenu->FindItem(id);
+        const wxString keys = item->GetItemLabel().AfterFirst('\t');
+        // A node's name never appears here: the names are the program's own.
+        item->SetItemLabel(verb + (name.empty() ? "" : " " + LiteralLabel(name)) + "\t" + keys);
+        item->Enable(!name.empty());
+    };
+    show(ArveloMainFrame::ID_UNDO, "&Undo", undoName);
+    show(ArveloMainFrame::ID_REDO, "&Redo", redoName);
 }
 
 wxMenu* ArveloMenu::NewMenu(const char* suffix)

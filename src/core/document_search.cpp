@@ -5,6 +5,7 @@
 
 #include "core/note_text.h"
 #include "core/utf8.h"
+#include "history/nodes_changed.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -67,6 +68,23 @@ std::string ReplacedUtf8(const TextMatcher& matcher, std::string_view utf8,
 {
     return Replaced(utf8, false, replacement, count,
                     [&](const auto& found) { matcher.ForEach(utf8, found); });
+}
+
+// The label with its matches replaced, counted in count; the label as it was
+// when that would leave blanks only, which nobody could click.
+wxString ReplacedLabel(const TextMatcher& matcher, const wxString& label,
+                       std::string_view replacement, ArveloDocumentSearch::Count& count)
+{
+    const std::string utf8 = ToUtf8(label);
+    if (!matcher.FindNext(std::string_view(utf8)))
+        return label;
+    std::size_t inLabel = 0;
+    const wxString renamed = wxString::FromUTF8(ReplacedUtf8(matcher, utf8, replacement, inLabel));
+    if (!ArveloTreeCtrl::IsVisibleName(renamed))
+        return label;
+    count.matches += inLabel;
+    ++count.labels;
+    return renamed;
 }
 
 ArveloTreeItemData* NoteData(const ArveloTreeCtrl& tree, const wxTreeItemId& node)
@@ -293,39 +311,40 @@ ArveloDocumentSearch::Count ArveloDocumentSearch::CountEverywhere(const TextMatc
 
 ArveloDocumentSearch::Count ArveloDocumentSearch::ReplaceEverywhere(const TextMatcher& matcher,
                                                                     std::string_view replacement,
-                                                                    bool labels)
+                                                                    bool labels,
+                                                                    ArveloNodesChanged& record)
 {
-    m_tree->StoreNote(true);
+    m_tree->CommitNote();
     const wxTreeItemId open = m_tree->GetSelection();
     bool openChanged = false;
     Count count;
     for (const wxTreeItemId& node : NodesInOrder())
     {
-        if (const ArveloTreeItemData* data = NoteData(*m_tree, node);
-            data && matcher.FindNext(data->GetNoteText()))
+        const ArveloTreeItemData* data = NoteData(*m_tree, node);
+        const NoteText oldNote = data ? data->GetNoteText() : NoteText();
+        NoteText newNote = oldNote;
+        if (matcher.FindNext(oldNote))
         {
-            const std::string note =
-                ReplacedNote(matcher, data->GetNoteText(), replacement, count.matches);
+            newNote = NoteText(ReplacedNote(matcher, oldNote, replacement, count.matches));
+            ++count.notes;
+        }
+        const wxString oldLabel = m_tree->GetItemText(node);
+        wxString newLabel = oldLabel;
+        if (labels)
+            newLabel = ReplacedLabel(matcher, oldLabel, replacement, count);
+        const bool noteChanged = newNote.CStr() != oldNote.CStr();
+        if (!noteChanged && newLabel == oldLabel)
+            continue;
+        record.Add(node, oldLabel, newLabel, oldNote, newNote);
+        if (newLabel != oldLabel)
+            m_tree->SetItemText(node, newLabel);
+        if (noteChanged)
+        {
             // The toolkit's tree does not free the data it replaces.
             std::unique_ptr<wxTreeItemData> previous(m_tree->GetItemData(node));
-            m_tree->SetItemData(node, ArveloTreeItemData::FromUtf8(note).release());
-            ++count.notes;
+            m_tree->SetItemData(node, ArveloTreeItemData::FromNote(newNote).release());
             openChanged = openChanged || node == open;
         }
-        if (!labels)
-            continue;
-        const std::string label = ToUtf8(m_tree->GetItemText(node));
-        if (!matcher.FindNext(std::string_view(label)))
-            continue;
-        std::size_t inLabel = 0;
-        const wxString renamed =
-            wxString::FromUTF8(ReplacedUtf8(matcher, label, replacement, inLabel));
-        // A label of blanks only could not be clicked: that node keeps its name.
-        if (!ArveloTreeCtrl::IsVisibleName(renamed))
-            continue;
-        m_tree->SetItemText(node, renamed);
-        count.matches += inLabel;
-        ++count.labels;
     }
     if (openChanged)
         m_tree->ReloadNote();

@@ -9,6 +9,7 @@
 
 #include "storage/text_matcher.h"
 
+class ArveloNodesChanged;
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
 
@@ -66,10 +67,11 @@ public:
     /// What ReplaceEverywhere would replace; changes nothing.
     Count CountEverywhere(const TextMatcher& matcher, bool labels) const;
     /// Replaces every match in every note, and in the labels when asked: the
-    /// editor's text is stored into its node first, and the open note shown
-    /// anew. Changes only the tree's notes and labels: telling the document
-    /// core of the change is the caller's.
-    Count ReplaceEverywhere(const TextMatcher& matcher, std::string_view replacement, bool labels);
+    /// editor's text is committed to its node first, and the open note shown
+    /// anew. Each node changed is told to record, which the caller hands to
+    /// the document core: this changes only the tree's notes and labels.
+    Count ReplaceEverywhere(const TextMatcher& matcher, std::string_view replacement, bool labels,
+                            ArveloNodesChanged& record);
 
     /// Every node in the order the tree shows them, the hidden root left out.
     std::vector<wxTreeItemId> NodesInOrder() const;

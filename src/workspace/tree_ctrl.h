@@ -2,8 +2,11 @@
 
 #include <wx/treectrl.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/note_text.h"
 
@@ -71,6 +74,9 @@ public:
     /// those below it are dead afterwards: the node's new id is returned.
     /// Moving it back to the place PlaceOf gave before undoes the move.
     wxTreeItemId MoveNode(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
+    /// Puts the children of parent in a new order, ids kept: the child now
+    /// at index i goes to ranks[i].
+    void OrderChildren(const wxTreeItemId& parent, const std::vector<size_t>& ranks);
     /// Throws "Empty tree!" when there is no node besides the hidden root.
     void CheckNotEmpty() const;
     /// Empties the tree, root included, and the editor.
@@ -80,6 +86,11 @@ public:
     void DeleteNode(const wxTreeItemId& item);
     /// Moves the editor's text into the selected node.
     void StoreNote(bool checkModified);
+    /// Makes the editor's text the selected node's note for good, before the
+    /// editor shows another text or the node leaves: whoever keeps the
+    /// editor's typing (the document's history) is told first.
+    void CommitNote();
+    void SetCommitHook(std::function<void()> hook) { m_commitHook = std::move(hook); }
     /// Shows the selected node's note in the editor again, unedited.
     void ReloadNote();
     /// True for a node that can hold a note: not the hidden root.
@@ -89,6 +100,9 @@ public:
 
     /// The document's own modified flag; the editor keeps the other half.
     bool m_modified;
+
+protected:
+    int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
 
 private:
     void OnSelChanging(wxTreeEvent& event);
@@ -106,6 +120,9 @@ private:
     // While a move re-selects the node it built anew, the editor keeps
     // showing the same note and must neither store nor reload it.
     bool m_moving;
+    std::function<void()> m_commitHook;
+    // The order OrderChildren asks for, while it sorts.
+    std::unordered_map<void*, size_t> m_ranks;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -137,6 +137,12 @@ protected:
         WaitFor([&] { return Spot() != spot || !bar->GetMessage().empty(); }, 3000);
     }
 
+    wxString NoteOf(const wxString& label) const
+    {
+        auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(Node(label)));
+        return data ? data->GetNote() : wxString("<none>");
+    }
+
     bool FindAgainEnabled() const
     {
         return menu->IsEnabled(ArveloMainFrame::ID_FIND_NEXT) &&
@@ -414,6 +420,18 @@ TEST_F(FindCommands, ReplaceInEveryNoteAsksWithTheCountAndSaveWritesIt)
         EXPECT_TRUE(core->IsModified());
         EXPECT_TRUE(frame->GetTitle().StartsWith("*"));
         EXPECT_TRUE(StatusText().StartsWith("<Replace> Replaced ")) << Visible(StatusText());
+
+        // One change, taken back and made again as one.
+        EXPECT_EQ(menu->FindItem(ArveloMainFrame::ID_UNDO)->GetItemLabelText(), "Undo Replace all");
+        Command(ArveloMainFrame::ID_UNDO);
+        EXPECT_EQ(NoteOf("gamma"), "an Apple a day");
+        EXPECT_EQ(NoteOf("delta"), wxString::FromUTF8("pineapple; Caf\xC3\xA9 cr\xC3\xA8me APPLE"));
+        EXPECT_TRUE(Node("apple tree").IsOk());
+        Select(Node("beta"));
+        EXPECT_EQ(editor->GetValue(), "no fruit here, apple");
+        Command(ArveloMainFrame::ID_REDO);
+        Select(Node("beta"));
+        EXPECT_EQ(editor->GetValue(), "no fruit here, pear");
 
         Command(wxID_SAVE);
         EXPECT_EQ(FileOutline(path, true), c.saved);
