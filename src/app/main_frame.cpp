@@ -8,6 +8,7 @@
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/panel.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -55,6 +56,14 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     // From the editor's context menu.
     EVT_MENU(wxID_UNDO, ArveloMainFrame::OnUndo)
     EVT_MENU(wxID_REDO, ArveloMainFrame::OnRedo)
+    EVT_MENU(ArveloMainFrame::ID_FIND, ArveloMainFrame::OnFind)
+    EVT_MENU(ArveloMainFrame::ID_REPLACE, ArveloMainFrame::OnReplace)
+    EVT_MENU(ArveloFindBar::ID_FIND_AS_TYPED, ArveloMainFrame::OnFindAsTyped)
+    EVT_MENU_RANGE(ArveloMainFrame::ID_FIND_NEXT, ArveloMainFrame::ID_FIND_PREVIOUS,
+                   ArveloMainFrame::OnFindAgain)
+    EVT_MENU(ArveloFindBar::ID_REPLACE_ONE, ArveloMainFrame::OnReplaceOne)
+    EVT_MENU(ArveloFindBar::ID_REPLACE_IN_NOTE, ArveloMainFrame::OnReplaceInNote)
+    EVT_MENU(ArveloFindBar::ID_REPLACE_EVERYWHERE, ArveloMainFrame::OnReplaceEverywhere)
     EVT_MENU(wxID_ABOUT, ArveloMainFrame::OnAbout)
     EVT_CLOSE(ArveloMainFrame::OnCloseWindow)
     EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloMainFrame::OnLabelEdited)
@@ -157,8 +166,13 @@ void ArveloMainFrame::Build()
 
     auto* splitter = Require(new (std::nothrow) ArveloSplitterWindow(this),
                              "Memory allocation error - ArveloSplitterWindow");
-    m_editor = Require(new (std::nothrow) ArveloTextCtrl(splitter),
+    // The editor shares the right pane with the find bar below it.
+    auto* notePane =
+        Require(new (std::nothrow) wxPanel(splitter), "Memory allocation error - wxPanel");
+    m_editor = Require(new (std::nothrow) ArveloTextCtrl(notePane),
                        "Memory allocation error - ArveloTextCtrl");
+    m_findBar = Require(new (std::nothrow) ArveloFindBar(notePane, m_editor),
+                        "Memory allocation error - ArveloFindBar");
     m_tree = Require(new (std::nothrow) ArveloTreeCtrl(splitter, m_editor),
                      "Memory allocation error - ArveloTreeCtrl");
     splitter->SetPanes(m_tree, m_editor);

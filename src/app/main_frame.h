@@ -6,6 +6,7 @@
 
 #include "core/document_listener.h"
 #include "storage/file_identity.h"
+#include "workspace/find_bar.h"
 
 class wxPrintData;
 class wxStatusBar;
@@ -42,6 +43,10 @@ public:
         ID_GO_TO_NODE = 1121,
         ID_UNDO = 1100,
         ID_REDO = 1101,
+        ID_FIND = 1130,
+        ID_FIND_NEXT = ArveloFindBar::ID_FIND_NEXT,
+        ID_FIND_PREVIOUS = ArveloFindBar::ID_FIND_PREVIOUS,
+        ID_REPLACE = 1133,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -54,6 +59,7 @@ public:
     ArveloMenu* GetMenu() const { return m_menu; }
     ArveloTreeCtrl* GetTree() const { return m_tree; }
     ArveloTextCtrl* GetEditor() const { return m_editor; }
+    ArveloFindBar* GetFindBar() const { return m_findBar; }
     wxPrintData* GetPrintData() const { return m_printData.get(); }
     const wxString& GetFileName() const { return m_fileName; }
     int GetFileType() const { return m_fileType; }
@@ -93,6 +99,15 @@ public:
     void OnGoToNode(wxCommandEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
+    /// Find and Replace open the bar; the others come from it or the menu.
+    void OnFind(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
+    void OnFindAsTyped(wxCommandEvent& event);
+    /// Find next and Find previous, told apart by the event's id.
+    void OnFindAgain(wxCommandEvent& event);
+    void OnReplaceOne(wxCommandEvent& event);
+    void OnReplaceInNote(wxCommandEvent& event);
+    void OnReplaceEverywhere(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
@@ -123,6 +138,7 @@ private:
     ArveloMenu* m_menu;
     ArveloTextCtrl* m_editor;
     ArveloTreeCtrl* m_tree;
+    ArveloFindBar* m_findBar = nullptr;
     std::unique_ptr<ArveloCore> m_core;
     wxToolBar* m_toolBar;
     wxStatusBar* m_statusBar;

@@ -97,6 +97,27 @@ const Item HistoryItems[] = {
      "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)"},
 };
 
+// After the original items, with the keys every desktop program gives them.
+// Finding again waits for a first search.
+void AppendFindItems(wxMenu* menu)
+{
+    menu->AppendSeparator();
+    const Item items[] = {
+        {ArveloMainFrame::ID_FIND, "&Find...\tCtrl+F",
+         "Find in the open note, in the bar below it (Ctrl+F)"},
+        {ArveloMainFrame::ID_FIND_NEXT, "Find &next\tF3",
+         "Find the next match, in this note or the notes below it (F3)"},
+        {ArveloMainFrame::ID_FIND_PREVIOUS, "Find pre&vious\tShift+F3",
+         "Find the previous match, in this note or the notes above it (Shift+F3)"},
+        {ArveloMainFrame::ID_REPLACE, "&Replace...\tCtrl+H",
+         "Replace matches in the open note or in every note (Ctrl+H)"},
+    };
+    for (const Item& item : items)
+        menu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+    menu->Enable(ArveloMainFrame::ID_FIND_NEXT, false);
+    menu->Enable(ArveloMainFrame::ID_FIND_PREVIOUS, false);
+}
+
 // A menu label takes "&" as the mark of the next letter's mnemonic; a file's
 // path is shown as it is.
 wxString LiteralLabel(const wxString& text)
@@ -141,6 +162,7 @@ ArveloMenu::ArveloMenu()
     for (const Item& item : HistoryItems)
         m_editMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
     ShowHistory(wxString(), wxString());
+    AppendFindItems(m_editMenu);
     AppendSearchItems(m_editMenu);
     Append(m_editMenu, "&Edit");
 

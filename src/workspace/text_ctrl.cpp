@@ -10,6 +10,8 @@ namespace
 {
 // Text flush against the sash is hard to read and to select from.
 constexpr int InnerMargin = 4;
+// Strong enough to find on a page, faint enough to read the text through.
+constexpr int MatchAlpha = 110;
 // Typing after a pause this long is taken back apart from what came before.
 constexpr std::chrono::milliseconds TypingPause(1500);
 
@@ -23,6 +25,8 @@ wxColour SystemColour(wxSystemColour which)
     return wxSystemSettings::GetColour(which);
 }
 } // namespace
+
+wxDEFINE_EVENT(ARVELO_EVT_NOTE_SHOWN, wxCommandEvent);
 
 wxBEGIN_EVENT_TABLE(ArveloTextCtrl, wxStyledTextCtrl)
     EVT_STC_CHANGE(ArveloTextCtrl::Id, ArveloTextCtrl::OnChange)
@@ -50,6 +54,11 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     SetWrapMode(wxSTC_WRAP_WORD);
     SetUseHorizontalScrollBar(false);
     FollowSystemColours();
+    IndicatorSetStyle(MatchIndicator, wxSTC_INDIC_FULLBOX);
+    IndicatorSetAlpha(MatchIndicator, MatchAlpha);
+    IndicatorSetOutlineAlpha(MatchIndicator, MatchAlpha);
+    IndicatorSetUnder(MatchIndicator, true);
+    IndicatorSetForeground(MatchIndicator, wxColour(0xF5, 0xC2, 0x11));
     // Undo and redo belong to the document's one history, which takes
     // back typing through this component's own: its keys must not reach it.
     for (int modifiers : {wxSTC_KEYMOD_CTRL, wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT})
@@ -91,6 +100,28 @@ void ArveloTextCtrl::Rebase(const NoteText& note)
 std::string ArveloTextCtrl::GetUtf8() const
 {
     return std::string(GetCharacterPointer(), static_cast<std::size_t>(GetLength()));
+}
+
+std::string_view ArveloTextCtrl::GetTextView() const
+{
+    const int length = GetLength();
+    if (length <= 0)
+        return std::string_view();
+    return std::string_view(GetCharacterPointer(), static_cast<std::size_t>(length));
+}
+
+void ArveloTextCtrl::MarkMatches(const std::vector<std::pair<int, int>>& matches)
+{
+    ClearMatchMarks();
+    SetIndicatorCurrent(MatchIndicator);
+    for (const auto& [start, end] : matches)
+        IndicatorFillRange(start, end - start);
+}
+
+void ArveloTextCtrl::ClearMatchMarks()
+{
+    SetIndicatorCurrent(MatchIndicator);
+    IndicatorClearRange(0, GetLength());
 }
 
 void ArveloTextCtrl::SetInsertionPoint(long pos)
@@ -151,6 +182,9 @@ void ArveloTextCtrl::ShowUtf8(const char* text)
     }
     EmptyUndoBuffer();
     DiscardEdits();
+    wxCommandEvent shown(ARVELO_EVT_NOTE_SHOWN, GetId());
+    shown.SetEventObject(this);
+    ProcessWindowEvent(shown);
 }
 
 void ArveloTextCtrl::FollowSystemColours()

@@ -306,7 +306,10 @@ TEST_F(NoteEditor, SplitViewHoldsTreeLeftAndEditorRight)
     EXPECT_TRUE(splitter->IsSplit());
     EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
     EXPECT_EQ(splitter->GetWindow1(), tree);
-    EXPECT_EQ(splitter->GetWindow2(), editor);
+    // The editor fills the right pane, which it shares with the find bar.
+    EXPECT_EQ(splitter->GetWindow2(), editor->GetParent());
+    EXPECT_FALSE(frame->GetFindBar()->IsShown());
+    EXPECT_EQ(editor->GetSize(), splitter->GetWindow2()->GetClientSize());
     EXPECT_EQ(splitter->GetMinimumPaneSize(), 100);
     EXPECT_EQ(splitter->GetSashPosition(), 200);
     EXPECT_TRUE(splitter->HasFlag(wxSP_3DBORDER));
