@@ -435,6 +435,8 @@ void MeasureFind(ArveloMainFrame* frame, const wxString& path)
     MeasureSearch(name, tree);
     MeasureFindWindow(frame, name, SomeWord(SearchNodes(tree)));
     MeasureGoToNode(frame, name, tree);
+}
+
 std::size_t BranchNoteBytes(ArveloTreeCtrl* tree, const wxTreeItemId& top)
 {
     std::size_t bytes = 0;
