@@ -474,16 +474,26 @@ void MeasureHistoryMemory(ArveloMainFrame* frame, const wxString& path)
                 wxFileName(path).GetFullName().utf8_str().data(), PeakMegabytes() - before, notes);
 }
 
-// The branch's labels and depths, as a load would add them.
-std::vector<std::pair<wxString, size_t>> BranchShape(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+// The branch's nodes as a load meets them: UTF-8 labels, depths, notes.
+struct ShapeNode
 {
-    std::vector<std::pair<wxString, size_t>> shape;
+    std::string label;
+    size_t depth;
+    bool hasNote;
+    NoteText note;
+};
+
+std::vector<ShapeNode> BranchShape(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+{
+    std::vector<ShapeNode> shape;
     std::vector<std::pair<wxTreeItemId, size_t>> pending{{top, 0}};
     while (!pending.empty())
     {
         const auto [item, depth] = pending.back();
         pending.pop_back();
-        shape.emplace_back(tree->GetItemText(item), depth);
+        auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item));
+        shape.push_back({std::string(tree->GetItemText(item).utf8_str()), depth, data != nullptr,
+                         data ? data->GetNoteText() : NoteText()});
         std::vector<wxTreeItemId> children;
         wxTreeItemIdValue cookie;
         for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
@@ -495,15 +505,20 @@ std::vector<std::pair<wxString, size_t>> BranchShape(ArveloTreeCtrl* tree, const
     return shape;
 }
 
-// Building the same nodes with the tree's own AddNode, as a load does.
-double BuildWithAddNode(ArveloTreeCtrl* tree, const std::vector<std::pair<wxString, size_t>>& shape)
+// Building the same nodes with the tree's own AddNode and their note
+// records, as a load does.
+double BuildWithAddNode(ArveloTreeCtrl* tree, const std::vector<ShapeNode>& shape)
 {
     std::vector<wxTreeItemId> parents{tree->GetRootItem()};
     const double seconds = SecondsQuiet([&] {
-        for (const auto& [label, depth] : shape)
+        for (const ShapeNode& node : shape)
         {
-            parents.resize(depth + 1);
-            parents.push_back(tree->AddNode(parents.back(), label, false));
+            parents.resize(node.depth + 1);
+            const wxTreeItemId item = tree->AddNode(
+                parents.back(), wxString::FromUTF8(node.label.data(), node.label.size()), false);
+            if (node.hasNote)
+                tree->SetItemData(item, ArveloTreeItemData::FromNote(node.note).release());
+            parents.push_back(item);
         }
     });
     tree->DeleteNode(parents[1]);

@@ -314,7 +314,8 @@ void ArveloMainFrame::OnLabelEdited(wxTreeEvent& event)
     // Heard after the tree, which may have refused the name; the tree takes
     // the label only once this returns.
     const wxTreeItemId item = event.GetItem();
-    if (event.IsEditCancelled() || !event.IsAllowed() || event.GetLabel() == m_tree->GetItemText(item))
+    if (event.IsEditCancelled() || !event.IsAllowed() ||
+        event.GetLabel() == m_tree->GetItemText(item))
         return;
     auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item));
     const NoteText note = data ? data->GetNoteText() : NoteText();

@@ -156,9 +156,9 @@ ArveloMenu::ArveloMenu()
     Append(m_fileMenu, "&File");
 
     m_editMenu = NewMenu(" - EditMenu");
-    AppendItems(m_editMenu, {{ArveloMainFrame::ID_PREFERENCES, "P&references...",
-                              "Modify application options"},
-                             Separator});
+    AppendItems(m_editMenu,
+                {{ArveloMainFrame::ID_PREFERENCES, "P&references...", "Modify application options"},
+                 Separator});
     for (const Item& item : HistoryItems)
         m_editMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
     ShowHistory(wxString(), wxString());
@@ -199,9 +199,9 @@ ArveloMenu::~ArveloMenu() = default;
 wxAcceleratorTable ArveloMenu::GetMoveKeys() const
 {
     std::vector<wxAcceleratorEntry> keys;
-    for (int id : {ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_DOWN,
-                   ArveloMainFrame::ID_MOVE_LEFT, ArveloMainFrame::ID_MOVE_RIGHT,
-                   ArveloMainFrame::ID_UNDO, ArveloMainFrame::ID_REDO})
+    for (int id :
+         {ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_DOWN, ArveloMainFrame::ID_MOVE_LEFT,
+          ArveloMainFrame::ID_MOVE_RIGHT, ArveloMainFrame::ID_UNDO, ArveloMainFrame::ID_REDO})
     {
         const std::unique_ptr<wxAcceleratorEntry> key(FindItem(id)->GetAccel());
         if (key)

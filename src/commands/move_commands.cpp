@@ -65,9 +65,9 @@ void ArveloMainFrame::OnMoveNode(wxCommandEvent& event)
         const ArveloPlace from = ArveloPlace::Of(*m_tree, node);
         const wxTreeItemId moved = m_tree->MoveNode(node, to->parent, to->index);
         m_tree->EnsureVisible(moved);
-        m_core->DocumentChanged(ArveloChange::Tree,
-                                std::make_unique<ArveloNodeMoved>(
-                                    m_tree, wxMenuItem::GetLabelText(m_menu->GetLabel(event.GetId())),
-                                    from, moved));
+        m_core->DocumentChanged(
+            ArveloChange::Tree,
+            std::make_unique<ArveloNodeMoved>(
+                m_tree, wxMenuItem::GetLabelText(m_menu->GetLabel(event.GetId())), from, moved));
     });
 }
