@@ -106,9 +106,11 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
             // Renaming only starts an edit, which Escape undoes, and a move
-            // loses nothing: these may have a key.
+            // or a search loses nothing: these may have a key.
             const std::map<int, wxString> keys = {
                 {ArveloMainFrame::ID_RENAME_NODE, "F2"},
+                {ArveloMainFrame::ID_FIND_ALL, "Ctrl+Shift+F"},
+                {ArveloMainFrame::ID_GO_TO_NODE, "Ctrl+J"},
                 {ArveloMainFrame::ID_MOVE_UP, "Alt+Shift+Up"},
                 {ArveloMainFrame::ID_MOVE_DOWN, "Alt+Shift+Down"},
                 {ArveloMainFrame::ID_MOVE_LEFT, "Alt+Shift+Left"},
