@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include "storage/notes_document.h"
+#include "storage/note_text.h"
 
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
@@ -20,11 +20,17 @@ class ArveloTreeCtrl;
 class ArveloDocumentSnapshot
 {
 public:
-    /// Labels are kept as the tree gives them: turning them into UTF-8 is
-    /// left to the thread that writes, off the interface thread. Notes are
-    /// shared, never changed: a snapshot costs no copy of them, and a node
-    /// given a new note keeps the old one alive.
-    using Node = NotesDocument::Node;
+    struct Node
+    {
+        /// 0 for a top-level node; a node follows its parent, in the tree's order.
+        std::size_t depth = 0;
+        /// Kept as the tree gives it: turning it into UTF-8 is left to the
+        /// thread that writes, off the interface thread.
+        wxString label;
+        /// Valid UTF-8. Notes are shared, never changed: a snapshot costs no
+        /// copy of them, and a node given a new note keeps the old one alive.
+        std::optional<NoteText> note;
+    };
 
     /// Every node below the hidden root; the selected node holds the editor's
     /// text when it has unsaved edits. Neither the tree nor the editor changes.
@@ -60,10 +66,11 @@ public:
     void Restore(ArveloTreeCtrl* tree) const;
 
     /// False when the depths do not make a tree (a node deeper than its parent's child).
-    bool Add(Node node) { return m_document.Add(std::move(node)); }
-    const std::deque<Node>& Nodes() const { return m_document.Nodes(); }
-    const NotesDocument& Document() const { return m_document; }
+    bool Add(Node node);
+    /// A deque: growing it never moves what it holds, which for a large
+    /// document would be one long pause.
+    const std::deque<Node>& Nodes() const { return m_nodes; }
 
 private:
-    NotesDocument m_document;
+    std::deque<Node> m_nodes;
 };

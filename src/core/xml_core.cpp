@@ -34,7 +34,7 @@ NotesDocument DocumentOf(ArveloTreeCtrl* tree, const wxTreeItemId& top,
         NotesDocument::Node node{depth, tree->GetItemText(item), std::nullopt};
         if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item)))
             node.note = data->GetNoteText();
-        document.Nodes().push_back(std::move(node));
+        document.Add(std::move(node));
         items.push_back(item);
     };
     const std::size_t below = tree->IsNode(top) ? 1 : 0;
@@ -101,17 +101,14 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
     std::vector<wxTreeItemId> parents{m_rootItem};
     // What has reached the tree is let go at once, so that the document is
     // not held twice while the tree grows.
-    auto& nodes = notes.document.Nodes();
-    for (; !nodes.empty(); nodes.pop_front())
-    {
-        NotesDocument::Node& node = nodes.front();
+    notes.document.TakeEach([&](NotesDocument::Node&& node) {
         parents.resize(node.depth + 1);
         const wxTreeItemId item = m_tree->AddNode(parents.back(), node.label, false);
         if (node.note)
             m_tree->SetItemData(item,
                                 ArveloTreeItemData::FromNote(std::move(*node.note)).release());
         parents.push_back(item);
-    }
+    });
 }
 
 void ArveloXMLCore::AddRootElement(const wxString& label, bool ownRoot)

@@ -105,17 +105,23 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
             if (item->IsSeparator())
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
-            // Renaming only starts an edit, which Escape undoes, a move
-            // loses nothing, and undo and redo take each other back: these
-            // may have a key.
+            // Renaming only starts an edit, which Escape undoes, a move or a
+            // search loses nothing, and undo and redo take each other back:
+            // these may have a key.
             const std::map<int, wxString> keys = {
                 {ArveloMainFrame::ID_RENAME_NODE, "F2"},
+                {ArveloMainFrame::ID_FIND_ALL, "Ctrl+Shift+F"},
+                {ArveloMainFrame::ID_GO_TO_NODE, "Ctrl+J"},
                 {ArveloMainFrame::ID_MOVE_UP, "Alt+Shift+Up"},
                 {ArveloMainFrame::ID_MOVE_DOWN, "Alt+Shift+Down"},
                 {ArveloMainFrame::ID_MOVE_LEFT, "Alt+Shift+Left"},
                 {ArveloMainFrame::ID_MOVE_RIGHT, "Alt+Shift+Right"},
                 {ArveloMainFrame::ID_UNDO, "Ctrl+Z"},
-                {ArveloMainFrame::ID_REDO, "Ctrl+Shift+Z"}};
+                {ArveloMainFrame::ID_REDO, "Ctrl+Shift+Z"},
+                {ArveloMainFrame::ID_FIND, "Ctrl+F"},
+                {ArveloMainFrame::ID_FIND_NEXT, "F3"},
+                {ArveloMainFrame::ID_FIND_PREVIOUS, "Shift+F3"},
+                {ArveloMainFrame::ID_REPLACE, "Ctrl+H"}};
             const auto key = keys.find(item->GetId());
             const bool hasKey = key != keys.end();
             EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), hasKey ? key->second : wxString());
