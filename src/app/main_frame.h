@@ -42,6 +42,8 @@ public:
         ID_GO_TO_NODE = 1121,
         ID_UNDO = 1100,
         ID_REDO = 1101,
+        ID_EXPORT_TREE = 1150,
+        ID_IMPORT = 1151,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -93,6 +95,8 @@ public:
     void OnGoToNode(wxCommandEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
+    void OnExportTree(wxCommandEvent& event);
+    void OnImport(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);

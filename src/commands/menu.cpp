@@ -97,6 +97,18 @@ const Item HistoryItems[] = {
      "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)"},
 };
 
+// The whole tree in and out, at the end of the Tree menu.
+void AppendExchangeItems(wxMenu* tree)
+{
+    tree->AppendSeparator();
+    tree->Append(ArveloMainFrame::ID_EXPORT_TREE, "E&xport tree...",
+                 "Export tree: write the selected branch, or the whole document, as Markdown, "
+                 "indented text, HTML or a folder");
+    tree->Append(ArveloMainFrame::ID_IMPORT, "I&mport...",
+                 "Import: add Markdown, indented text or a folder of notes below the selected "
+                 "node");
+}
+
 // A menu label takes "&" as the mark of the next letter's mnemonic; a file's
 // path is shown as it is.
 wxString LiteralLabel(const wxString& text)
@@ -160,6 +172,7 @@ ArveloMenu::ArveloMenu()
                  Separator});
     for (const Item& item : TreeItemsWithKeys)
         m_treeMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+    AppendExchangeItems(m_treeMenu);
     Append(m_treeMenu, "&Tree");
 
     m_noteMenu = NewMenu(" - NoteMenu");

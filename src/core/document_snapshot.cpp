@@ -65,19 +65,30 @@ ArveloDocumentSnapshot ArveloDocumentSnapshot::Taker::Finish(ArveloTextCtrl* edi
     if (m_selectedIndex < m_nodes.size() && editor->IsModified())
         m_nodes[m_selectedIndex].note = NoteText(ToUtf8(editor->GetValue()));
     ArveloDocumentSnapshot snapshot;
+    snapshot.m_selectedIndex = m_selectedIndex;
     snapshot.m_document.Nodes() = std::move(m_nodes);
     return snapshot;
 }
 
 void ArveloDocumentSnapshot::Restore(ArveloTreeCtrl* tree) const
 {
-    std::vector<wxTreeItemId> parents{tree->GetRootItem()};
-    for (const Node& node : m_document.Nodes())
+    AddBelow(tree, tree->GetRootItem(), m_document);
+}
+
+wxTreeItemId ArveloDocumentSnapshot::AddBelow(ArveloTreeCtrl* tree, const wxTreeItemId& parent,
+                                              const NotesDocument& document)
+{
+    wxTreeItemId first;
+    std::vector<wxTreeItemId> parents{parent};
+    for (const Node& node : document.Nodes())
     {
         parents.resize(node.depth + 1);
         const wxTreeItemId item = tree->AddNode(parents.back(), node.label, false);
         if (node.note)
             tree->SetItemData(item, ArveloTreeItemData::FromNote(*node.note).release());
+        if (!first.IsOk())
+            first = item;
         parents.push_back(item);
     }
+    return first;
 }

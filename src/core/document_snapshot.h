@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -58,6 +59,12 @@ public:
 
     /// Adds the nodes below the root of a tree that holds only its root.
     void Restore(ArveloTreeCtrl* tree) const;
+    /// Adds document's nodes as the last children of parent, their notes
+    /// shared; returns the first one added, if any.
+    static wxTreeItemId AddBelow(ArveloTreeCtrl* tree, const wxTreeItemId& parent,
+                                 const NotesDocument& document);
+    /// The selected node's index in Nodes(), Nodes().size() when none is.
+    std::size_t SelectedIndex() const { return std::min(m_selectedIndex, m_document.Size()); }
 
     /// False when the depths do not make a tree (a node deeper than its parent's child).
     bool Add(Node node) { return m_document.Add(std::move(node)); }
@@ -66,4 +73,5 @@ public:
 
 private:
     NotesDocument m_document;
+    std::size_t m_selectedIndex = static_cast<std::size_t>(-1);
 };
