@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -10,6 +11,7 @@
 #include <wx/treebase.h>
 
 #include "storage/note_text.h"
+#include "storage/notes_document.h"
 
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
@@ -64,6 +66,14 @@ public:
 
     /// Adds the nodes below the root of a tree that holds only its root.
     void Restore(ArveloTreeCtrl* tree) const;
+    /// Adds document's nodes as the last children of parent, their notes
+    /// shared; returns the first one added, if any.
+    static wxTreeItemId AddBelow(ArveloTreeCtrl* tree, const wxTreeItemId& parent,
+                                 const NotesDocument& document);
+    /// The selected node's index in Nodes(), Nodes().size() when none is.
+    std::size_t SelectedIndex() const { return std::min(m_selectedIndex, m_nodes.size()); }
+    /// The nodes as a document of their own, notes shared.
+    NotesDocument Document() const;
 
     /// False when the depths do not make a tree (a node deeper than its parent's child).
     bool Add(Node node);
@@ -73,4 +83,5 @@ public:
 
 private:
     std::deque<Node> m_nodes;
+    std::size_t m_selectedIndex = static_cast<std::size_t>(-1);
 };

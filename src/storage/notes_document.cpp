@@ -81,3 +81,13 @@ void NotesDocument::TakeEach(const std::function<void(Node&& node)>& take)
     m_notes.clear();
     m_recent.fill(0);
 }
+
+std::vector<NotesDocument::Node> NotesDocument::Nodes() const
+{
+    std::vector<Node> nodes;
+    nodes.reserve(Size());
+    ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
+        nodes.push_back({depth, label, note ? std::optional<NoteText>(*note) : std::nullopt});
+    });
+    return nodes;
+}

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -43,6 +44,9 @@ public:
     /// Calls visit with each node in order; note is null for a node without one.
     void ForEach(const std::function<void(std::size_t depth, const wxString& label,
                                           const NoteText* note)>& visit) const;
+    /// Every node, its note shared: a list made anew on each call, for
+    /// whoever walks the document back and forth, as the exporters do.
+    std::vector<Node> Nodes() const;
     /// Hands each node over in order, letting go of its note at once; the
     /// document is empty afterwards.
     void TakeEach(const std::function<void(Node&& node)>& take);

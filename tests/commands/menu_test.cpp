@@ -136,7 +136,14 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                  "Move the current node out of its parent, right after it (Alt+Shift+Left)"},
                 {1095, "Move right\tAlt+Shift+Right",
                  "Move the current node into the node above it, as its last child "
-                 "(Alt+Shift+Right)"}});
+                 "(Alt+Shift+Right)"},
+                Sep,
+                {ArveloMainFrame::ID_EXPORT_TREE, "E&xport tree...",
+                 "Export tree: write the selected branch, or the whole document, as Markdown, "
+                 "indented text, HTML or a folder"},
+                {ArveloMainFrame::ID_IMPORT, "I&mport...",
+                 "Import: add Markdown, indented text or a folder of notes below the selected "
+                 "node"}});
     ExpectRows(menu->GetMenu(3), {{1080, "&Export note...", "Export current note"}});
     ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
     EXPECT_EQ(menu->FindItem(1063), nullptr);
