@@ -105,14 +105,19 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
             if (item->IsSeparator())
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
-            // Renaming only starts an edit, which Escape undoes, and a move
-            // loses nothing: these may have a key.
+            // Renaming only starts an edit, which Escape undoes, a move
+            // loses nothing, and finding changes nothing: these may have a
+            // key. Replacing only opens the bar, which asks before it acts.
             const std::map<int, wxString> keys = {
                 {ArveloMainFrame::ID_RENAME_NODE, "F2"},
                 {ArveloMainFrame::ID_MOVE_UP, "Alt+Shift+Up"},
                 {ArveloMainFrame::ID_MOVE_DOWN, "Alt+Shift+Down"},
                 {ArveloMainFrame::ID_MOVE_LEFT, "Alt+Shift+Left"},
-                {ArveloMainFrame::ID_MOVE_RIGHT, "Alt+Shift+Right"}};
+                {ArveloMainFrame::ID_MOVE_RIGHT, "Alt+Shift+Right"},
+                {ArveloMainFrame::ID_FIND, "Ctrl+F"},
+                {ArveloMainFrame::ID_FIND_NEXT, "F3"},
+                {ArveloMainFrame::ID_FIND_PREVIOUS, "Shift+F3"},
+                {ArveloMainFrame::ID_REPLACE, "Ctrl+H"}};
             const auto key = keys.find(item->GetId());
             const bool hasKey = key != keys.end();
             EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), hasKey ? key->second : wxString());
