@@ -4,6 +4,8 @@
 //
 //   arvelo_bench FILE          every timing for FILE
 //   arvelo_bench --memory FILE peak memory after loading FILE
+//   ARVELO_BENCH_ONLY=replace arvelo_bench FILE
+//                              replace all in every note of FILE, against a save
 //   arvelo_bench --empty       peak memory of the empty program
 
 #include <algorithm>
@@ -26,7 +28,9 @@
 #include "app/recovery.h"
 #include "baseline.h"
 #include "core/document_core.h"
+#include "core/document_search.h"
 #include "core/recovery_copy.h"
+#include "history/nodes_changed.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -229,6 +233,45 @@ void MeasureSelection(ArveloMainFrame* frame, const wxString& name, const wxStri
     Row(name, ("native text control alone, " + size + " note").c_str(), native, styled);
 }
 
+// Replace all in every note as the command does it, counting first; then the
+// same back again, untimed, so that every run finds the same matches.
+double ReplaceAllSeconds(ArveloMainFrame* frame, const char* from, const char* to)
+{
+    ArveloDocumentSearch search(frame->GetTree(), frame->GetEditor());
+    const auto replace = [&](const char* pattern, const char* replacement) {
+        const TextMatcher matcher(pattern, TextMatcher::Options{});
+        ArveloNodesChanged record(frame->GetTree(), "Replace all");
+        search.CountEverywhere(matcher, false);
+        search.ReplaceEverywhere(matcher, replacement, false, record);
+    };
+    const double seconds = SecondsQuiet([&] { replace(from, to); });
+    replace(to, from);
+    return seconds;
+}
+
+bool OnlyReplaceAll()
+{
+    const char* only = std::getenv("ARVELO_BENCH_ONLY");
+    return only && std::strcmp(only, "replace") == 0;
+}
+
+// Against a plain Save of the same document: both go once through every note.
+void MeasureReplaceAll(ArveloMainFrame* frame, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    const wxString target = wxFileName::CreateTempFileName("arvelo-bench-replace");
+    const double save = MedianOf([&] {
+        return SecondsQuiet(
+            [&] { frame->GetCore()->SaveDocument(target, frame->GetTree()->GetRootItem(), 0); });
+    });
+    wxRemoveFile(target);
+    // Two letters: some 1 in 700 places of the generated notes.
+    const double replace =
+        MedianOf([&] { return ReplaceAllSeconds(frame, "ab", "\xC2\xA7\xC2\xA7"); });
+    Row(name, "replace all in every note against save plain", replace, save);
+    frame->GetCore()->SetModified(false);
+}
+
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 {
     const wxString name = wxFileName(path).GetFullName();
@@ -264,6 +307,8 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     double infoBase =
         MedianOf([&] { return Seconds([&] { tree->GetChildrenCount(biggest, true); }); });
     Row(name, "node info", info, infoBase);
+
+    MeasureReplaceAll(frame, path);
 
     MeasureSelection(frame, name, "n1000000000", "1 MB");
     // The generator names it in the ARVn form: its number is a multiple of 7.
@@ -315,6 +360,11 @@ int main(int argc, char** argv)
         Load(frame, argv[2]);
         std::printf("%s\tpeak memory MB\t%.1f\t0\n",
                     wxFileName(argv[2]).GetFullName().utf8_str().data(), PeakMegabytes());
+    }
+    else if (argc == 2 && OnlyReplaceAll())
+    {
+        Load(frame, argv[1]);
+        MeasureReplaceAll(frame, argv[1]);
     }
     else if (argc == 2)
     {
