@@ -4,6 +4,8 @@
 //
 //   arvelo_bench FILE          every timing for FILE
 //   arvelo_bench --memory FILE peak memory after loading FILE
+//   ARVELO_BENCH_ONLY=replace arvelo_bench FILE
+//                              replace all in every note of FILE, against a save
 //   arvelo_bench --empty       peak memory of the empty program
 //   arvelo_bench --find FILE   the find timings for FILE alone
 //   arvelo_bench --history-memory FILE
@@ -33,7 +35,9 @@
 #include "app/recovery.h"
 #include "baseline.h"
 #include "core/document_core.h"
+#include "core/document_search.h"
 #include "core/recovery_copy.h"
+#include "history/nodes_changed.h"
 #include "storage/utf8.h"
 #include "dialogs/find_all_dialog.h"
 #include "dialogs/go_to_node_dialog.h"
@@ -606,6 +610,45 @@ void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
     frame->GetCore()->SetModified(false);
 }
 
+// Replace all in every note as the command does it, counting first; then the
+// same back again, untimed, so that every run finds the same matches.
+double ReplaceAllSeconds(ArveloMainFrame* frame, const char* from, const char* to)
+{
+    ArveloDocumentSearch search(frame->GetTree(), frame->GetEditor());
+    const auto replace = [&](const char* pattern, const char* replacement) {
+        const TextMatcher matcher(pattern, TextMatcher::Options{});
+        ArveloNodesChanged record(frame->GetTree(), "Replace all");
+        search.CountEverywhere(matcher, false);
+        search.ReplaceEverywhere(matcher, replacement, false, record);
+    };
+    const double seconds = SecondsQuiet([&] { replace(from, to); });
+    replace(to, from);
+    return seconds;
+}
+
+bool OnlyReplaceAll()
+{
+    const char* only = std::getenv("ARVELO_BENCH_ONLY");
+    return only && std::strcmp(only, "replace") == 0;
+}
+
+// Against a plain Save of the same document: both go once through every note.
+void MeasureReplaceAll(ArveloMainFrame* frame, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    const wxString target = wxFileName::CreateTempFileName("arvelo-bench-replace");
+    const double save = MedianOf([&] {
+        return SecondsQuiet(
+            [&] { frame->GetCore()->SaveDocument(target, frame->GetTree()->GetRootItem(), 0); });
+    });
+    wxRemoveFile(target);
+    // Two letters: some 1 in 700 places of the generated notes.
+    const double replace =
+        MedianOf([&] { return ReplaceAllSeconds(frame, "ab", "\xC2\xA7\xC2\xA7"); });
+    Row(name, "replace all in every note against save plain", replace, save);
+    frame->GetCore()->SetModified(false);
+}
+
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 {
     const wxString name = wxFileName(path).GetFullName();
@@ -641,6 +684,8 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     double infoBase =
         MedianOf([&] { return Seconds([&] { tree->GetChildrenCount(biggest, true); }); });
     Row(name, "node info", info, infoBase);
+
+    MeasureReplaceAll(frame, path);
 
     MeasureSelection(frame, name, "n1000000000", "1 MB");
     // The generator names it in the ARVn form: its number is a multiple of 7.
@@ -706,6 +751,11 @@ int main(int argc, char** argv)
     else if (argc == 3 && std::strcmp(argv[1], "--history-memory") == 0)
     {
         MeasureHistoryMemory(frame, argv[2]);
+    }
+    else if (argc == 2 && OnlyReplaceAll())
+    {
+        Load(frame, argv[1]);
+        MeasureReplaceAll(frame, argv[1]);
     }
     else if (argc == 2)
     {
