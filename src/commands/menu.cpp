@@ -116,6 +116,8 @@ void AppendFindItems(wxMenu* menu)
         menu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
     menu->Enable(ArveloMainFrame::ID_FIND_NEXT, false);
     menu->Enable(ArveloMainFrame::ID_FIND_PREVIOUS, false);
+}
+
 // The whole tree in and out, at the end of the Tree menu.
 void AppendExchangeItems(wxMenu* tree)
 {
