@@ -52,9 +52,13 @@ void AppendLabel(std::string& out, const wxString& label)
         AppendEscaped(out, ToUtf8(label));
 }
 
+// Appended rather than joined with "+": g++ 12 at -O2 reports a false
+// overlap in joining a literal to a temporary string.
 std::string Anchor(std::size_t index)
 {
-    return "n" + std::to_string(index + 1);
+    std::string anchor = "n";
+    anchor += std::to_string(index + 1);
+    return anchor;
 }
 
 // Nested lists: a list opens under the entry before a deeper one.
@@ -85,7 +89,8 @@ void AppendHeading(std::string& out, const NotesDocument::Node& node)
 {
     // The contents take h1: the top level of the tree begins at h2.
     const std::size_t level = node.depth + 2;
-    const std::string tag = "h" + std::to_string(std::min<std::size_t>(level, 6));
+    std::string tag = "h";
+    tag += std::to_string(std::min<std::size_t>(level, 6));
     out += "<" + tag;
     if (level > 6)
         out += " aria-level=\"" + std::to_string(level) + "\"";
