@@ -213,7 +213,7 @@ wxString ArveloFindBar::GetMessage() const
     return m_message->GetLabelText();
 }
 
-void ArveloFindBar::Raise(int id)
+void ArveloFindBar::SendCommand(int id)
 {
     wxCommandEvent command(wxEVT_MENU, id);
     command.SetEventObject(this);
@@ -226,23 +226,23 @@ void ArveloFindBar::OnCharHook(wxKeyEvent& event)
     if (key == WXK_ESCAPE)
         Close();
     else if (IsEnter(key) && wxWindow::FindFocus() == m_find)
-        Raise(event.ShiftDown() ? ID_FIND_PREVIOUS : ID_FIND_NEXT);
+        SendCommand(event.ShiftDown() ? ID_FIND_PREVIOUS : ID_FIND_NEXT);
     else if (IsEnter(key) && wxWindow::FindFocus() == m_replace)
-        Raise(ID_REPLACE_ONE);
+        SendCommand(ID_REPLACE_ONE);
     else
         event.Skip();
 }
 
 void ArveloFindBar::OnFindTextChanged(wxCommandEvent& WXUNUSED(event))
 {
-    Raise(ID_FIND_AS_TYPED);
+    SendCommand(ID_FIND_AS_TYPED);
 }
 
 void ArveloFindBar::OnOptionChanged(wxCommandEvent& event)
 {
     // Labels are only a target of replacing; finding goes on as it was.
     if (event.GetEventObject() != m_alsoInLabels)
-        Raise(ID_FIND_AS_TYPED);
+        SendCommand(ID_FIND_AS_TYPED);
 }
 
 void ArveloFindBar::OnNoteShown(wxCommandEvent& event)
@@ -272,5 +272,5 @@ void ArveloFindBar::OnButton(wxCommandEvent& event)
     if (event.GetId() == wxID_CLOSE)
         Close();
     else
-        Raise(event.GetId());
+        SendCommand(event.GetId());
 }

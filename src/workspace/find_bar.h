@@ -72,7 +72,7 @@ public:
 private:
     wxSizer* BuildFindRow();
     wxSizer* BuildReplaceRow();
-    void Raise(int id);
+    void SendCommand(int id);
     void Relayout();
     void OnCharHook(wxKeyEvent& event);
     void OnFindTextChanged(wxCommandEvent& event);
