@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -24,6 +26,8 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <zlib.h>
+
+#include <wx/filename.h>
 
 #include "core/exception.h"
 #include "core/quiet_library_errors.h"
@@ -604,7 +608,16 @@ private:
     FirstParseError m_firstError;
 };
 
-ParsedNotes ReadFile(const wxString& fileName)
+/// Where a read takes its bytes from, and how it tells why nothing came of them.
+struct Source
+{
+    std::function<xmlParserInputPtr(xmlParserCtxtPtr)> open;
+    std::function<void(const FirstParseError&)> refuse; // throws
+    /// What went wrong first, told apart for XML that was damaged.
+    std::function<wxString(bool damaged, const FirstParseError&)> problem;
+};
+
+ParsedNotes ReadFrom(const Source& source, const wxString& name)
 {
     // Declared first, so that it outlives the input that reads through it,
     // which goes with the context.
@@ -616,17 +629,15 @@ ParsedNotes ReadFile(const wxString& fileName)
     NotesCollector collector(context.get(), meter, notes);
     // An error left over from an earlier call must not be taken for this one's.
     xmlResetLastError();
-    const wxCharBuffer path = fileName.fn_str();
     std::unique_ptr<xmlDoc, DocFree> doc;
     {
         QuietLibraryErrors quiet;
         // What xmlCtxtReadFile does, with the meter put into the input.
         xmlInitParser();
         xmlCtxtReset(context.get());
-        xmlParserInputPtr input =
-            path.data() ? xmlLoadExternalEntity(path.data(), nullptr, context.get()) : nullptr;
+        xmlParserInputPtr input = source.open(context.get());
         if (!input)
-            ThrowNotLoaded(fileName, collector.FirstError());
+            source.refuse(collector.FirstError());
         meter.Attach(input->buf);
         if (inputPush(context.get(), input) < 0)
             ThrowOutOfMemory();
@@ -636,21 +647,61 @@ ParsedNotes ReadFile(const wxString& fileName)
         context->myDoc = nullptr;
         // Refused before the last run of text is kept: it may be the bomb itself.
         if (meter.Exceeded())
-            ThrowWarning(UnpackLimit::Refusal(meter.Limit()) + "\n" + fileName);
+            ThrowWarning(UnpackLimit::Refusal(meter.Limit()) + "\n" + name);
         collector.Finish();
         if (collector.Failed() || context->errNo == XML_ERR_NO_MEMORY)
             ThrowOutOfMemory();
     }
     if (!doc || notes.nodes.empty())
-        ThrowNotLoaded(fileName, collector.FirstError());
+        source.refuse(collector.FirstError());
     notes.recovered = context->wellFormed == 0;
-    if (notes.recovered && IsDamagedGzip(path))
-        notes.problem = DamagedGzipText;
-    else
-        notes.problem = collector.FirstError().Described();
+    notes.problem = source.problem(notes.recovered, collector.FirstError());
     if (doc->intSubset || doc->extSubset)
         notes.foreign |= ForeignDocumentType;
     return notes;
+}
+
+ParsedNotes ReadFile(const wxString& fileName)
+{
+    const wxCharBuffer path = fileName.fn_str();
+    Source file;
+    file.open = [&](xmlParserCtxtPtr context) {
+        return path.data() ? xmlLoadExternalEntity(path.data(), nullptr, context) : nullptr;
+    };
+    file.refuse = [&](const FirstParseError& parse) { ThrowNotLoaded(fileName, parse); };
+    file.problem = [&](bool damaged, const FirstParseError& parse) {
+        return damaged && IsDamagedGzip(path) ? wxString(DamagedGzipText) : parse.Described();
+    };
+    return ReadFrom(file, fileName);
+}
+
+ParsedNotes ReadMemory(std::string_view bytes, const wxString& name)
+{
+    const std::uint64_t limit = UnpackLimit::Bytes();
+    if (bytes.size() > limit)
+        ThrowWarning(
+            name + " holds more than " +
+            wxFileName::GetHumanReadableSize(wxULongLong(limit), "0 B", 1, wxSIZE_CONV_SI) +
+            ": too large for the memory available");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        ThrowOutOfMemory();
+    Source memory;
+    memory.open = [&](xmlParserCtxtPtr context) -> xmlParserInputPtr {
+        xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
+            bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
+        if (!buffer)
+            return nullptr;
+        xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
+        if (!input)
+            xmlFreeParserInputBuffer(buffer);
+        return input;
+    };
+    memory.refuse = [&](const FirstParseError& parse) {
+        ThrowWarning(LastErrorText() + "\n" +
+                     (parse.line > 0 ? name + ", " + parse.Where() : name));
+    };
+    memory.problem = [](bool, const FirstParseError& parse) { return parse.Described(); };
+    return ReadFrom(memory, name);
 }
 } // namespace
 
@@ -659,6 +710,18 @@ ParsedNotes NotesFileReader::Read(const wxString& fileName)
     try
     {
         return ReadFile(fileName);
+    }
+    catch (const std::bad_alloc&)
+    {
+        ThrowOutOfMemory();
+    }
+}
+
+ParsedNotes NotesFileReader::ReadBytes(std::string_view bytes, const wxString& name)
+{
+    try
+    {
+        return ReadMemory(bytes, name);
     }
     catch (const std::bad_alloc&)
     {

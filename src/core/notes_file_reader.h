@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <utility>
 
 #include <wx/string.h>
@@ -70,4 +71,7 @@ public:
     /// no root element, unpacks beyond its bound or memory runs out; the
     /// message names the file and, where there is one, the system's reason.
     static ParsedNotes Read(const wxString& fileName);
+    /// The same for a notes file held in memory, such as the clipboard's, with
+    /// the same bound on its size; name stands for it in the messages.
+    static ParsedNotes ReadBytes(std::string_view bytes, const wxString& name);
 };

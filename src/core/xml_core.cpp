@@ -41,15 +41,22 @@ int WriteToFile(void* context, const char* buffer, int length)
     return file->Write(buffer, static_cast<std::size_t>(length)) ? length : -1;
 }
 
-// The writer goes through our own file so that every failed write is seen.
-std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(SafeFileWriter& file)
+int WriteToString(void* context, const char* buffer, int length)
 {
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(WriteToFile, nullptr, &file, nullptr);
-    if (!output)
+    static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+    return length;
+}
+
+// The writer goes through our own output so that every failed write is seen.
+std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(xmlOutputWriteCallback write,
+                                                             void* output)
+{
+    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(write, nullptr, output, nullptr);
+    if (!buffer)
         return nullptr;
-    xmlTextWriterPtr writer = xmlNewTextWriter(output);
+    xmlTextWriterPtr writer = xmlNewTextWriter(buffer);
     if (!writer)
-        xmlOutputBufferClose(output);
+        xmlOutputBufferClose(buffer);
     return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
 }
 
@@ -117,30 +124,44 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
     m_loadProblem = notes.problem;
     m_foreign = notes.foreign;
     m_tree->Clear();
-    m_rootItem = wxTreeItemId();
-    BuildTree(notes);
+    // A root from elsewhere becomes the one top-level node below our own root.
+    const NoteText& rootLabel = notes.labels[notes.nodes.front().label].text;
+    m_rootItem = notes.ownRoot
+                     ? m_tree->AddNode(wxTreeItemId(), FromXmlText(rootLabel.Bytes()), true)
+                     : m_tree->AddRoot("ARVr");
+    InsertNodes(notes, m_rootItem, 0);
     return 0;
 }
 
-void ArveloXMLCore::BuildTree(ParsedNotes& notes)
+std::vector<wxTreeItemId> ArveloXMLCore::InsertNodes(ParsedNotes& notes, const wxTreeItemId& parent,
+                                                     size_t index)
 {
+    std::vector<wxTreeItemId> placed;
     // The path from the root to the node added last, by node index: the
     // nodes come in document order, so a node's parent is on it.
     std::vector<std::pair<std::uint32_t, wxTreeItemId>> path;
     // What has reached the tree is let go at once, so that the document is
     // not held twice while the tree grows.
     std::uint32_t labelsGone = 0;
-    for (std::uint32_t index = 0; !notes.nodes.empty(); ++index)
+    for (std::uint32_t at = 0; !notes.nodes.empty(); ++at)
     {
         const ParsedNotes::Node node = notes.nodes.front();
         notes.nodes.pop_front();
-        const wxString label = TakeLabel(notes, node.label - labelsGone, index);
-        for (; !notes.labels.empty() && notes.labels.front().lastUse <= index; ++labelsGone)
+        const wxString label = TakeLabel(notes, node.label - labelsGone, at);
+        for (; !notes.labels.empty() && notes.labels.front().lastUse <= at; ++labelsGone)
             notes.labels.pop_front();
-        wxTreeItemId item;
-        if (node.parent == ParsedNotes::NoParent)
+        // Our own root stands for parent itself; a root from elsewhere is a node.
+        const bool root = node.parent == ParsedNotes::NoParent;
+        if (root && notes.ownRoot)
         {
-            item = AddRootElement(label, notes.ownRoot);
+            path.emplace_back(at, parent);
+            continue;
+        }
+        wxTreeItemId item;
+        if (root || (node.parent == 0 && notes.ownRoot))
+        {
+            item = m_tree->InsertNode(parent, index++, label);
+            placed.push_back(item);
         }
         else
         {
@@ -148,8 +169,8 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
                 path.pop_back();
             item = m_tree->AddNode(path.back().second, label, false);
         }
-        path.emplace_back(index, item);
-        if (!notes.notes.empty() && notes.notes.front().first == index)
+        path.emplace_back(at, item);
+        if (!notes.notes.empty() && notes.notes.front().first == at)
         {
             m_tree->SetItemData(
                 item,
@@ -157,18 +178,7 @@ void ArveloXMLCore::BuildTree(ParsedNotes& notes)
             notes.notes.pop_front();
         }
     }
-}
-
-wxTreeItemId ArveloXMLCore::AddRootElement(const wxString& label, bool ownRoot)
-{
-    if (ownRoot)
-    {
-        m_rootItem = m_tree->AddNode(m_rootItem, label, true);
-        return m_rootItem;
-    }
-    // A root from elsewhere becomes the one top-level node below our own root.
-    m_rootItem = m_tree->AddRoot("ARVr");
-    return m_tree->AddNode(m_rootItem, label, false);
+    return placed;
 }
 
 int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType)
@@ -195,11 +205,35 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
     return 0;
 }
 
+std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item)
+{
+    if (!m_tree || !m_tree->IsNode(item))
+        ThrowSaveError();
+    // A copy is no save: the tree, and what the last save had to leave out,
+    // stay as they are.
+    const std::size_t droppedCount = m_droppedCount;
+    std::vector<wxString> droppedNodes = std::move(m_droppedNodes);
+    std::string out;
+    QuietLibraryErrors quiet;
+    const bool written = WriteXML(WriteToString, &out, item);
+    m_cleaned.clear();
+    m_droppedCount = droppedCount;
+    m_droppedNodes = std::move(droppedNodes);
+    if (!written)
+        ThrowSaveError();
+    return out;
+}
+
 bool ArveloXMLCore::WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent)
+{
+    return WriteXML(WriteToFile, &file, parent) && file.Commit();
+}
+
+bool ArveloXMLCore::WriteXML(xmlOutputWriteCallback write, void* output, const wxTreeItemId& parent)
 {
     try
     {
-        auto writer = NewTextWriter(file);
+        auto writer = NewTextWriter(write, output);
         if (!writer)
             return false;
         Check(xmlTextWriterSetIndent(writer.get(), 0));
@@ -213,11 +247,11 @@ bool ArveloXMLCore::WriteDocument(SafeFileWriter& file, const wxTreeItemId& pare
     }
     catch (ArveloException* raised)
     {
-        // Told once, by SaveXML, with what the file itself reports.
+        // Told once, by the caller, with what the output itself reports.
         std::unique_ptr<ArveloException> told(raised);
         return false;
     }
-    return file.Commit();
+    return true;
 }
 
 void ArveloXMLCore::NoteDropped(const wxTreeItemId& item, std::size_t count)

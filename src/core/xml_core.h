@@ -30,6 +30,17 @@ public:
     /// writer. Stores the editor's text into its node first. Throws a Warning ArveloException,
     /// naming the file and the reason, when it fails; the file on disk is then as it was.
     int SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType);
+    /// Node item with everything below it as a notes file in memory, as
+    /// SaveXML would write it; the editor's text is stored into its node
+    /// first. The tree and GetDroppedCount stay as they were. Throws a
+    /// Warning ArveloException when it fails.
+    std::string WriteBranch(const wxTreeItemId& item);
+    /// Builds what was read into the tree below parent, from child number
+    /// index on: the nodes below our own root element, or a root element
+    /// from elsewhere as one node. The notes move into the tree, uncopied.
+    /// Returns the nodes placed directly below parent.
+    std::vector<wxTreeItemId> InsertNodes(ParsedNotes& notes, const wxTreeItemId& parent,
+                                          size_t index);
 
     /// Characters the last save had to leave out (XML cannot hold them), and
     /// the labels of the nodes they were in; the tree now holds what was written.
@@ -53,10 +64,8 @@ protected:
     std::vector<wxString> m_droppedNodes;
 
 private:
-    /// Moves the notes into the tree rather than copying them.
-    void BuildTree(ParsedNotes& notes);
-    wxTreeItemId AddRootElement(const wxString& label, bool ownRoot);
     bool WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent);
+    bool WriteXML(xmlOutputWriteCallback write, void* output, const wxTreeItemId& parent);
     void WriteNode(const wxTreeItemId& top, xmlTextWriterPtr writer);
     void WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer);
     void NoteDropped(const wxTreeItemId& item, std::size_t count);
