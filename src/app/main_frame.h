@@ -38,6 +38,10 @@ public:
         ID_MOVE_DOWN = 1093,
         ID_MOVE_LEFT = 1094,
         ID_MOVE_RIGHT = 1095,
+        ID_CUT_NODE = 1110,
+        ID_COPY_NODE = 1111,
+        ID_PASTE_NODE = 1112,
+        ID_DUPLICATE_NODE = 1113,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -84,6 +88,12 @@ public:
     void OnInsertSibling(wxCommandEvent& event);
     /// Move up, down, left and right, told apart by the event's id.
     void OnMoveNode(wxCommandEvent& event);
+    void OnCutNode(wxCommandEvent& event);
+    void OnCopyNode(wxCommandEvent& event);
+    void OnPasteNode(wxCommandEvent& event);
+    void OnDuplicateNode(wxCommandEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnEndDrag(wxTreeEvent& event);
     void OnExportNote(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);

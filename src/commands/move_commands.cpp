@@ -61,3 +61,26 @@ void ArveloMainFrame::OnMoveNode(wxCommandEvent& event)
         m_core->DocumentChanged(ArveloChange::Tree);
     });
 }
+
+void ArveloMainFrame::OnBeginDrag(wxTreeEvent& event)
+{
+    // Only a node goes, and not while its label is being edited.
+    if (m_tree->IsNode(event.GetItem()) && !m_tree->GetEditControl())
+    {
+        m_tree->BeginDragOf(event.GetItem());
+        event.Allow();
+    }
+}
+
+void ArveloMainFrame::OnEndDrag(wxTreeEvent& event)
+{
+    ReportFailure(this, [&] {
+        const std::optional<ArveloTreeCtrl::Drop> drop = m_tree->EndDragAt(event.GetPoint());
+        if (!drop)
+            return;
+        m_tree->StoreNote(true);
+        const wxTreeItemId moved = m_tree->MoveNode(drop->node, drop->to.parent, drop->to.index);
+        m_tree->EnsureVisible(moved);
+        m_core->DocumentChanged(ArveloChange::Tree);
+    });
+}
