@@ -48,15 +48,6 @@ protected:
         });
         return open;
     }
-
-    /// Every node still holds its own note; the one named typed also what was typed.
-    void ExpectNotesWithTheirNodes(const wxString& typed) const
-    {
-        WalkTree(*tree, tree->GetRootItem(), [&](const wxTreeItemId& item, size_t) {
-            const wxString label = tree->GetItemText(item);
-            EXPECT_EQ(NoteOf(item), "n-" + label + (label == typed ? " typed" : "")) << label;
-        });
-    }
 };
 
 TEST_F(MoveCommands, AMoveTakesTheBranchWithItsNotesAndKeepsWhatTheUserSees)

@@ -53,6 +53,16 @@ protected:
         return data ? data->GetNote() : wxString("<none>");
     }
 
+    /// In move-tree.xml every note is "n-" and its node's label: each node
+    /// still holds its own, and those labelled typed also what was typed.
+    void ExpectNotesWithTheirNodes(const wxString& typed) const
+    {
+        WalkTree(*tree, tree->GetRootItem(), [&](const wxTreeItemId& item, size_t) {
+            const wxString label = tree->GetItemText(item);
+            EXPECT_EQ(NoteOf(item), "n-" + label + (label == typed ? " typed" : "")) << label;
+        });
+    }
+
     wxString SelectedLabel() const
     {
         return tree->GetSelection().IsOk() ? tree->GetItemText(tree->GetSelection()) : "<none>";
