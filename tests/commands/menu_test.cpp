@@ -116,7 +116,18 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                  "Move the current node out of its parent, right after it (Alt+Shift+Left)"},
                 {1095, "Move right\tAlt+Shift+Right",
                  "Move the current node into the node above it, as its last child "
-                 "(Alt+Shift+Right)"}});
+                 "(Alt+Shift+Right)"},
+                Sep,
+                {1110, "Cu&t node\tCtrl+X",
+                 "Copy the current node with its sub tree to the clipboard and delete it "
+                 "(Ctrl+X)"},
+                {1111, "&Copy node\tCtrl+C",
+                 "Copy the current node with its sub tree to the clipboard (Ctrl+C)"},
+                {1112, "&Paste node\tCtrl+V",
+                 "Insert the clipboard's nodes or text as the last child of the current node "
+                 "(Ctrl+V)"},
+                {1113, "D&uplicate node\tCtrl+D",
+                 "Insert a copy of the current node with its sub tree right after it (Ctrl+D)"}});
     ExpectRows(menu->GetMenu(3), {{1080, "&Export note...", "Export current note"}});
     ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
     EXPECT_EQ(menu->FindItem(1063), nullptr);

@@ -105,14 +105,19 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
             if (item->IsSeparator())
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
-            // Renaming only starts an edit, which Escape undoes, and a move
-            // loses nothing: these may have a key.
+            // Renaming only starts an edit, which Escape undoes, a move
+            // loses nothing, and a cut branch waits on the clipboard: these
+            // may have a key.
             const std::map<int, wxString> keys = {
                 {ArveloMainFrame::ID_RENAME_NODE, "F2"},
                 {ArveloMainFrame::ID_MOVE_UP, "Alt+Shift+Up"},
                 {ArveloMainFrame::ID_MOVE_DOWN, "Alt+Shift+Down"},
                 {ArveloMainFrame::ID_MOVE_LEFT, "Alt+Shift+Left"},
-                {ArveloMainFrame::ID_MOVE_RIGHT, "Alt+Shift+Right"}};
+                {ArveloMainFrame::ID_MOVE_RIGHT, "Alt+Shift+Right"},
+                {ArveloMainFrame::ID_CUT_NODE, "Ctrl+X"},
+                {ArveloMainFrame::ID_COPY_NODE, "Ctrl+C"},
+                {ArveloMainFrame::ID_PASTE_NODE, "Ctrl+V"},
+                {ArveloMainFrame::ID_DUPLICATE_NODE, "Ctrl+D"}};
             const auto key = keys.find(item->GetId());
             const bool hasKey = key != keys.end();
             EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), hasKey ? key->second : wxString());
