@@ -20,6 +20,7 @@
 #include "core/file_type.h"
 #include "core/settings_folder.h"
 #include "core/settings_keys.h"
+#include "history/nodes_changed.h"
 #include "resources/resources.h"
 #include "workspace/splitter_window.h"
 #include "workspace/text_ctrl.h"
@@ -53,9 +54,10 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_TREE_BEGIN_DRAG(ArveloTreeCtrl::Id, ArveloMainFrame::OnBeginDrag)
     EVT_TREE_END_DRAG(ArveloTreeCtrl::Id, ArveloMainFrame::OnEndDrag)
     EVT_MENU(ArveloMainFrame::ID_EXPORT_NOTE, ArveloMainFrame::OnExportNote)
+    EVT_MENU(ArveloMainFrame::ID_UNDO, ArveloMainFrame::OnUndo)
+    EVT_MENU(ArveloMainFrame::ID_REDO, ArveloMainFrame::OnRedo)
     EVT_MENU(wxID_ABOUT, ArveloMainFrame::OnAbout)
     EVT_CLOSE(ArveloMainFrame::OnCloseWindow)
-    EVT_TEXT(ArveloTextCtrl::Id, ArveloMainFrame::OnNoteEdited)
     EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloMainFrame::OnLabelEdited)
 wxEND_EVENT_TABLE()
 
@@ -269,11 +271,13 @@ ArveloMainFrame::~ArveloMainFrame()
 void ArveloMainFrame::OnDocumentChanged(ArveloChange WXUNUSED(change))
 {
     UpdateTitle();
+    UpdateHistoryItems();
 }
 
 void ArveloMainFrame::OnModifiedChanged()
 {
     UpdateTitle();
+    UpdateHistoryItems();
 }
 
 void ArveloMainFrame::UpdateTitle()
@@ -291,22 +295,19 @@ void ArveloMainFrame::UpdateTitle()
         SetTitle(title);
 }
 
-void ArveloMainFrame::OnNoteEdited(wxCommandEvent& event)
-{
-    event.Skip();
-    // The editor tells of a note being shown as well; only an edit marks it.
-    if (m_editor && m_editor->IsModified())
-        m_core->DocumentChanged(ArveloChange::NoteText);
-}
-
 void ArveloMainFrame::OnLabelEdited(wxTreeEvent& event)
 {
     event.Skip();
     // Heard after the tree, which may have refused the name; the tree takes
     // the label only once this returns.
-    if (!event.IsEditCancelled() && event.IsAllowed() &&
-        event.GetLabel() != m_tree->GetItemText(event.GetItem()))
-        m_core->DocumentChanged(ArveloChange::Tree);
+    const wxTreeItemId item = event.GetItem();
+    if (event.IsEditCancelled() || !event.IsAllowed() || event.GetLabel() == m_tree->GetItemText(item))
+        return;
+    auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item));
+    const NoteText note = data ? data->GetNoteText() : NoteText();
+    auto renamed = std::make_unique<ArveloNodesChanged>(m_tree, "Rename node");
+    renamed->Add(item, m_tree->GetItemText(item), event.GetLabel(), note, note);
+    m_core->DocumentChanged(ArveloChange::Tree, std::move(renamed));
 }
 
 void ArveloMainFrame::OnExit(wxCommandEvent& WXUNUSED(event))

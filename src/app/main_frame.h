@@ -38,6 +38,8 @@ public:
         ID_MOVE_DOWN = 1093,
         ID_MOVE_LEFT = 1094,
         ID_MOVE_RIGHT = 1095,
+        ID_UNDO = 1100,
+        ID_REDO = 1101,
         ID_CUT_NODE = 1110,
         ID_COPY_NODE = 1111,
         ID_PASTE_NODE = 1112,
@@ -95,6 +97,8 @@ public:
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);
     void OnExportNote(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
@@ -107,7 +111,8 @@ private:
     void BuildToolBar();
     /// The file's name and a mark for unsaved changes, as desktop programs show them.
     void UpdateTitle();
-    void OnNoteEdited(wxCommandEvent& event);
+    /// Undo and Redo say what they would take back, and are off with nothing to.
+    void UpdateHistoryItems();
     void OnLabelEdited(wxTreeEvent& event);
     /// The document now matches its file, or is new: remembers the file's
     /// identity and drops the recovery copy.

@@ -1,9 +1,12 @@
+#include <memory>
 #include <vector>
 
 #include "app/main_frame.h"
 #include "core/branch_clipboard.h"
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "history/branch_inserted.h"
+#include "history/branch_removed.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -16,18 +19,6 @@ wxTreeItemId SelectedNode(const ArveloTreeCtrl* tree)
         return wxTreeItemId();
     const wxTreeItemId node = tree->GetSelection();
     return tree->IsNode(node) && tree->IsSelected(node) ? node : wxTreeItemId();
-}
-
-/// Puts what was read into the tree at a place; the nodes placed at its top.
-std::vector<wxTreeItemId> InsertBranch(ArveloCore* core, ParsedNotes& notes,
-                                       const ArveloTreeCtrl::Place& at)
-{
-    return core->InsertNodes(notes, at.parent, at.index);
-}
-
-void RemoveBranch(ArveloTreeCtrl* tree, const wxTreeItemId& node)
-{
-    tree->DeleteNode(node);
 }
 
 void ShowSelected(ArveloTreeCtrl* tree, const wxTreeItemId& node)
@@ -54,8 +45,8 @@ void ArveloMainFrame::OnCutNode(wxCommandEvent& WXUNUSED(event))
             return;
         // Only a branch safely on the clipboard leaves the tree.
         ArveloBranchClipboard::Put(*m_core, *m_tree, node);
-        RemoveBranch(m_tree, node);
-        m_core->DocumentChanged(ArveloChange::Tree);
+        m_core->DocumentChanged(ArveloChange::Tree,
+                                ArveloBranchRemoved::Remove(m_tree, "Cut node", node));
     });
 }
 
@@ -69,11 +60,13 @@ void ArveloMainFrame::OnPasteNode(wxCommandEvent& WXUNUSED(event))
         const wxTreeItemId selected = SelectedNode(m_tree);
         const wxTreeItemId parent = selected.IsOk() ? selected : m_tree->GetCurrentNode();
         const std::vector<wxTreeItemId> placed =
-            InsertBranch(m_core.get(), notes, {parent, m_tree->GetChildrenCount(parent, false)});
+            m_core->InsertNodes(notes, parent, m_tree->GetChildrenCount(parent, false));
         if (placed.empty())
             return;
+        auto edit = std::make_unique<ArveloBranchInserted>(m_tree, "Paste node", placed.front(),
+                                                           placed.size());
         ShowSelected(m_tree, placed.front());
-        m_core->DocumentChanged(ArveloChange::Tree);
+        m_core->DocumentChanged(ArveloChange::Tree, std::move(edit));
     });
 }
 
@@ -83,11 +76,13 @@ void ArveloMainFrame::OnDuplicateNode(wxCommandEvent& WXUNUSED(event))
         const wxTreeItemId node = SelectedNode(m_tree);
         if (!node.IsOk())
             return;
-        // The copy takes the note as the editor shows it.
-        m_tree->StoreNote(true);
+        // The copy takes the note as the editor shows it; the typing stays
+        // the editor's to take back.
+        m_tree->StoreNote(false);
         const ArveloTreeCtrl::Place place = m_tree->PlaceOf(node);
         const wxTreeItemId copy = m_tree->CopyNode(node, place.parent, place.index + 1);
+        auto edit = std::make_unique<ArveloBranchInserted>(m_tree, "Duplicate node", copy);
         ShowSelected(m_tree, copy);
-        m_core->DocumentChanged(ArveloChange::Tree);
+        m_core->DocumentChanged(ArveloChange::Tree, std::move(edit));
     });
 }

@@ -92,6 +92,14 @@ const Item ClipboardItems[] = {
      "Insert a copy of the current node with its sub tree right after it (Ctrl+D)"},
 };
 
+// Added with their keys, as the tree's moves are, and relabelled as the
+// history changes (ShowHistory).
+const Item HistoryItems[] = {
+    {ArveloMainFrame::ID_UNDO, "&Undo\tCtrl+Z", "Take back the last change (Ctrl+Z)"},
+    {ArveloMainFrame::ID_REDO, "&Redo\tCtrl+Shift+Z",
+     "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)"},
+};
+
 // A menu label takes "&" as the mark of the next letter's mnemonic; a file's
 // path is shown as it is.
 wxString LiteralLabel(const wxString& text)
@@ -130,8 +138,12 @@ ArveloMenu::ArveloMenu()
     Append(m_fileMenu, "&File");
 
     m_editMenu = NewMenu(" - EditMenu");
-    AppendItems(m_editMenu, {{ArveloMainFrame::ID_PREFERENCES, "P&references...",
-                              "Modify application options"}});
+    AppendItems(m_editMenu,
+                {{ArveloMainFrame::ID_PREFERENCES, "P&references...", "Modify application options"},
+                 Separator});
+    for (const Item& item : HistoryItems)
+        m_editMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+    ShowHistory(wxString(), wxString());
     Append(m_editMenu, "&Edit");
 
     m_treeMenu = NewMenu(" - TreeMenu");
@@ -170,14 +182,30 @@ ArveloMenu::~ArveloMenu() = default;
 wxAcceleratorTable ArveloMenu::GetMoveKeys() const
 {
     std::vector<wxAcceleratorEntry> keys;
-    for (int id : {ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_DOWN,
-                   ArveloMainFrame::ID_MOVE_LEFT, ArveloMainFrame::ID_MOVE_RIGHT})
+    for (int id :
+         {ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_DOWN, ArveloMainFrame::ID_MOVE_LEFT,
+          ArveloMainFrame::ID_MOVE_RIGHT, ArveloMainFrame::ID_UNDO, ArveloMainFrame::ID_REDO})
     {
-        const std::unique_ptr<wxAcceleratorEntry> key(m_treeMenu->FindItem(id)->GetAccel());
+        const std::unique_ptr<wxAcceleratorEntry> key(FindItem(id)->GetAccel());
         if (key)
             keys.emplace_back(key->GetFlags(), key->GetKeyCode(), id);
     }
+    // Redo's second key, which a menu label cannot show.
+    keys.emplace_back(wxACCEL_CTRL, 'Y', ArveloMainFrame::ID_REDO);
     return wxAcceleratorTable(static_cast<int>(keys.size()), keys.data());
+}
+
+void ArveloMenu::ShowHistory(const wxString& undoName, const wxString& redoName)
+{
+    const auto show = [this](int id, const wxString& verb, const wxString& name) {
+        wxMenuItem* item = m_editMenu->FindItem(id);
+        const wxString keys = item->GetItemLabel().AfterFirst('\t');
+        // A node's name never appears here: the names are the program's own.
+        item->SetItemLabel(verb + (name.empty() ? "" : " " + LiteralLabel(name)) + "\t" + keys);
+        item->Enable(!name.empty());
+    };
+    show(ArveloMainFrame::ID_UNDO, "&Undo", undoName);
+    show(ArveloMainFrame::ID_REDO, "&Redo", redoName);
 }
 
 wxMenu* ArveloMenu::NewMenu(const char* suffix)

@@ -25,8 +25,12 @@ public:
     int LoadHistory();
     int SaveHistory();
 
-    /// The keys of the move items, as the window's own table of keys.
+    /// The keys of the move, undo and redo items, as the window's own table
+    /// of keys.
     wxAcceleratorTable GetMoveKeys() const;
+    /// Undo and Redo name what they would take back or make again; an item
+    /// with nothing to act on is disabled.
+    void ShowHistory(const wxString& undoName, const wxString& redoName);
 
     wxMenu* GetFileMenu() const { return m_fileMenu; }
     const wxArrayString& GetHistory() const { return m_history; }

@@ -1,8 +1,12 @@
+#include <memory>
 #include <optional>
 
 #include "app/main_frame.h"
+#include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "history/node_moved.h"
+#include "history/place.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -54,11 +58,16 @@ void ArveloMainFrame::OnMoveNode(wxCommandEvent& event)
         const std::optional<ArveloTreeCtrl::Place> to = Destination(m_tree, node, event.GetId());
         if (!to)
             return;
-        // The node's note is then the editor's text, whatever happens next.
-        m_tree->StoreNote(true);
+        // The node's note is then the editor's text, whatever happens next;
+        // the typing stays the editor's to take back.
+        m_tree->StoreNote(false);
+        const ArveloPlace from = ArveloPlace::Of(*m_tree, node);
         const wxTreeItemId moved = m_tree->MoveNode(node, to->parent, to->index);
         m_tree->EnsureVisible(moved);
-        m_core->DocumentChanged(ArveloChange::Tree);
+        m_core->DocumentChanged(
+            ArveloChange::Tree,
+            std::make_unique<ArveloNodeMoved>(
+                m_tree, wxMenuItem::GetLabelText(m_menu->GetLabel(event.GetId())), from, moved));
     });
 }
 
@@ -78,9 +87,11 @@ void ArveloMainFrame::OnEndDrag(wxTreeEvent& event)
         const std::optional<ArveloTreeCtrl::Drop> drop = m_tree->EndDragAt(event.GetPoint());
         if (!drop)
             return;
-        m_tree->StoreNote(true);
+        m_tree->StoreNote(false);
+        const ArveloPlace from = ArveloPlace::Of(*m_tree, drop->node);
         const wxTreeItemId moved = m_tree->MoveNode(drop->node, drop->to.parent, drop->to.index);
         m_tree->EnsureVisible(moved);
-        m_core->DocumentChanged(ArveloChange::Tree);
+        m_core->DocumentChanged(ArveloChange::Tree, std::make_unique<ArveloNodeMoved>(
+                                                        m_tree, "Drag and drop", from, moved));
     });
 }

@@ -1,3 +1,4 @@
+#include <memory>
 #include <vector>
 
 #include <wx/msgdlg.h>
@@ -7,6 +8,9 @@
 #include "commands/file_commands.h"
 #include "core/document_core.h"
 #include "core/exception.h"
+#include "history/branch_inserted.h"
+#include "history/branch_removed.h"
+#include "history/children_sorted.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -49,9 +53,10 @@ void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
         const wxString name = AskNodeName(this);
         if (name.empty())
             return;
-        m_tree->AddNode(current, name, false);
+        const wxTreeItemId added = m_tree->AddNode(current, name, false);
         m_tree->Refresh();
-        m_core->DocumentChanged(ArveloChange::Tree);
+        m_core->DocumentChanged(ArveloChange::Tree,
+                                std::make_unique<ArveloBranchInserted>(m_tree, "Insert node", added));
     });
 }
 
@@ -64,17 +69,19 @@ void ArveloMainFrame::OnInsertSibling(wxCommandEvent& WXUNUSED(event))
             return;
         // With no node selected there is no sibling to follow: the new node
         // goes where Insert node would put it, last at the top.
+        wxTreeItemId added;
         if (m_tree->IsNode(current))
         {
             const ArveloTreeCtrl::Place place = m_tree->PlaceOf(current);
-            m_tree->InsertNode(place.parent, place.index + 1, name);
+            added = m_tree->InsertNode(place.parent, place.index + 1, name);
         }
         else
         {
-            m_tree->AddNode(current, name, false);
+            added = m_tree->AddNode(current, name, false);
         }
         m_tree->Refresh();
-        m_core->DocumentChanged(ArveloChange::Tree);
+        m_core->DocumentChanged(
+            ArveloChange::Tree, std::make_unique<ArveloBranchInserted>(m_tree, "Insert sibling", added));
     });
 }
 
@@ -86,18 +93,22 @@ void ArveloMainFrame::OnDeleteNode(wxCommandEvent& WXUNUSED(event))
         if (!ConfirmDelete(this, "This will delete the current node and his children.\n"
                                  "Are you sure?"))
             return;
+        wxTreeItemId first = current;
+        size_t count = 1;
         if (current == m_tree->GetRootItem())
         {
             if (!ConfirmDelete(this, wxString("Invalid selection") + ". " + "Use root node?"))
                 return;
-            // The document stays bound to its file: a later Save writes it empty.
-            m_core->NewDocument();
+            // Every node goes, as one change; the document stays bound to
+            // its file: a later Save writes it empty.
+            wxTreeItemIdValue cookie;
+            first = m_tree->GetFirstChild(current, cookie);
+            count = m_tree->GetChildrenCount(current, false);
+            if (!first.IsOk())
+                return;
         }
-        else
-        {
-            m_tree->DeleteNode(current);
-        }
-        m_core->DocumentChanged(ArveloChange::Tree);
+        m_core->DocumentChanged(ArveloChange::Tree,
+                                ArveloBranchRemoved::Remove(m_tree, "Delete node", first, count));
     });
 }
 
@@ -110,7 +121,9 @@ void ArveloMainFrame::OnSortChildren(wxCommandEvent& WXUNUSED(event))
         m_tree->SortChildren(parent);
         // A new order is what Save writes next.
         if (ChildrenOf(m_tree, parent) != before)
-            m_core->DocumentChanged(ArveloChange::Tree);
+            m_core->DocumentChanged(
+                ArveloChange::Tree,
+                std::make_unique<ArveloChildrenSorted>(m_tree, "Sort children", parent, before));
         SetStatusText("<SortChildren> ", 0);
     });
 }

@@ -10,6 +10,8 @@
 #include "commands/menu.h"
 #include "core/exception.h"
 #include "core/settings_keys.h"
+#include "history/edit.h"
+#include "history/history.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -39,6 +41,13 @@ int ArveloCore::Attach(ArveloMenu* menu, ArveloTreeCtrl* tree, ArveloTextCtrl* e
     m_menu = menu;
     m_treeCtrl = tree;
     m_editor = editor;
+    m_history = std::make_unique<ArveloHistory>(tree, editor);
+    tree->SetCommitHook([this] { m_history->CommitTyping(); });
+    editor->SetReplaceHook([this] { m_history->DropTyping(); });
+    editor->Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event) {
+        event.Skip();
+        OnNoteModified(event.GetModificationType());
+    });
     return SetTree(tree);
 }
 
@@ -71,6 +80,7 @@ void ArveloCore::NewDocument()
     m_treeCtrl->Clear();
     m_treeCtrl->AddRoot("ARVr");
     m_treeCtrl->m_modified = false;
+    m_history->Clear();
     TellModifiedChanged();
 }
 
@@ -78,6 +88,7 @@ int ArveloCore::LoadDocument(const wxString& fileName)
 {
     BusyCursorScope busy;
     int result = LoadXML(fileName);
+    m_history->Clear();
     if (result == 0 && m_menu)
     {
         m_menu->AddHistoryFile(fileName);
@@ -135,27 +146,58 @@ void ArveloCore::SetModified(bool flag)
 {
     m_treeCtrl->m_modified = flag;
     if (!flag)
+    {
         m_editor->DiscardEdits();
+        m_history->MarkSaved();
+    }
     TellModifiedChanged();
 }
 
 bool ArveloCore::IsModified() const
 {
-    return m_treeCtrl->m_modified || m_editor->IsModified();
+    // Typing counts through the history; the editor's own mark is for text
+    // set from outside it.
+    return m_treeCtrl->m_modified || !m_history->IsAtSavePoint() || m_editor->IsModified();
 }
 
-void ArveloCore::DocumentChanged(ArveloChange change)
+void ArveloCore::DocumentChanged(ArveloChange change, std::unique_ptr<ArveloEdit> edit)
 {
-    // An edit of the note marks the editor; the tree's flag follows only
-    // once the note moves into its node. The editor's own history already
-    // counts typing, and a sticky mark would outlive undoing it.
-    if (change == ArveloChange::NoteText)
-    {
-        if (!m_editor->IsModified())
-            m_editor->MarkDirty();
-    }
-    else
+    // Typing is always in the history, a step at a time, or part of the
+    // step under way.
+    if (edit)
+        m_history->Record(std::move(edit));
+    else if (change != ArveloChange::NoteText)
         m_treeCtrl->m_modified = true;
+    TellChanged(change);
+}
+
+void ArveloCore::OnNoteModified(int modification)
+{
+    if (!(modification & (wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT)) ||
+        !(modification & wxSTC_PERFORMED_USER))
+        return;
+    DocumentChanged(ArveloChange::NoteText,
+                    modification & wxSTC_STARTACTION ? m_history->NewTyping() : nullptr);
+}
+
+bool ArveloCore::Undo()
+{
+    const ArveloEdit* edit = m_history->Undo();
+    if (edit)
+        TellChanged(edit->IsTyping() ? ArveloChange::NoteText : ArveloChange::Tree);
+    return edit != nullptr;
+}
+
+bool ArveloCore::Redo()
+{
+    const ArveloEdit* edit = m_history->Redo();
+    if (edit)
+        TellChanged(edit->IsTyping() ? ArveloChange::NoteText : ArveloChange::Tree);
+    return edit != nullptr;
+}
+
+void ArveloCore::TellChanged(ArveloChange change)
+{
     for (ArveloDocumentListener* listener : m_listeners)
         listener->OnDocumentChanged(change);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/document_listener.h"
@@ -13,6 +14,9 @@ class ArveloTreeCtrl;
 
 /// The document side of the main window: load, save, modified state,
 /// the recent-file hand-off and the window geometry in the settings store.
+class ArveloEdit;
+class ArveloHistory;
+
 class ArveloCore : public ArveloXMLCore
 {
 public:
@@ -49,10 +53,18 @@ public:
     /// The tree's flag or the editor's.
     bool IsModified() const;
 
-    /// Every change the user makes to the document comes through here: it
-    /// marks the document modified and tells every listener, so that no kind
-    /// of change can slip past the title, the recovery copy or the history.
-    void DocumentChanged(ArveloChange change);
+    /// Every change the user makes to the document comes through here, once
+    /// made: edit, which describes it, goes into the history, so that Undo
+    /// takes it back, and every listener hears of it, so that no kind of
+    /// change can slip past the title, the recovery copy or the history. A
+    /// change without an edit marks the document modified until saved.
+    void DocumentChanged(ArveloChange change, std::unique_ptr<ArveloEdit> edit = nullptr);
+    /// Takes back the last change, selecting the node it acts on; false
+    /// when there is none. Listeners hear of it as of any change.
+    bool Undo();
+    /// Makes again the last change taken back; false when there is none.
+    bool Redo();
+    const ArveloHistory& GetHistory() const { return *m_history; }
     /// The listener (not owned) hears from now on until removed.
     void AddListener(ArveloDocumentListener* listener);
     void RemoveListener(ArveloDocumentListener* listener);
@@ -63,6 +75,8 @@ private:
 
     void ReportDropped();
     void TellModifiedChanged();
+    void TellChanged(ArveloChange change);
+    void OnNoteModified(int modification);
 
     ArveloMenu* m_menu;
     ArveloTreeCtrl* m_treeCtrl;
@@ -70,4 +84,5 @@ private:
     wxFrame* m_parent;
     wxConfigBase* m_config;
     std::vector<ArveloDocumentListener*> m_listeners;
+    std::unique_ptr<ArveloHistory> m_history;
 };

@@ -9,6 +9,13 @@ namespace
 {
 // Text flush against the sash is hard to read and to select from.
 constexpr int InnerMargin = 4;
+// Typing after a pause this long is taken back apart from what came before.
+constexpr std::chrono::milliseconds TypingPause(1500);
+
+bool IsWordCharacter(wxChar c)
+{
+    return wxIsalnum(c) || c == '_';
+}
 
 wxColour SystemColour(wxSystemColour which)
 {
@@ -19,11 +26,12 @@ wxColour SystemColour(wxSystemColour which)
 wxBEGIN_EVENT_TABLE(ArveloTextCtrl, wxStyledTextCtrl)
     EVT_STC_CHANGE(ArveloTextCtrl::Id, ArveloTextCtrl::OnChange)
     EVT_SYS_COLOUR_CHANGED(ArveloTextCtrl::OnSystemColoursChanged)
+    EVT_CHAR(ArveloTextCtrl::OnChar)
 wxEND_EVENT_TABLE()
 
 ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     : wxStyledTextCtrl(parent, Id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS),
-      m_markedDirty(false)
+      m_markedDirty(false), m_lastTyped(0)
 {
     const wxFont font(wxFontInfo(10).Family(wxFONTFAMILY_MODERN));
     SetFont(font);
@@ -35,6 +43,15 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     SetWrapMode(wxSTC_WRAP_WORD);
     SetUseHorizontalScrollBar(false);
     FollowSystemColours();
+    // Undo and redo belong to the document's one history, which takes
+    // back typing through this component's own: its keys must not reach it.
+    for (int modifiers : {wxSTC_KEYMOD_CTRL, wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT})
+        for (int key : {'Z', 'Y'})
+            CmdKeyClear(key, modifiers);
+    for (int modifiers : {wxSTC_KEYMOD_ALT, wxSTC_KEYMOD_ALT | wxSTC_KEYMOD_SHIFT})
+        CmdKeyClear(wxSTC_KEY_BACK, modifiers);
+    // Its context menu's Undo would go round the history too.
+    UsePopUp(wxSTC_POPUP_NEVER);
     // The empty editor starts with nothing to undo.
     EmptyUndoBuffer();
 }
@@ -53,6 +70,19 @@ void ArveloTextCtrl::ShowNote(const NoteText& note)
         ShowUtf8(note.Utf8().c_str());
     else
         ShowUtf8(note.CStr());
+    m_shown = note;
+}
+
+void ArveloTextCtrl::Rebase(const NoteText& note)
+{
+    m_shown = note;
+    EmptyUndoBuffer();
+    DiscardEdits();
+}
+
+std::string ArveloTextCtrl::GetUtf8() const
+{
+    return std::string(GetCharacterPointer(), static_cast<std::size_t>(GetLength()));
 }
 
 void ArveloTextCtrl::SetInsertionPoint(long pos)
@@ -88,13 +118,17 @@ void ArveloTextCtrl::DoSetValue(const wxString& value, int flags)
         ReplaceSelection(value);
         return;
     }
-    ShowUtf8(value.utf8_str());
+    const wxScopedCharBuffer utf8 = value.utf8_str();
+    ShowUtf8(utf8.data());
+    m_shown = NoteText(std::string_view(utf8.data(), utf8.length()));
     if (flags & SetValue_SendEvent)
         SendTextUpdatedEvent();
 }
 
 void ArveloTextCtrl::ShowUtf8(const char* text)
 {
+    if (m_replaceHook)
+        m_replaceHook();
     // Showing a note is no edit: nothing to take back, nothing to save.
     {
         EventsSuppressor quiet(this);
@@ -126,6 +160,27 @@ void ArveloTextCtrl::OnChange(wxStyledTextEvent& event)
 {
     event.Skip();
     SendTextUpdatedEventIfAllowed();
+}
+
+void ArveloTextCtrl::OnChar(wxKeyEvent& event)
+{
+    event.Skip();
+    const wxChar typed = event.GetUnicodeKey();
+    if (typed == WXK_NONE || event.HasAnyModifiers())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const bool wordStarts = IsWordCharacter(typed) && !IsWordCharacter(m_lastTyped);
+    // The component joins all plain typing into one step: a new word or a
+    // pause starts one of its own. Not while there is typing to redo: the
+    // key's own text drops that anyway, and a key that types nothing must
+    // not.
+    if ((wordStarts || now - m_lastTypedAt > TypingPause) && !CanRedo())
+    {
+        BeginUndoAction();
+        EndUndoAction();
+    }
+    m_lastTyped = typed;
+    m_lastTypedAt = now;
 }
 
 void ArveloTextCtrl::OnSystemColoursChanged(wxSysColourChangedEvent& event)

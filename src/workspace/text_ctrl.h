@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+
 #include <wx/stc/stc.h>
 
-class NoteText;
+#include "core/note_text.h"
 
 /// The note editor: plain text wrapped at words in a fixed-pitch font, in the
 /// desktop's colours, with an undo history whose save point is the note as
@@ -21,6 +24,14 @@ public:
 
     /// Shows a note as it is kept, unmodified and with nothing to undo.
     void ShowNote(const NoteText& note);
+    /// The note shown last, or the text it became at the last Rebase.
+    const NoteText& GetShownNote() const { return m_shown; }
+    /// The text shown is now note, as if shown so: nothing to undo.
+    void Rebase(const NoteText& note);
+    /// The text as UTF-8, as the component keeps it.
+    std::string GetUtf8() const;
+    /// Called before a new text replaces the one shown, whose history goes.
+    void SetReplaceHook(std::function<void()> hook) { m_replaceHook = std::move(hook); }
 
     // As a text control has them: the component's own select up to the
     // caret and delete the selection.
@@ -39,10 +50,16 @@ private:
     void ShowUtf8(const char* text);
     void FollowSystemColours();
     void OnChange(wxStyledTextEvent& event);
+    void OnChar(wxKeyEvent& event);
     void OnSystemColoursChanged(wxSysColourChangedEvent& event);
 
     // Set by MarkDirty: a change that the undo history does not hold.
     bool m_markedDirty;
+    NoteText m_shown;
+    std::function<void()> m_replaceHook;
+    // What was typed last and when: typing is taken back a word or a pause at a time.
+    wxChar m_lastTyped;
+    std::chrono::steady_clock::time_point m_lastTypedAt;
 
     wxDECLARE_EVENT_TABLE();
 };

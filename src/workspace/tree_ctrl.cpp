@@ -93,10 +93,15 @@ wxTreeItemId ArveloTreeCtrl::InsertNode(const wxTreeItemId& parent, size_t index
 
 ArveloTreeCtrl::Place ArveloTreeCtrl::PlaceOf(const wxTreeItemId& item) const
 {
+    // Counted from the first child on: each of the toolkit's sibling
+    // lookups searches the parent's whole list.
+    const wxTreeItemId parent = GetItemParent(item);
     size_t index = 0;
-    for (wxTreeItemId before = GetPrevSibling(item); before.IsOk(); before = GetPrevSibling(before))
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk() && child != item;
+         child = GetNextChild(parent, cookie))
         ++index;
-    return {GetItemParent(item), index};
+    return {parent, index};
 }
 
 wxTreeItemId ArveloTreeCtrl::TakeOver(const wxTreeItemId& item, const wxTreeItemId& parent,
@@ -279,6 +284,26 @@ void ArveloTreeCtrl::ShowDropMark(const std::optional<wxRect>& mark)
     dc.DrawRectangle(*mark);
 }
 
+void ArveloTreeCtrl::OrderChildren(const wxTreeItemId& parent, const std::vector<size_t>& ranks)
+{
+    size_t index = 0;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk() && index < ranks.size();
+         child = GetNextChild(parent, cookie))
+        m_ranks[child.GetID()] = ranks[index++];
+    SortChildren(parent);
+    m_ranks.clear();
+}
+
+int ArveloTreeCtrl::OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second)
+{
+    if (m_ranks.empty())
+        return wxTreeCtrl::OnCompareItems(first, second);
+    const size_t a = m_ranks[first.GetID()];
+    const size_t b = m_ranks[second.GetID()];
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
 bool ArveloTreeCtrl::HasPendingOpenImages(const wxTreeItemId& item) const
 {
     return wxTreeCtrl::GetItemImage(item, wxTreeItemIcon_Normal) == wxTreeItemIcon_Normal &&
@@ -354,10 +379,17 @@ void ArveloTreeCtrl::StoreNote(bool checkModified)
     SetItemData(selected, new ArveloTreeItemData(m_editor->GetValue()));
 }
 
+void ArveloTreeCtrl::CommitNote()
+{
+    if (m_commitHook)
+        m_commitHook();
+    StoreNote(true);
+}
+
 void ArveloTreeCtrl::OnSelChanging(wxTreeEvent& WXUNUSED(event))
 {
     if (!m_moving)
-        StoreNote(true);
+        CommitNote();
 }
 
 void ArveloTreeCtrl::OnSelChanged(wxTreeEvent& event)

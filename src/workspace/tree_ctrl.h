@@ -2,9 +2,12 @@
 
 #include <wx/treectrl.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <wx/overlay.h>
 
@@ -96,6 +99,9 @@ public:
     bool IsDragging() const { return m_dragged.IsOk(); }
     /// The insertion mark between rows shown now, as a line's rectangle.
     std::optional<wxRect> GetDropMark() const { return m_dropMark; }
+    /// Puts the children of parent in a new order, ids kept: the child now
+    /// at index i goes to ranks[i].
+    void OrderChildren(const wxTreeItemId& parent, const std::vector<size_t>& ranks);
     /// Throws "Empty tree!" when there is no node besides the hidden root.
     void CheckNotEmpty() const;
     /// Empties the tree, root included, and the editor.
@@ -105,6 +111,11 @@ public:
     void DeleteNode(const wxTreeItemId& item);
     /// Moves the editor's text into the selected node.
     void StoreNote(bool checkModified);
+    /// Makes the editor's text the selected node's note for good, before the
+    /// editor shows another text or the node leaves: whoever keeps the
+    /// editor's typing (the document's history) is told first.
+    void CommitNote();
+    void SetCommitHook(std::function<void()> hook) { m_commitHook = std::move(hook); }
     /// Shows the selected node's note in the editor again, unedited.
     void ReloadNote();
     /// True for a node that can hold a note: not the hidden root.
@@ -114,6 +125,9 @@ public:
 
     /// The document's own modified flag; the editor keeps the other half.
     bool m_modified;
+
+protected:
+    int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
 
 private:
     void OnSelChanging(wxTreeEvent& event);
@@ -139,6 +153,9 @@ private:
     bool m_dragCancelled;
     std::optional<wxRect> m_dropMark;
     wxOverlay m_dropOverlay;
+    std::function<void()> m_commitHook;
+    // The order OrderChildren asks for, while it sorts.
+    std::unordered_map<void*, size_t> m_ranks;
 
     wxDECLARE_EVENT_TABLE();
 };

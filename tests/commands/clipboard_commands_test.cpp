@@ -10,6 +10,7 @@
 #include <wx/clipbrd.h>
 #include <wx/uiaction.h>
 
+#include "commands/menu.h"
 #include "core/branch_clipboard.h"
 #include "core/unpack_limit.h"
 #include "core/utf8.h"
@@ -17,6 +18,7 @@
 #include "support/expectations.h"
 #include "support/file_outline.h"
 #include "support/raised.h"
+#include "support/tree_drag.h"
 #include "support/tree_file_fixture.h"
 #include "workspace/text_ctrl.h"
 
@@ -336,4 +338,59 @@ TEST_F(ClipboardCommands, TheKeysActOnNodesInTheTreeAndOnTextInTheEditor)
     EXPECT_TRUE(WaitFor([this] { return editor->GetValue() == "twon-"; })) << editor->GetValue();
     EXPECT_EQ(Shown(), Unchanged);
     EXPECT_EQ(SelectedLabel(), "two");
+}
+
+TEST_F(ClipboardCommands, EachChangeIsTakenBackByOneUndoAndMadeAgainByOneRedo)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* undoLabel;
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"cut", [&] { Command(ArveloMainFrame::ID_CUT_NODE); }, "Undo Cut node",
+         "one {one1}, two, three {three1}"},
+        {"paste",
+         [&] {
+             Command(ArveloMainFrame::ID_COPY_NODE);
+             Select(Node("two"));
+             Command(ArveloMainFrame::ID_PASTE_NODE);
+         },
+         "Undo Paste node", "one {one1, one2 {deep}}, two {one2 {deep}}, three {three1}"},
+        {"paste of several nodes",
+         [&] {
+             PutText("a\n| n-a\nb\n| n-b\n");
+             Command(ArveloMainFrame::ID_PASTE_NODE);
+         },
+         "Undo Paste node", "one {one1, one2 {deep, a, b}}, two, three {three1}"},
+        {"duplicate", [&] { Command(ArveloMainFrame::ID_DUPLICATE_NODE); }, "Undo Duplicate node",
+         "one {one1, one2 {deep}, one2 {deep}}, two, three {three1}"},
+        {"drop", [&] { DragAndDrop(tree, Node("one2"), Node("three"), DropOn::Onto); },
+         "Undo Drag and drop", "one {one1}, two, three {three1, one2 {deep}}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = OpenFixture("undo.xml");
+        Select(Node("one2"));
+        c.act();
+        ASSERT_EQ(Shown(), c.outline);
+        EXPECT_EQ(wxMenuItem::GetLabelText(menu->GetLabel(ArveloMainFrame::ID_UNDO)), c.undoLabel);
+
+        Command(ArveloMainFrame::ID_UNDO);
+        EXPECT_EQ(Shown(), Unchanged);
+        ExpectNotesWithTheirNodes("");
+        EXPECT_FALSE(core->IsModified()) << "back where it was saved";
+        Command(ArveloMainFrame::ID_REDO);
+        EXPECT_EQ(Shown(), c.outline);
+        EXPECT_TRUE(core->IsModified());
+
+        Command(wxID_SAVE);
+        EXPECT_EQ(FileOutline(path), "ARVr:" + std::string(c.outline));
+        Reopen(path);
+        EXPECT_EQ(Shown(), c.outline);
+        ExpectNotesWithTheirNodes("");
+    }
 }

@@ -94,9 +94,6 @@ void FrameTest::Select(const wxTreeItemId& item)
 
 void FrameTest::Type(const wxString& text)
 {
-    // In this order, as a key press does: the program hears of the text
-    // only as an edit when the editor is already marked.
-    editor->MarkDirty();
     editor->SetInsertionPointEnd();
     editor->WriteText(text);
 }

@@ -1,0 +1,32 @@
+#include "app/main_frame.h"
+#include "commands/menu.h"
+#include "core/document_core.h"
+#include "core/exception.h"
+#include "history/history.h"
+#include "workspace/tree_ctrl.h"
+
+void ArveloMainFrame::OnUndo(wxCommandEvent& WXUNUSED(event))
+{
+    ReportFailure(this, [&] {
+        // The keys arrive while a label is being edited too; the document
+        // must not change under that edit.
+        if (!m_tree->GetEditControl())
+            m_core->Undo();
+    });
+}
+
+void ArveloMainFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
+{
+    ReportFailure(this, [&] {
+        if (!m_tree->GetEditControl())
+            m_core->Redo();
+    });
+}
+
+void ArveloMainFrame::UpdateHistoryItems()
+{
+    if (!m_menu || !m_core)
+        return;
+    const ArveloHistory& history = m_core->GetHistory();
+    m_menu->ShowHistory(history.GetUndoName(), history.GetRedoName());
+}

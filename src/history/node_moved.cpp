@@ -1,0 +1,34 @@
+#include "history/node_moved.h"
+
+#include "core/exception.h"
+#include "workspace/tree_ctrl.h"
+
+ArveloNodeMoved::ArveloNodeMoved(ArveloTreeCtrl* tree, const wxString& name,
+                                 const ArveloPlace& from, const wxTreeItemId& moved)
+    : ArveloEdit(tree, name), m_from(from), m_to(ArveloPlace::Of(*tree, moved))
+{
+}
+
+bool ArveloNodeMoved::Do()
+{
+    Move(m_from, m_to);
+    return true;
+}
+
+bool ArveloNodeMoved::Undo()
+{
+    Move(m_to, m_from);
+    return true;
+}
+
+void ArveloNodeMoved::Move(const ArveloPlace& at, const ArveloPlace& to)
+{
+    const wxTreeItemId node = at.Item(*Tree());
+    // Both places count the siblings without the node, as it stands in
+    // neither tree: its new parent is found passing over it.
+    const wxTreeItemId parent = node.IsOk() ? to.Parent(*Tree(), node) : wxTreeItemId();
+    if (!parent.IsOk())
+        throw new ArveloException("The node to move back is gone", ArveloException::Warning);
+    SelectAndShow(node);
+    SelectAndShow(Tree()->MoveNode(node, parent, to.index));
+}
