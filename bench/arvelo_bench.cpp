@@ -5,6 +5,10 @@
 //   arvelo_bench FILE          every timing for FILE
 //   arvelo_bench --memory FILE peak memory after loading FILE
 //   arvelo_bench --empty       peak memory of the empty program
+//   arvelo_bench --find FILE   the find timings for FILE alone
+//   arvelo_bench --history-memory FILE
+//                              peak memory that deleting and undoing the
+//                              largest top-level branch adds
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +20,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
 
 #include "app/arvelo_app.h"
 #include "app/main_frame.h"
@@ -28,6 +35,14 @@
 #include "core/branch_clipboard.h"
 #include "core/document_core.h"
 #include "core/recovery_copy.h"
+#include "storage/utf8.h"
+#include "dialogs/find_all_dialog.h"
+#include "dialogs/go_to_node_dialog.h"
+#include "storage/note_search.h"
+#include "storage/text_matcher.h"
+#include "history/branch_removed.h"
+#include "history/node_moved.h"
+#include "history/place.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -89,6 +104,12 @@ double PeakMegabytes()
     return -1;
 }
 
+// The peak so far becomes the memory in use now (Linux 4.0 and later).
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 void Row(const wxString& document, const char* operation, double program, double baseline)
 {
     std::printf("%s\t%s\t%.6f\t%.6f\n", document.utf8_str().data(), operation, program, baseline);
@@ -144,6 +165,29 @@ void Select(ArveloMainFrame* frame, const wxTreeItemId& item)
 {
     frame->GetTree()->SelectItem(item);
     wxTheApp->Yield(true);
+}
+
+// Every node below the hidden root, in the tree's order.
+void WalkNodes(ArveloTreeCtrl* tree, const std::function<void(const wxTreeItemId&)>& visit)
+{
+    std::vector<wxTreeItemId> stack;
+    wxTreeItemIdValue cookie;
+    std::vector<wxTreeItemId> top;
+    for (auto item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
+         item = tree->GetNextChild(tree->GetRootItem(), cookie))
+        top.push_back(item);
+    stack.assign(top.rbegin(), top.rend());
+    while (!stack.empty())
+    {
+        const wxTreeItemId item = stack.back();
+        stack.pop_back();
+        visit(item);
+        std::vector<wxTreeItemId> children;
+        for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            children.push_back(child);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
 }
 
 // What writing the copy on the interface thread itself would hold it up for.
@@ -230,6 +274,324 @@ void MeasureSelection(ArveloMainFrame* frame, const wxString& name, const wxStri
     Row(name, ("native text control alone, " + size + " note").c_str(), native, styled);
 }
 
+// Every node's label and note as a search in all notes copies them.
+std::vector<NoteSearch::Node> SearchNodes(ArveloTreeCtrl* tree)
+{
+    std::vector<NoteSearch::Node> nodes;
+    WalkNodes(tree, [&](const wxTreeItemId& item) {
+        NoteSearch::Node node;
+        node.label = ToUtf8(tree->GetItemText(item));
+        if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item)))
+            node.note = data->GetNoteText();
+        nodes.push_back(std::move(node));
+    });
+    return nodes;
+}
+
+// The first word of five letters or more, ASCII only, in the notes.
+std::string SomeWord(const std::vector<NoteSearch::Node>& nodes)
+{
+    for (const NoteSearch::Node& node : nodes)
+    {
+        std::string_view text = node.note.Bytes();
+        std::size_t at = 0;
+        while (at < text.size())
+        {
+            std::size_t end = text.find_first_of(" \n", at);
+            if (end == std::string_view::npos)
+                end = text.size();
+            const std::string_view word = text.substr(at, end - at);
+            if (word.size() >= 5 &&
+                std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                return std::string(word);
+            at = end + 1;
+        }
+    }
+    return "the";
+}
+
+// The search the window's thread runs, over the notes alone.
+double SearchSeconds(const std::vector<NoteSearch::Node>& nodes, const std::string& pattern,
+                     TextMatcher::Options options, std::size_t& found)
+{
+    const TextMatcher matcher(pattern, options);
+    const NoteSearch search(matcher, NoteSearch::Scope::NotesOnly);
+    std::vector<NoteSearch::Hit> hits;
+    const double seconds = SecondsQuiet([&] {
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            search.Search(nodes, i, hits);
+    });
+    found = hits.size();
+    return seconds;
+}
+
+void MeasureSearch(const wxString& name, ArveloTreeCtrl* tree)
+{
+    const std::vector<NoteSearch::Node> nodes = SearchNodes(tree);
+    std::vector<std::string_view> notes;
+    std::vector<bool> latin1;
+    for (const NoteSearch::Node& node : nodes)
+    {
+        notes.push_back(node.note.Bytes());
+        latin1.push_back(node.note.IsLatin1());
+    }
+    const std::string word = SomeWord(nodes);
+    std::size_t found = 0, floor = 0;
+    const double memmemSeconds = MedianOf([&] { return BaselineMemmem(notes, word, floor); });
+    const double literal =
+        MedianOf([&] { return SearchSeconds(nodes, word, {.matchCase = true}, found); });
+    if (found != floor)
+        std::fprintf(stderr, "find: %zu matches, memmem %zu\n", found, floor);
+    Row(name, "find in all notes, a word", literal, memmemSeconds);
+    const double anyCase = MedianOf([&] { return SearchSeconds(nodes, word, {}, found); });
+    Row(name, "find in all notes, a word in any case", anyCase, memmemSeconds);
+    const std::string pattern = "\\b" + word.substr(0, 3) + "\\w+";
+    std::size_t alone = 0;
+    const double pcre2 = MedianOf([&] { return BaselinePcre2(notes, latin1, pattern, alone); });
+    const double regex =
+        MedianOf([&] { return SearchSeconds(nodes, pattern, {.regex = true}, found); });
+    if (found != alone)
+        std::fprintf(stderr, "find: %zu regex matches, PCRE2 alone %zu\n", found, alone);
+    Row(name, "find in all notes, a regular expression", regex, pcre2);
+    std::fprintf(stderr, "find: \"%s\" %zu times; regex %s %zu times\n", word.c_str(), floor,
+                 pattern.c_str(), alone);
+}
+
+// The whole search of the window, from Enter to its last result listed, and
+// the longest the interface thread is held up meanwhile.
+void MeasureFindWindow(ArveloMainFrame* frame, const wxString& name, const std::string& word)
+{
+    wxCommandEvent command(wxEVT_MENU, ArveloMainFrame::ID_FIND_ALL);
+    frame->ProcessWindowEvent(command);
+    auto* dialog = dynamic_cast<ArveloFindAllDialog*>(
+        wxWindow::FindWindowByName(ArveloFindAllDialog::Name, frame));
+    if (!dialog)
+        return;
+    dialog->GetPatternBox()->ChangeValue(word);
+    std::vector<double> wholes, pauses, slices;
+    for (int i = 0; i < Repeats; ++i)
+    {
+        double longest = 0;
+        dialog->TakeLongestSlice();
+        const double whole = Seconds([&] {
+            longest = Longest([&] { dialog->Search(); });
+            while (dialog->IsSearching())
+                longest = std::max(longest, Longest([] { wxTheApp->Yield(true); }));
+        });
+        wholes.push_back(whole);
+        pauses.push_back(longest);
+        slices.push_back(std::chrono::duration<double>(dialog->TakeLongestSlice()).count());
+    }
+    dialog->Destroy();
+    // The same waiting for as long with no search going on: what the machine's
+    // other work costs the window anyway.
+    double idle = 0;
+    const auto until = Clock::now() + std::chrono::duration<double>(Median(wholes));
+    while (Clock::now() < until)
+        idle = std::max(idle, Longest([] {
+                            wxTheApp->Yield(true);
+                            wxMilliSleep(1);
+                        }));
+    Row(name, "find in all notes, whole window search", Median(wholes), 0);
+    Row(name, "find in all notes, longest slice", Median(slices), Median(wholes));
+    Row(name, "find in all notes, longest wait between events", Median(pauses), idle);
+}
+
+// Typing a node's name into Go to node, a key at a time: the longest
+// keystroke, against a bare scan of every label for the same text.
+void MeasureGoToNode(ArveloMainFrame* frame, const wxString& name, ArveloTreeCtrl* tree)
+{
+    std::string labels;
+    WalkNodes(tree, [&](const wxTreeItemId& item) {
+        labels += ToUtf8(tree->GetItemText(item));
+        labels += '\n';
+    });
+    const std::string typed = "note 4242";
+    std::size_t found = 0;
+    const double scan = MedianOf(
+        [&] { return BaselineMemmem({labels}, std::string_view(typed).substr(0, 1), found); });
+    double open = 0;
+    std::vector<double> keys;
+    for (int i = 0; i < Repeats; ++i)
+    {
+        double longest = 0;
+        open = Seconds([&] {
+            ArveloGoToNodeDialog dialog(frame, tree);
+            for (std::size_t n = 1; n <= typed.size(); ++n)
+                longest = std::max(
+                    longest, Seconds([&] { dialog.GetQueryBox()->SetValue(typed.substr(0, n)); }));
+        });
+        keys.push_back(longest);
+    }
+    Row(name, "go to node, longest keystroke", Median(keys), scan);
+    Row(name, "go to node, opening and typing 9 keys", open, 0);
+}
+
+void MeasureFind(ArveloMainFrame* frame, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    ArveloTreeCtrl* tree = frame->GetTree();
+    if (tree->GetCount() <= 1)
+        Load(frame, path);
+    MeasureSearch(name, tree);
+    MeasureFindWindow(frame, name, SomeWord(SearchNodes(tree)));
+    MeasureGoToNode(frame, name, tree);
+}
+
+std::size_t BranchNoteBytes(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+{
+    std::size_t bytes = 0;
+    std::vector<wxTreeItemId> pending{top};
+    while (!pending.empty())
+    {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item)))
+            bytes += data->GetNoteText().Size();
+        wxTreeItemIdValue cookie;
+        for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            pending.push_back(child);
+    }
+    return bytes;
+}
+
+void MeasureHistoryMemory(ArveloMainFrame* frame, const wxString& path)
+{
+    Load(frame, path);
+    ArveloTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId biggest = LargestTopLevel(tree);
+    const double notes = BranchNoteBytes(tree, biggest) / 1024.0 / 1024.0;
+    wxTheApp->Yield(true);
+    ResetPeak();
+    const double before = PeakMegabytes();
+    frame->GetCore()->DocumentChanged(ArveloChange::Tree,
+                                      ArveloBranchRemoved::Remove(tree, "Delete node", biggest));
+    wxTheApp->Yield(true);
+    frame->GetCore()->Undo();
+    wxTheApp->Yield(true);
+    std::printf("%s\thistory peak MB added by delete and undo of the largest branch, against "
+                "its notes MB\t%.1f\t%.1f\n",
+                wxFileName(path).GetFullName().utf8_str().data(), PeakMegabytes() - before, notes);
+}
+
+// The branch's labels and depths, as a load would add them.
+std::vector<std::pair<wxString, size_t>> BranchShape(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+{
+    std::vector<std::pair<wxString, size_t>> shape;
+    std::vector<std::pair<wxTreeItemId, size_t>> pending{{top, 0}};
+    while (!pending.empty())
+    {
+        const auto [item, depth] = pending.back();
+        pending.pop_back();
+        shape.emplace_back(tree->GetItemText(item), depth);
+        std::vector<wxTreeItemId> children;
+        wxTreeItemIdValue cookie;
+        for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
+             child = tree->GetNextChild(item, cookie))
+            children.push_back(child);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.emplace_back(*child, depth + 1);
+    }
+    return shape;
+}
+
+// Building the same nodes with the tree's own AddNode, as a load does.
+double BuildWithAddNode(ArveloTreeCtrl* tree, const std::vector<std::pair<wxString, size_t>>& shape)
+{
+    std::vector<wxTreeItemId> parents{tree->GetRootItem()};
+    const double seconds = SecondsQuiet([&] {
+        for (const auto& [label, depth] : shape)
+        {
+            parents.resize(depth + 1);
+            parents.push_back(tree->AddNode(parents.back(), label, false));
+        }
+    });
+    tree->DeleteNode(parents[1]);
+    return seconds;
+}
+
+// Moving and undoing on the largest branch, against building its nodes.
+void MeasureHistory(ArveloMainFrame* frame, const wxString& name)
+{
+    ArveloCore* core = frame->GetCore();
+    ArveloTreeCtrl* tree = frame->GetTree();
+    tree->UnselectAll();
+    wxTreeItemId biggest = LargestTopLevel(tree);
+    const auto shape = BranchShape(tree, biggest);
+    const std::string nodes = std::to_string(shape.size()) + " nodes";
+    const double build = MedianOf([&] { return BuildWithAddNode(tree, shape); });
+    const auto move = [&](const wxTreeItemId& item, size_t index) {
+        const ArveloPlace from = ArveloPlace::Of(*tree, item);
+        const wxTreeItemId moved = tree->MoveNode(item, tree->GetItemParent(item), index);
+        core->DocumentChanged(ArveloChange::Tree,
+                              std::make_unique<ArveloNodeMoved>(tree, "Move", from, moved));
+        return moved;
+    };
+    const double moving = MedianOf([&] {
+        return SecondsQuiet([&] { biggest = move(biggest, 0); });
+    });
+    Row(name, ("move the largest branch (" + nodes + ") against AddNode").c_str(), moving, build);
+    const double undoMove = MedianOf([&] { return SecondsQuiet([&] { core->Undo(); }); });
+    Row(name, ("undo a move of the largest branch (" + nodes + ") against AddNode").c_str(),
+        undoMove, build);
+    biggest = LargestTopLevel(tree);
+    const double undoDelete = MedianOf([&] {
+        core->DocumentChanged(ArveloChange::Tree,
+                              ArveloBranchRemoved::Remove(tree, "Delete node", biggest));
+        const double seconds = SecondsQuiet([&] { core->Undo(); });
+        biggest = LargestTopLevel(tree);
+        return seconds;
+    });
+    Row(name, ("undo the delete of the largest branch (" + nodes + ") against AddNode").c_str(),
+        undoDelete, build);
+
+    // A leaf deep in the largest branch, to the top of its siblings.
+    wxTreeItemId leaf = biggest;
+    for (wxTreeItemIdValue cookie; tree->ItemHasChildren(leaf);)
+    {
+        wxTreeItemId last = tree->GetFirstChild(leaf, cookie);
+        for (wxTreeItemId next = last; next.IsOk(); next = tree->GetNextChild(leaf, cookie))
+            last = next;
+        leaf = last;
+    }
+    const double leafMove = MedianOf([&] { return SecondsQuiet([&] { leaf = move(leaf, 0); }); });
+    Row(name, "move a leaf, absolute", leafMove, 0);
+}
+
+// The longest keystroke into the 1 MB note with every edit in the history,
+// against the bare component taking the same keys with its own undo only.
+void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
+{
+    ArveloTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId large = TopLevelNamed(tree, "n1000000000");
+    if (!large.IsOk())
+        return;
+    Select(frame, large);
+    ArveloTextCtrl* editor = frame->GetEditor();
+    const auto longest = [](wxStyledTextCtrl* control) {
+        double most = 0;
+        for (int key = 0; key < 200; ++key)
+            most = std::max(most, Seconds([&] {
+                                control->AddText(key % 6 == 5 ? " " : "k");
+                            }));
+        return most;
+    };
+    editor->GotoPos(editor->GetLength() / 2);
+    const double typing = MedianOf([&] { return longest(editor); });
+    const double bare = MedianOf([&] {
+        auto* control = new wxStyledTextCtrl(frame);
+        control->SetText(dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(large))->GetNote());
+        control->EmptyUndoBuffer();
+        control->GotoPos(control->GetLength() / 2);
+        const double seconds = longest(control);
+        control->Destroy();
+        return seconds;
+    });
+    Row(name, "typing into the 1 MB note with the history, longest keystroke", typing, bare);
+    frame->GetCore()->SetModified(false);
+}
+
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 {
     const wxString name = wxFileName(path).GetFullName();
@@ -281,6 +643,9 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     Row(name, "recovery copy longest pause", pause, synchronous);
     Row(name, "typing, longest keystroke", typing, 0);
 
+    MeasureHistory(frame, name);
+    MeasureTypingWithHistory(frame, name);
+
     double clear = MedianOf([&] {
         Load(frame, path);
         return Seconds([&] { core->NewDocument(); });
@@ -288,6 +653,7 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     double clearBase = MedianOf([&] { return BaselineClear(path, frame); });
     Row(name, "new document", clear, clearBase);
 }
+
 void Command(ArveloMainFrame* frame, int id)
 {
     wxCommandEvent command(wxEVT_MENU, id);
@@ -333,7 +699,10 @@ void MeasurePaste(ArveloMainFrame* frame, const wxString& path)
 int main(int argc, char** argv)
 {
     wxApp::SetInstance(new Arvelo);
-    if (!wxEntryStart(argc, argv))
+    // The program's own command line would take the benchmark's options
+    // for its own and refuse them.
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, argv))
     {
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 2;
@@ -357,14 +726,24 @@ int main(int argc, char** argv)
         std::printf("%s\tpeak memory MB\t%.1f\t0\n",
                     wxFileName(argv[2]).GetFullName().utf8_str().data(), PeakMegabytes());
     }
+    else if (argc == 3 && std::strcmp(argv[1], "--find") == 0)
+    {
+        MeasureFind(frame, argv[2]);
+    }
+    else if (argc == 3 && std::strcmp(argv[1], "--history-memory") == 0)
+    {
+        MeasureHistoryMemory(frame, argv[2]);
+    }
     else if (argc == 2)
     {
         MeasureEverything(frame, argv[1]);
+        MeasureFind(frame, argv[1]);
         MeasurePaste(frame, argv[1]);
     }
     else
     {
-        std::fprintf(stderr, "usage: arvelo_bench FILE | --memory FILE | --empty\n");
+        std::fprintf(stderr, "usage: arvelo_bench FILE | --memory FILE | --find FILE | "
+                             "--history-memory FILE | --empty\n");
         status = 2;
     }
     frame->Destroy();

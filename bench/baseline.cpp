@@ -1,6 +1,10 @@
 #include "baseline.h"
 
 #include <chrono>
+#include <cstring>
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 #include <libxml/parser.h>
 #include <libxml/xmlwriter.h>
@@ -193,4 +197,58 @@ double BaselineShowStyledText(const wxString& text, wxWindow* parent)
 {
     return ShowIn(
         new wxStyledTextCtrl(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()), text);
+}
+
+double BaselineMemmem(const std::vector<std::string_view>& texts, std::string_view word,
+                      std::size_t& found)
+{
+    found = 0;
+    const auto start = Clock::now();
+    for (std::string_view text : texts)
+    {
+        const char* at = text.data();
+        const char* end = text.data() + text.size();
+        while (const void* hit =
+                   memmem(at, static_cast<std::size_t>(end - at), word.data(), word.size()))
+        {
+            ++found;
+            at = static_cast<const char*>(hit) + word.size();
+        }
+    }
+    return Since(start);
+}
+
+double BaselinePcre2(const std::vector<std::string_view>& texts, const std::vector<bool>& latin1,
+                     const std::string& pattern, std::size_t& found)
+{
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    const auto compile = [&](std::uint32_t flags) {
+        pcre2_code* code =
+            pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                          flags | PCRE2_UCP | PCRE2_CASELESS, &error, &offset, nullptr);
+        pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+        return code;
+    };
+    pcre2_code* utf8 = compile(PCRE2_UTF | PCRE2_MATCH_INVALID_UTF);
+    pcre2_code* bytes = compile(0);
+    pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
+    found = 0;
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        const auto* subject = reinterpret_cast<PCRE2_SPTR>(texts[i].data());
+        PCRE2_SIZE from = 0;
+        while (pcre2_jit_match(latin1[i] ? bytes : utf8, subject, texts[i].size(), from,
+                               PCRE2_NOTEMPTY, data, nullptr) > 0)
+        {
+            ++found;
+            from = pcre2_get_ovector_pointer(data)[1];
+        }
+    }
+    const double seconds = Since(start);
+    pcre2_match_data_free(data);
+    pcre2_code_free(utf8);
+    pcre2_code_free(bytes);
+    return seconds;
 }

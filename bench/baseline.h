@@ -4,6 +4,7 @@
 // the same documents: the yardstick the program's figures are divided by.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -39,3 +40,13 @@ double BaselineShowStyledText(const wxString& text, wxWindow* parent);
 /// turned off, which the toolkit fills with a copy of the whole text: the
 /// fastest it shows a text.
 double BaselineShowStyledTextQuietly(const wxString& text, wxWindow* parent);
+
+/// Seconds for memmem to find every occurrence of word in the texts, counted
+/// into found: the floor of any search, the speed of reading memory.
+double BaselineMemmem(const std::vector<std::string_view>& texts, std::string_view word,
+                      std::size_t& found);
+/// Seconds for PCRE2 alone, compiled with JIT, to find every match of
+/// pattern (any case) in the texts, each UTF-8 or, where latin1 says so,
+/// ISO-8859-1; the pattern must be ASCII.
+double BaselinePcre2(const std::vector<std::string_view>& texts, const std::vector<bool>& latin1,
+                     const std::string& pattern, std::size_t& found);

@@ -11,12 +11,18 @@ GOALS = {
     "save gzip": 1.5,
     "select away from 1 MB note": 1.0,
     "select onto 5 MB note": 1.2,
+    "find in all notes, a word": 1.5,
+    "find in all notes, a word in any case": 3,
+    "find in all notes, a regular expression": 3,
 }
 # Goals in seconds rather than as a ratio to the baseline.
 ABSOLUTE_GOALS = {
     "recovery copy longest pause": 0.050,
     "select onto 1 MB note": 0.060,
     "select onto 5 MB note": 0.200,
+    "find in all notes, longest slice": 0.050,
+    "go to node, longest keystroke": 0.050,
+    "move a leaf, absolute": 0.020,
 }
 # Where a document has a goal of its own.
 DOCUMENT_GOALS = {("big.xml", "load"): 1.0, ("medium.xml", "load"): 1.0}

@@ -28,6 +28,7 @@ rows=$(mktemp)
 "$display" "$bench" --empty >>"$rows"
 for doc in "${documents[@]}"; do
   "$display" "$bench" --memory "$data/$doc.xml" >>"$rows"
+  "$display" "$bench" --history-memory "$data/$doc.xml" >>"$rows"
   "$display" "$bench" "$data/$doc.xml" >>"$rows"
 done
 python3 "$here/bench/report.py" "$rows" "$data"

@@ -29,7 +29,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(arvelo_icons ALL DEPENDS ${ARVELO_ICON_FILES})
 
-install(TARGETS arvelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS arvelo arvelo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/arvelo-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/${ARVELO_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/${ARVELO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # No maintainer script: the MIME database's own package watches this folder
@@ -72,7 +73,16 @@ if(ARVELO_BUILD_TESTS)
                      sh ${mime_scratch} ${CMAKE_CURRENT_SOURCE_DIR}/data/${ARVELO_APP_ID}.mime.xml)
     set_tests_properties(packaging_mime_type PROPERTIES FAIL_REGULAR_EXPRESSION "(Warning|Error|ignoring)")
   endif()
-  foreach(check packaging_icons packaging_desktop_entry packaging_metainfo packaging_mime_type)
+  find_program(MAN_PROGRAM man)
+  if(MAN_PROGRAM)
+    # The manual page as man formats it: any warning fails.
+    add_test(NAME packaging_man_page
+             COMMAND sh -c "MANWIDTH=80 \"$1\" --warnings -l \"$2\" 2>&1 >/dev/null"
+                     sh ${MAN_PROGRAM} ${CMAKE_CURRENT_SOURCE_DIR}/data/arvelo-cli.1)
+    set_tests_properties(packaging_man_page PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+  endif()
+  foreach(check packaging_icons packaging_desktop_entry packaging_metainfo packaging_mime_type
+                packaging_man_page)
     if(TEST ${check})
       set_tests_properties(${check} PROPERTIES LABELS quick)
     endif()

@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev libgtk-3-dev libxml2-dev zlib1g-dev
+  libwxgtk3.2-dev libgtk-3-dev libxml2-dev zlib1g-dev libpcre2-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth x11-utils imagemagick openbox
-  poppler-utils ghostscript
+  poppler-utils ghostscript tidy
   desktop-file-utils appstream dpkg-dev file
-  shared-mime-info libglib2.0-bin
+  shared-mime-info libglib2.0-bin man-db libxml2-utils time bc
   clang libclang-rt-14-dev llvm
 )
 

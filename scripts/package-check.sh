@@ -65,11 +65,24 @@ validate_desktop_entry() {
 
 installed_files_present() {
   local f
-  for f in /usr/bin/arvelo "/usr/share/applications/$app_id.desktop" \
+  for f in /usr/bin/arvelo /usr/bin/arvelo-cli /usr/share/man/man1/arvelo-cli.1 \
+    "/usr/share/applications/$app_id.desktop" \
     "/usr/share/metainfo/$app_id.metainfo.xml" "/usr/share/mime/packages/$app_id.xml" \
     /usr/share/icons/hicolor/{16x16,24x24,32x32,48x48}/apps/arvelo.png; do
     dpkg -S "$f" | grep -q '^arvelo:' || return 1
   done
+}
+
+# The command line answers without a display, reads a notes file whole and
+# tells a damaged one by its status.
+cli_answers() {
+  env -u DISPLAY /usr/bin/arvelo-cli --help | grep -q 'arvelo-cli COMMAND'
+  env -u DISPLAY /usr/bin/arvelo-cli check "$here/tests/data/recovery-notes.xml"
+  local status=0
+  env -u DISPLAY /usr/bin/arvelo-cli check "$here/tests/data/truncated.xml" || status=$?
+  echo "a damaged file: status $status"
+  [ "$status" -eq 1 ]
+  man -l /usr/share/man/man1/arvelo-cli.1 | grep -q 'arvelo-cli find'
 }
 
 # The desktop entry's Exec must reach the installed binary through PATH.
@@ -228,7 +241,8 @@ stop_virtual_display() {
 
 package_gone() {
   local f
-  for f in /usr/bin/arvelo "/usr/share/applications/$app_id.desktop" \
+  for f in /usr/bin/arvelo /usr/bin/arvelo-cli /usr/share/man/man1/arvelo-cli.1 \
+    "/usr/share/applications/$app_id.desktop" \
     "/usr/share/metainfo/$app_id.metainfo.xml" "/usr/share/mime/packages/$app_id.xml" \
     /usr/share/icons/hicolor/*/apps/arvelo.png; do
     if [ -e "$f" ]; then
@@ -280,6 +294,7 @@ check "apt-get install -y ./$(basename "$deb")" \
   bash -c "cd '$build' && $SUDO apt-get install -y './$(basename "$deb")'"
 check "the program, desktop entry, metainfo and icons belong to arvelo" installed_files_present
 check "the desktop entry's Exec starts /usr/bin/arvelo" desktop_entry_runs_installed_binary
+check "arvelo-cli --help, check and its manual page" cli_answers
 check "a virtual display starts" start_virtual_display
 start_installed_program
 check "the installed program's window appears" window_appears
@@ -293,6 +308,6 @@ stop_opened_program
 stop_virtual_display
 check "apt-get purge -y arvelo" $SUDO apt-get purge -y arvelo
 installed_here=0
-check "/usr/bin/arvelo and the desktop files are gone" package_gone
+check "/usr/bin/arvelo, arvelo-cli and the desktop files are gone" package_gone
 
 echo "package-check: $passed passed, 0 failed"

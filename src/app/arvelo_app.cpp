@@ -12,7 +12,7 @@
 
 #include "app/main_frame.h"
 #include "app/recovery.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 
 namespace
 {
@@ -131,7 +131,7 @@ bool Arvelo::OnInit()
         catch (ArveloException* raised)
         {
             std::unique_ptr<ArveloException> error(raised);
-            error->Report(nullptr, true);
+            ReportException(*error, nullptr, true);
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/filename.h>
+#include <wx/panel.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 
@@ -16,8 +17,8 @@
 #include "app/recovery.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
-#include "core/exception.h"
-#include "core/file_type.h"
+#include "core/failure_report.h"
+#include "storage/file_type.h"
 #include "core/settings_folder.h"
 #include "core/settings_keys.h"
 #include "history/nodes_changed.h"
@@ -54,8 +55,21 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_TREE_BEGIN_DRAG(ArveloTreeCtrl::Id, ArveloMainFrame::OnBeginDrag)
     EVT_TREE_END_DRAG(ArveloTreeCtrl::Id, ArveloMainFrame::OnEndDrag)
     EVT_MENU(ArveloMainFrame::ID_EXPORT_NOTE, ArveloMainFrame::OnExportNote)
+    EVT_MENU(ArveloMainFrame::ID_FIND_ALL, ArveloMainFrame::OnFindAll)
+    EVT_MENU(ArveloMainFrame::ID_GO_TO_NODE, ArveloMainFrame::OnGoToNode)
     EVT_MENU(ArveloMainFrame::ID_UNDO, ArveloMainFrame::OnUndo)
     EVT_MENU(ArveloMainFrame::ID_REDO, ArveloMainFrame::OnRedo)
+    // From the editor's context menu.
+    EVT_MENU(wxID_UNDO, ArveloMainFrame::OnUndo)
+    EVT_MENU(wxID_REDO, ArveloMainFrame::OnRedo)
+    EVT_MENU(ArveloMainFrame::ID_FIND, ArveloMainFrame::OnFind)
+    EVT_MENU(ArveloMainFrame::ID_REPLACE, ArveloMainFrame::OnReplace)
+    EVT_MENU(ArveloFindBar::ID_FIND_AS_TYPED, ArveloMainFrame::OnFindAsTyped)
+    EVT_MENU_RANGE(ArveloMainFrame::ID_FIND_NEXT, ArveloMainFrame::ID_FIND_PREVIOUS,
+                   ArveloMainFrame::OnFindAgain)
+    EVT_MENU(ArveloFindBar::ID_REPLACE_ONE, ArveloMainFrame::OnReplaceOne)
+    EVT_MENU(ArveloFindBar::ID_REPLACE_IN_NOTE, ArveloMainFrame::OnReplaceInNote)
+    EVT_MENU(ArveloFindBar::ID_REPLACE_EVERYWHERE, ArveloMainFrame::OnReplaceEverywhere)
     EVT_MENU(wxID_ABOUT, ArveloMainFrame::OnAbout)
     EVT_CLOSE(ArveloMainFrame::OnCloseWindow)
     EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloMainFrame::OnLabelEdited)
@@ -158,8 +172,13 @@ void ArveloMainFrame::Build()
 
     auto* splitter = Require(new (std::nothrow) ArveloSplitterWindow(this),
                              "Memory allocation error - ArveloSplitterWindow");
-    m_editor = Require(new (std::nothrow) ArveloTextCtrl(splitter),
+    // The editor shares the right pane with the find bar below it.
+    auto* notePane =
+        Require(new (std::nothrow) wxPanel(splitter), "Memory allocation error - wxPanel");
+    m_editor = Require(new (std::nothrow) ArveloTextCtrl(notePane),
                        "Memory allocation error - ArveloTextCtrl");
+    m_findBar = Require(new (std::nothrow) ArveloFindBar(notePane, m_editor),
+                        "Memory allocation error - ArveloFindBar");
     m_tree = Require(new (std::nothrow) ArveloTreeCtrl(splitter, m_editor),
                      "Memory allocation error - ArveloTreeCtrl");
     splitter->SetPanes(m_tree, m_editor);

@@ -5,7 +5,8 @@
 #include <wx/frame.h>
 
 #include "core/document_listener.h"
-#include "core/file_identity.h"
+#include "storage/file_identity.h"
+#include "workspace/find_bar.h"
 
 class wxPrintData;
 class wxStatusBar;
@@ -38,12 +39,18 @@ public:
         ID_MOVE_DOWN = 1093,
         ID_MOVE_LEFT = 1094,
         ID_MOVE_RIGHT = 1095,
+        ID_FIND_ALL = 1120,
+        ID_GO_TO_NODE = 1121,
         ID_UNDO = 1100,
         ID_REDO = 1101,
         ID_CUT_NODE = 1110,
         ID_COPY_NODE = 1111,
         ID_PASTE_NODE = 1112,
         ID_DUPLICATE_NODE = 1113,
+        ID_FIND = 1130,
+        ID_FIND_NEXT = ArveloFindBar::ID_FIND_NEXT,
+        ID_FIND_PREVIOUS = ArveloFindBar::ID_FIND_PREVIOUS,
+        ID_REPLACE = 1133,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -56,6 +63,7 @@ public:
     ArveloMenu* GetMenu() const { return m_menu; }
     ArveloTreeCtrl* GetTree() const { return m_tree; }
     ArveloTextCtrl* GetEditor() const { return m_editor; }
+    ArveloFindBar* GetFindBar() const { return m_findBar; }
     wxPrintData* GetPrintData() const { return m_printData.get(); }
     const wxString& GetFileName() const { return m_fileName; }
     int GetFileType() const { return m_fileType; }
@@ -97,8 +105,19 @@ public:
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);
     void OnExportNote(wxCommandEvent& event);
+    void OnFindAll(wxCommandEvent& event);
+    void OnGoToNode(wxCommandEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
+    /// Find and Replace open the bar; the others come from it or the menu.
+    void OnFind(wxCommandEvent& event);
+    void OnReplace(wxCommandEvent& event);
+    void OnFindAsTyped(wxCommandEvent& event);
+    /// Find next and Find previous, told apart by the event's id.
+    void OnFindAgain(wxCommandEvent& event);
+    void OnReplaceOne(wxCommandEvent& event);
+    void OnReplaceInNote(wxCommandEvent& event);
+    void OnReplaceEverywhere(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
@@ -129,6 +148,7 @@ private:
     ArveloMenu* m_menu;
     ArveloTextCtrl* m_editor;
     ArveloTreeCtrl* m_tree;
+    ArveloFindBar* m_findBar = nullptr;
     std::unique_ptr<ArveloCore> m_core;
     wxToolBar* m_toolBar;
     wxStatusBar* m_statusBar;

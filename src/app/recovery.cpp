@@ -10,7 +10,7 @@
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "core/recovery_copy.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -139,8 +139,9 @@ void ArveloRecovery::OnTick(wxTimerEvent& WXUNUSED(event))
     const auto now = Clock::now();
     if (!IsModified())
     {
-        m_schedule.Clear();
-        m_timer.Stop();
+        // Undone back to the saved document: a copy would bring back what
+        // the user took back.
+        Forget();
         return;
     }
     // A change made some way that is not watched still gets its copy.
@@ -295,5 +296,5 @@ void ArveloRecovery::ReportDamaged(ArveloRecoveryStore::Orphan& orphan)
         aside.empty()
             ? "A recovery copy could not be read:\n" + path
             : "A recovery copy could not be read and was kept aside as\n" + FromPath(aside);
-    ArveloException(message, ArveloException::Warning).Report(m_frame, false);
+    ReportException(ArveloException(message, ArveloException::Warning), m_frame, false);
 }

@@ -4,7 +4,7 @@
 #include "app/main_frame.h"
 #include "core/branch_clipboard.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "history/branch_inserted.h"
 #include "history/branch_removed.h"
 #include "workspace/tree_ctrl.h"
@@ -60,7 +60,7 @@ void ArveloMainFrame::OnPasteNode(wxCommandEvent& WXUNUSED(event))
         const wxTreeItemId selected = SelectedNode(m_tree);
         const wxTreeItemId parent = selected.IsOk() ? selected : m_tree->GetCurrentNode();
         const std::vector<wxTreeItemId> placed =
-            m_core->InsertNodes(notes, parent, m_tree->GetChildrenCount(parent, false));
+            m_core->InsertNodes(notes.document, parent, m_tree->GetChildrenCount(parent, false));
         if (placed.empty())
             return;
         auto edit = std::make_unique<ArveloBranchInserted>(m_tree, "Paste node", placed.front(),

@@ -1,7 +1,8 @@
 #include "app/main_frame.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
+#include "storage/exception.h"
 #include "history/history.h"
 #include "workspace/tree_ctrl.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/main_frame.h"
 #include "commands/file_commands.h"
-#include "core/exception.h"
-#include "core/safe_file_writer.h"
+#include "core/failure_report.h"
+#include "storage/safe_file_writer.h"
 #include "workspace/text_ctrl.h"
 
 namespace

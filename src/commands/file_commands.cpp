@@ -12,9 +12,9 @@
 #include "app/recovery.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
-#include "core/exception.h"
-#include "core/file_type.h"
-#include "core/notes_file_reader.h"
+#include "core/failure_report.h"
+#include "storage/file_type.h"
+#include "storage/notes_file_reader.h"
 #include "workspace/tree_ctrl.h"
 
 bool EndsWith(const wxString& text, const wxString& suffix)
@@ -30,7 +30,7 @@ void WarnDamaged(wxWindow* parent, const wxString& path, const wxString& problem
     if (!problem.empty())
         message += "\n" + problem;
     message += "\n\nThe file is left as it is: Save will ask for a new name.";
-    ArveloException(message, ArveloException::Warning).Report(parent, false);
+    ReportException(ArveloException(message, ArveloException::Warning), parent, false);
 }
 
 void WarnForeign(wxWindow* parent, const wxString& path, unsigned foreign)
@@ -50,10 +50,10 @@ void WarnForeign(wxWindow* parent, const wxString& path, unsigned foreign)
     for (const auto& [flag, words] : kinds)
         if (foreign & flag)
             found += (found.empty() ? "" : ", ") + wxString(words);
-    ArveloException(path + " holds content that notes files do not keep: " + found +
-                        ". Save will ask for a new name.",
-                    ArveloException::Warning)
-        .Report(parent, false);
+    ReportException(ArveloException(path + " holds content that notes files do not keep: " + found +
+                                        ". Save will ask for a new name.",
+                                    ArveloException::Warning),
+                    parent, false);
 }
 
 // The toolkit tells of a folder it cannot make current in a box of its own,

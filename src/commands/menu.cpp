@@ -12,7 +12,7 @@
 #endif
 
 #include "app/main_frame.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "core/settings_folder.h"
 
 namespace
@@ -92,6 +92,17 @@ const Item ClipboardItems[] = {
      "Insert a copy of the current node with its sub tree right after it (Ctrl+D)"},
 };
 
+// Searching the whole document, after the Edit menu's first items; shown
+// with their keys, as desktop programs show them.
+void AppendSearchItems(wxMenu* edit)
+{
+    edit->AppendSeparator();
+    edit->Append(ArveloMainFrame::ID_FIND_ALL, "Find in all &notes...\tCtrl+Shift+F",
+                 "Find in all notes: list every match in the labels and notes (Ctrl+Shift+F)");
+    edit->Append(ArveloMainFrame::ID_GO_TO_NODE, "&Go to node...\tCtrl+J",
+                 "Go to node: type part of a node's name to select it (Ctrl+J)");
+}
+
 // Added with their keys, as the tree's moves are, and relabelled as the
 // history changes (ShowHistory).
 const Item HistoryItems[] = {
@@ -99,6 +110,27 @@ const Item HistoryItems[] = {
     {ArveloMainFrame::ID_REDO, "&Redo\tCtrl+Shift+Z",
      "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)"},
 };
+
+// After the original items, with the keys every desktop program gives them.
+// Finding again waits for a first search.
+void AppendFindItems(wxMenu* menu)
+{
+    menu->AppendSeparator();
+    const Item items[] = {
+        {ArveloMainFrame::ID_FIND, "&Find...\tCtrl+F",
+         "Find in the open note, in the bar below it (Ctrl+F)"},
+        {ArveloMainFrame::ID_FIND_NEXT, "Find &next\tF3",
+         "Find the next match, in this note or the notes below it (F3)"},
+        {ArveloMainFrame::ID_FIND_PREVIOUS, "Find pre&vious\tShift+F3",
+         "Find the previous match, in this note or the notes above it (Shift+F3)"},
+        {ArveloMainFrame::ID_REPLACE, "&Replace...\tCtrl+H",
+         "Replace matches in the open note or in every note (Ctrl+H)"},
+    };
+    for (const Item& item : items)
+        menu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+    menu->Enable(ArveloMainFrame::ID_FIND_NEXT, false);
+    menu->Enable(ArveloMainFrame::ID_FIND_PREVIOUS, false);
+}
 
 // A menu label takes "&" as the mark of the next letter's mnemonic; a file's
 // path is shown as it is.
@@ -144,6 +176,8 @@ ArveloMenu::ArveloMenu()
     for (const Item& item : HistoryItems)
         m_editMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
     ShowHistory(wxString(), wxString());
+    AppendFindItems(m_editMenu);
+    AppendSearchItems(m_editMenu);
     Append(m_editMenu, "&Edit");
 
     m_treeMenu = NewMenu(" - TreeMenu");

@@ -6,10 +6,11 @@
 
 #include <wx/clipbrd.h>
 
-#include "core/exception.h"
-#include "core/unpack_limit.h"
-#include "core/utf8.h"
 #include "core/xml_core.h"
+#include "storage/document_outline.h"
+#include "storage/exception.h"
+#include "storage/unpack_limit.h"
+#include "storage/utf8.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -58,18 +59,15 @@ void CheckPasteable(const ParsedNotes& notes, const wxString& name)
         ThrowWarning(name +
                      " declares or refers to entities, which a paste cannot keep: nothing was "
                      "pasted.");
-    if (notes.nodes.size() <= (notes.ownRoot ? 1u : 0u))
+    if (notes.document.Empty())
         ThrowWarning(name + " holds no nodes: nothing was pasted.");
-    std::vector<std::uint32_t> depth(notes.nodes.size(), 0);
-    for (std::size_t at = 0; at < notes.nodes.size(); ++at)
-    {
-        const std::uint32_t parent = notes.nodes[at].parent;
-        depth[at] = parent == ParsedNotes::NoParent ? 0 : depth[parent] + 1;
-        if (depth[at] > ArveloBranchClipboard::MaxDepth)
+    // Counted from the root element, ours or not.
+    const std::size_t rootDepth = notes.ownRoot ? 1 : 0;
+    for (const NotesDocument::Node& node : notes.document.Nodes())
+        if (node.depth + rootDepth > ArveloBranchClipboard::MaxDepth)
             ThrowWarning(name + wxString::Format(" nests nodes more than %zu levels deep: "
                                                  "nothing was pasted.",
                                                  ArveloBranchClipboard::MaxDepth));
-    }
 }
 
 bool LooksLikeXml(std::string_view text)
@@ -176,22 +174,6 @@ ParsedNotes ArveloBranchClipboard::FromOutline(const std::vector<OutlineEntry>& 
 {
     ParsedNotes notes;
     notes.ownRoot = true;
-    auto add = [&notes](std::uint32_t parent, std::string_view label) {
-        const auto node = static_cast<std::uint32_t>(notes.nodes.size());
-        notes.labels.push_back({NoteText(label), node});
-        notes.nodes.push_back({parent, static_cast<std::uint32_t>(notes.labels.size() - 1)});
-        return node;
-    };
-    add(ParsedNotes::NoParent, "ARVr");
-    // The node last added at each depth, the root first.
-    std::vector<std::uint32_t> path{0};
-    for (const OutlineEntry& entry : entries)
-    {
-        path.resize(entry.depth + 1);
-        const std::uint32_t node = add(path.back(), entry.label);
-        path.push_back(node);
-        if (entry.hasNote)
-            notes.notes.emplace_back(node, NoteText(entry.note));
-    }
+    notes.document = DocumentOutline::ToDocument(entries);
     return notes;
 }

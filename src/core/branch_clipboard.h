@@ -6,7 +6,7 @@
 #include <wx/dataobj.h>
 #include <wx/treebase.h>
 
-#include "core/notes_file_reader.h"
+#include "storage/notes_file_reader.h"
 #include "storage/outline_text.h"
 
 class ArveloTreeCtrl;

@@ -8,7 +8,7 @@
 #include <wx/utils.h>
 
 #include "commands/menu.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "core/settings_keys.h"
 #include "history/edit.h"
 #include "history/history.h"
@@ -128,7 +128,7 @@ void ArveloCore::ReportDropped()
                          "such as form feed or escape) were left out of it.\n",
                          GetDroppedCount()) +
         (nodes.size() == 1 ? "Node: " : "Nodes: ") + where;
-    ArveloException(message, ArveloException::Warning).Report(m_parent, false);
+    ReportException(ArveloException(message, ArveloException::Warning), m_parent, false);
 }
 
 bool ArveloCore::ConfirmDiscard()

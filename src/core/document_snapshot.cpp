@@ -1,6 +1,6 @@
 #include "core/document_snapshot.h"
 
-#include "core/utf8.h"
+#include "storage/utf8.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -65,14 +65,14 @@ ArveloDocumentSnapshot ArveloDocumentSnapshot::Taker::Finish(ArveloTextCtrl* edi
     if (m_selectedIndex < m_nodes.size() && editor->IsModified())
         m_nodes[m_selectedIndex].note = NoteText(ToUtf8(editor->GetValue()));
     ArveloDocumentSnapshot snapshot;
-    snapshot.m_nodes = std::move(m_nodes);
+    snapshot.m_document.Nodes() = std::move(m_nodes);
     return snapshot;
 }
 
 void ArveloDocumentSnapshot::Restore(ArveloTreeCtrl* tree) const
 {
     std::vector<wxTreeItemId> parents{tree->GetRootItem()};
-    for (const Node& node : m_nodes)
+    for (const Node& node : m_document.Nodes())
     {
         parents.resize(node.depth + 1);
         const wxTreeItemId item = tree->AddNode(parents.back(), node.label, false);
@@ -80,13 +80,4 @@ void ArveloDocumentSnapshot::Restore(ArveloTreeCtrl* tree) const
             tree->SetItemData(item, ArveloTreeItemData::FromNote(*node.note).release());
         parents.push_back(item);
     }
-}
-
-bool ArveloDocumentSnapshot::Add(Node node)
-{
-    const std::size_t deepest = m_nodes.empty() ? 0 : m_nodes.back().depth + 1;
-    if (node.depth > deepest)
-        return false;
-    m_nodes.push_back(std::move(node));
-    return true;
 }

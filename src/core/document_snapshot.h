@@ -3,13 +3,13 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include "core/note_text.h"
+#include "storage/notes_document.h"
 
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
@@ -20,17 +20,11 @@ class ArveloTreeCtrl;
 class ArveloDocumentSnapshot
 {
 public:
-    struct Node
-    {
-        /// 0 for a top-level node; a node follows its parent, in the tree's order.
-        std::size_t depth = 0;
-        /// Kept as the tree gives it: turning it into UTF-8 is left to the
-        /// thread that writes, off the interface thread.
-        wxString label;
-        /// Valid UTF-8. Notes are shared, never changed: a snapshot costs no
-        /// copy of them, and a node given a new note keeps the old one alive.
-        std::optional<NoteText> note;
-    };
+    /// Labels are kept as the tree gives them: turning them into UTF-8 is
+    /// left to the thread that writes, off the interface thread. Notes are
+    /// shared, never changed: a snapshot costs no copy of them, and a node
+    /// given a new note keeps the old one alive.
+    using Node = NotesDocument::Node;
 
     /// Every node below the hidden root; the selected node holds the editor's
     /// text when it has unsaved edits. Neither the tree nor the editor changes.
@@ -66,11 +60,10 @@ public:
     void Restore(ArveloTreeCtrl* tree) const;
 
     /// False when the depths do not make a tree (a node deeper than its parent's child).
-    bool Add(Node node);
-    /// A deque: growing it never moves what it holds, which for a large
-    /// document would be one long pause.
-    const std::deque<Node>& Nodes() const { return m_nodes; }
+    bool Add(Node node) { return m_document.Add(std::move(node)); }
+    const std::deque<Node>& Nodes() const { return m_document.Nodes(); }
+    const NotesDocument& Document() const { return m_document; }
 
 private:
-    std::deque<Node> m_nodes;
+    NotesDocument m_document;
 };

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <zlib.h>
 
-#include "core/safe_file_writer.h"
-#include "core/utf8.h"
+#include "storage/safe_file_writer.h"
+#include "storage/utf8.h"
 
 namespace
 {

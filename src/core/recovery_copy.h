@@ -7,7 +7,7 @@
 #include <wx/string.h>
 
 #include "core/document_snapshot.h"
-#include "core/file_identity.h"
+#include "storage/file_identity.h"
 
 class SafeFileWriter;
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
 #include <wx/treebase.h>
 
-#include <libxml/xmlwriter.h>
-
 class ArveloTreeCtrl;
-class SafeFileWriter;
+class NotesDocument;
 struct ParsedNotes;
 
 /// Reads a notes file into the note tree and writes the tree, or the part
@@ -35,11 +35,11 @@ public:
     /// first. The tree and GetDroppedCount stay as they were. Throws a
     /// Warning ArveloException when it fails.
     std::string WriteBranch(const wxTreeItemId& item);
-    /// Builds what was read into the tree below parent, from child number
-    /// index on: the nodes below our own root element, or a root element
-    /// from elsewhere as one node. The notes move into the tree, uncopied.
+    /// Builds the document's nodes into the tree below parent, its top-level
+    /// nodes from child number index on, as a load builds a file's. The
+    /// notes move into the tree, uncopied, leaving the document empty.
     /// Returns the nodes placed directly below parent.
-    std::vector<wxTreeItemId> InsertNodes(ParsedNotes& notes, const wxTreeItemId& parent,
+    std::vector<wxTreeItemId> InsertNodes(NotesDocument& document, const wxTreeItemId& parent,
                                           size_t index);
 
     /// Characters the last save had to leave out (XML cannot hold them), and
@@ -64,10 +64,8 @@ protected:
     std::vector<wxString> m_droppedNodes;
 
 private:
-    bool WriteDocument(SafeFileWriter& file, const wxTreeItemId& parent);
-    bool WriteXML(xmlOutputWriteCallback write, void* output, const wxTreeItemId& parent);
-    void WriteNode(const wxTreeItemId& top, xmlTextWriterPtr writer);
-    void WriteStartNode(const wxTreeItemId& item, xmlTextWriterPtr writer);
+    std::vector<wxTreeItemId> BuildNodes(NotesDocument& document, const wxTreeItemId& parent,
+                                         std::optional<size_t> index);
     void NoteDropped(const wxTreeItemId& item, std::size_t count);
     void KeepWhatWasWritten();
 

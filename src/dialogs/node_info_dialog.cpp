@@ -9,7 +9,7 @@
 #include <wx/sizer.h>
 
 #include "app/main_frame.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "workspace/tree_ctrl.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <wx/statbox.h>
 
 #include "app/main_frame.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "core/settings_keys.h"
 
 namespace

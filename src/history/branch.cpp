@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/exception.h"
-#include "core/utf8.h"
+#include "storage/exception.h"
+#include "storage/utf8.h"
 #include "workspace/tree_ctrl.h"
 
 ArveloBranch ArveloBranch::Take(ArveloTreeCtrl& tree, const wxTreeItemId& first, std::size_t count)
@@ -60,10 +60,10 @@ wxTreeItemId ArveloBranch::Restore(ArveloTreeCtrl& tree, const ArveloPlace& plac
 void ArveloBranch::Add(const ArveloTreeCtrl& tree, const wxTreeItemId& item, std::uint32_t depth)
 {
     m_labels += ToUtf8(tree.GetItemText(item));
-    if (m_labels.size() > UINT32_MAX || depth >= Open)
+    if (m_labels.size() > UINT32_MAX || depth > Depth)
         throw new ArveloException("Branch too large to take back", ArveloException::Warning);
     auto* data = dynamic_cast<ArveloTreeItemData*>(tree.GetItemData(item));
-    m_nodes.push_back({depth | (tree.IsExpanded(item) ? Open : 0u),
+    m_nodes.push_back({depth | (tree.IsExpanded(item) ? Open : 0u) | (data ? HasNote : 0u),
                        static_cast<std::uint32_t>(m_labels.size()),
                        data ? data->GetNoteText() : NoteText()});
 }
@@ -77,14 +77,15 @@ wxTreeItemId ArveloBranch::Insert(ArveloTreeCtrl& tree, const wxTreeItemId& pare
     std::uint32_t labelStart = 0;
     for (const Node& node : m_nodes)
     {
-        const std::uint32_t depth = node.depth & ~Open;
+        const std::uint32_t depth = node.depth & Depth;
         const wxString label =
             wxString::FromUTF8(m_labels.data() + labelStart, node.labelEnd - labelStart);
         labelStart = node.labelEnd;
         parents.resize(depth + 1);
         const wxTreeItemId item = depth == 0 ? tree.InsertNode(parent, index++, label)
                                              : tree.AddNode(parents.back(), label, false);
-        tree.SetItemData(item, ArveloTreeItemData::FromNote(node.note).release());
+        if (node.depth & HasNote)
+            tree.SetItemData(item, ArveloTreeItemData::FromNote(node.note).release());
         parents.push_back(item);
         if (node.depth & Open)
             open.push_back(item);

@@ -7,7 +7,7 @@
 
 #include <wx/treebase.h>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
 #include "history/place.h"
 
 class ArveloTreeCtrl;
@@ -39,11 +39,14 @@ public:
 private:
     struct Node
     {
-        std::uint32_t depth; // below the top-level nodes; the top bit: open
+        std::uint32_t depth; // below the top-level nodes; the top bits: Open, HasNote
         std::uint32_t labelEnd;
         NoteText note;
     };
     static constexpr std::uint32_t Open = 0x80000000u;
+    // A node may have no note record at all, which is not an empty note.
+    static constexpr std::uint32_t HasNote = 0x40000000u;
+    static constexpr std::uint32_t Depth = ~(Open | HasNote);
 
     void Add(const ArveloTreeCtrl& tree, const wxTreeItemId& item, std::uint32_t depth);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "workspace/tree_ctrl.h"
 
 ArveloChildrenSorted::ArveloChildrenSorted(ArveloTreeCtrl* tree, const wxString& name,

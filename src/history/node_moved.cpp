@@ -1,6 +1,6 @@
 #include "history/node_moved.h"
 
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "workspace/tree_ctrl.h"
 
 ArveloNodeMoved::ArveloNodeMoved(ArveloTreeCtrl* tree, const wxString& name,

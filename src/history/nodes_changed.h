@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
 #include "history/edit.h"
 #include "history/place.h"
 

@@ -6,7 +6,7 @@
 #include <wx/printdlg.h>
 
 #include "app/main_frame.h"
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "print/print_core.h"
 #include "resources/resources.h"
 #include "workspace/text_ctrl.h"

@@ -1,6 +1,6 @@
 #include "workspace/splitter_window.h"
 
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -19,5 +19,9 @@ void ArveloSplitterWindow::SetPanes(ArveloTreeCtrl* tree, ArveloTextCtrl* editor
         throw new ArveloException("Null pointer - ArveloTreeCtrl", ArveloException::Fatal);
     if (!editor)
         throw new ArveloException("Null pointer - ArveloTextCtrl", ArveloException::Fatal);
-    SplitVertically(tree, editor, InitialSashPosition);
+    // The editor may sit in a pane of its own, with the find bar.
+    wxWindow* right = editor;
+    while (right->GetParent() && right->GetParent() != this)
+        right = right->GetParent();
+    SplitVertically(tree, right, InitialSashPosition);
 }

@@ -15,6 +15,7 @@ public:
     explicit ArveloSplitterWindow(wxWindow* parent);
     ~ArveloSplitterWindow() override;
 
-    /// Splits the view once; throws a Fatal "Null pointer" for a missing pane.
+    /// Splits the view once, the editor (or the pane that holds it) right;
+    /// throws a Fatal "Null pointer" for a missing pane.
     void SetPanes(ArveloTreeCtrl* tree, ArveloTextCtrl* editor);
 };

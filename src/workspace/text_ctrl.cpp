@@ -1,14 +1,17 @@
 #include "workspace/text_ctrl.h"
 
+#include <wx/menu.h>
 #include <wx/settings.h>
 
-#include "core/exception.h"
-#include "core/note_text.h"
+#include "storage/exception.h"
+#include "storage/note_text.h"
 
 namespace
 {
 // Text flush against the sash is hard to read and to select from.
 constexpr int InnerMargin = 4;
+// Strong enough to find on a page, faint enough to read the text through.
+constexpr int MatchAlpha = 110;
 // Typing after a pause this long is taken back apart from what came before.
 constexpr std::chrono::milliseconds TypingPause(1500);
 
@@ -23,10 +26,18 @@ wxColour SystemColour(wxSystemColour which)
 }
 } // namespace
 
+wxDEFINE_EVENT(ARVELO_EVT_NOTE_SHOWN, wxCommandEvent);
+
 wxBEGIN_EVENT_TABLE(ArveloTextCtrl, wxStyledTextCtrl)
     EVT_STC_CHANGE(ArveloTextCtrl::Id, ArveloTextCtrl::OnChange)
     EVT_SYS_COLOUR_CHANGED(ArveloTextCtrl::OnSystemColoursChanged)
     EVT_CHAR(ArveloTextCtrl::OnChar)
+    EVT_CONTEXT_MENU(ArveloTextCtrl::OnContextMenu)
+    EVT_MENU(wxID_CUT, ArveloTextCtrl::OnEditCommand)
+    EVT_MENU(wxID_COPY, ArveloTextCtrl::OnEditCommand)
+    EVT_MENU(wxID_PASTE, ArveloTextCtrl::OnEditCommand)
+    EVT_MENU(wxID_DELETE, ArveloTextCtrl::OnEditCommand)
+    EVT_MENU(wxID_SELECTALL, ArveloTextCtrl::OnEditCommand)
 wxEND_EVENT_TABLE()
 
 ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
@@ -43,6 +54,11 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     SetWrapMode(wxSTC_WRAP_WORD);
     SetUseHorizontalScrollBar(false);
     FollowSystemColours();
+    IndicatorSetStyle(MatchIndicator, wxSTC_INDIC_FULLBOX);
+    IndicatorSetAlpha(MatchIndicator, MatchAlpha);
+    IndicatorSetOutlineAlpha(MatchIndicator, MatchAlpha);
+    IndicatorSetUnder(MatchIndicator, true);
+    IndicatorSetForeground(MatchIndicator, wxColour(0xF5, 0xC2, 0x11));
     // Undo and redo belong to the document's one history, which takes
     // back typing through this component's own: its keys must not reach it.
     for (int modifiers : {wxSTC_KEYMOD_CTRL, wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT})
@@ -50,7 +66,8 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
             CmdKeyClear(key, modifiers);
     for (int modifiers : {wxSTC_KEYMOD_ALT, wxSTC_KEYMOD_ALT | wxSTC_KEYMOD_SHIFT})
         CmdKeyClear(wxSTC_KEY_BACK, modifiers);
-    // Its context menu's Undo would go round the history too.
+    // Its context menu's Undo would go round the history too: ours sends
+    // Undo and Redo on to the window.
     UsePopUp(wxSTC_POPUP_NEVER);
     // The empty editor starts with nothing to undo.
     EmptyUndoBuffer();
@@ -83,6 +100,28 @@ void ArveloTextCtrl::Rebase(const NoteText& note)
 std::string ArveloTextCtrl::GetUtf8() const
 {
     return std::string(GetCharacterPointer(), static_cast<std::size_t>(GetLength()));
+}
+
+std::string_view ArveloTextCtrl::GetTextView() const
+{
+    const int length = GetLength();
+    if (length <= 0)
+        return std::string_view();
+    return std::string_view(GetCharacterPointer(), static_cast<std::size_t>(length));
+}
+
+void ArveloTextCtrl::MarkMatches(const std::vector<std::pair<int, int>>& matches)
+{
+    ClearMatchMarks();
+    SetIndicatorCurrent(MatchIndicator);
+    for (const auto& [start, end] : matches)
+        IndicatorFillRange(start, end - start);
+}
+
+void ArveloTextCtrl::ClearMatchMarks()
+{
+    SetIndicatorCurrent(MatchIndicator);
+    IndicatorClearRange(0, GetLength());
 }
 
 void ArveloTextCtrl::SetInsertionPoint(long pos)
@@ -143,6 +182,9 @@ void ArveloTextCtrl::ShowUtf8(const char* text)
     }
     EmptyUndoBuffer();
     DiscardEdits();
+    wxCommandEvent shown(ARVELO_EVT_NOTE_SHOWN, GetId());
+    shown.SetEventObject(this);
+    ProcessWindowEvent(shown);
 }
 
 void ArveloTextCtrl::FollowSystemColours()
@@ -181,6 +223,42 @@ void ArveloTextCtrl::OnChar(wxKeyEvent& event)
     }
     m_lastTyped = typed;
     m_lastTypedAt = now;
+}
+
+void ArveloTextCtrl::OnContextMenu(wxContextMenuEvent& WXUNUSED(event))
+{
+    wxMenu menu;
+    menu.Append(wxID_UNDO, "&Undo");
+    menu.Append(wxID_REDO, "&Redo");
+    menu.AppendSeparator();
+    menu.Append(wxID_CUT, "Cu&t")->Enable(IsEnabled() && !GetSelectedText().empty());
+    menu.Append(wxID_COPY, "&Copy")->Enable(!GetSelectedText().empty());
+    menu.Append(wxID_PASTE, "&Paste")->Enable(IsEnabled() && CanPaste());
+    menu.Append(wxID_DELETE, "&Delete")->Enable(IsEnabled() && !GetSelectedText().empty());
+    menu.AppendSeparator();
+    menu.Append(wxID_SELECTALL, "Select &All");
+    PopupMenu(&menu);
+}
+
+void ArveloTextCtrl::OnEditCommand(wxCommandEvent& event)
+{
+    switch (event.GetId())
+    {
+    case wxID_CUT:
+        Cut();
+        break;
+    case wxID_COPY:
+        Copy();
+        break;
+    case wxID_PASTE:
+        Paste();
+        break;
+    case wxID_DELETE:
+        ReplaceSelection(wxString());
+        break;
+    default:
+        SelectAll();
+    }
 }
 
 void ArveloTextCtrl::OnSystemColoursChanged(wxSysColourChangedEvent& event)

@@ -2,10 +2,17 @@
 
 #include <chrono>
 #include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <wx/stc/stc.h>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
+
+/// Sent by the editor (a command event, with the editor's id) each time it
+/// shows a note, which it does without the notices of a change.
+wxDECLARE_EVENT(ARVELO_EVT_NOTE_SHOWN, wxCommandEvent);
 
 /// The note editor: plain text wrapped at words in a fixed-pitch font, in the
 /// desktop's colours, with an undo history whose save point is the note as
@@ -15,6 +22,8 @@ class ArveloTextCtrl : public wxStyledTextCtrl
 {
 public:
     static constexpr wxWindowID Id = 1502;
+    /// Marks the matches of a search: the first indicator left to the component's user.
+    static constexpr int MatchIndicator = wxSTC_INDIC_CONTAINER;
 
     explicit ArveloTextCtrl(wxWindow* parent);
     ~ArveloTextCtrl() override;
@@ -32,6 +41,15 @@ public:
     std::string GetUtf8() const;
     /// Called before a new text replaces the one shown, whose history goes.
     void SetReplaceHook(std::function<void()> hook) { m_replaceHook = std::move(hook); }
+
+    /// The text as the component holds it, UTF-8, read in place: valid until
+    /// the next change.
+    std::string_view GetTextView() const;
+
+    /// Marks the ranges (start and end, in the component's byte positions)
+    /// as matches of a search, in place of those marked before.
+    void MarkMatches(const std::vector<std::pair<int, int>>& matches);
+    void ClearMatchMarks();
 
     // As a text control has them: the component's own select up to the
     // caret and delete the selection.
@@ -51,6 +69,8 @@ private:
     void FollowSystemColours();
     void OnChange(wxStyledTextEvent& event);
     void OnChar(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnEditCommand(wxCommandEvent& event);
     void OnSystemColoursChanged(wxSysColourChangedEvent& event);
 
     // Set by MarkDirty: a change that the undo history does not hold.

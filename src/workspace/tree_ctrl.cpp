@@ -9,9 +9,9 @@
 #include <wx/imaglist.h>
 #include <wx/settings.h>
 
-#include "core/exception.h"
-#include "core/utf8.h"
 #include "resources/resources.h"
+#include "storage/exception.h"
+#include "storage/utf8.h"
 #include "workspace/text_ctrl.h"
 
 ArveloTreeItemData::ArveloTreeItemData(const wxString& note) : m_note(ToUtf8(note)) {}
@@ -38,12 +38,7 @@ wxString ArveloTreeItemData::GetNote() const
 
 size_t ArveloTreeItemData::GetNoteLength() const
 {
-    if (m_note.IsLatin1())
-        return m_note.Size();
-    size_t count = 0;
-    for (unsigned char byte : m_note.Bytes())
-        count += (byte & 0xC0) != 0x80;
-    return count;
+    return m_note.Characters();
 }
 
 wxBEGIN_EVENT_TABLE(ArveloTreeCtrl, wxTreeCtrl)
@@ -371,8 +366,10 @@ void ArveloTreeCtrl::StoreNote(bool checkModified)
     if (!selected.IsOk())
         return;
     // An unedited editor still shows exactly the note the node holds: copying
-    // it back would cost a full copy of what may be megabytes.
-    if (!edited && GetItemData(selected))
+    // it back would cost a full copy of what may be megabytes. Unless the
+    // node took a text since, which undoing the typing has taken back.
+    auto* data = dynamic_cast<ArveloTreeItemData*>(GetItemData(selected));
+    if (!edited && data && data->GetNoteText().Shares(m_editor->GetShownNote()))
         return;
     // The toolkit's tree does not free the data it replaces.
     std::unique_ptr<wxTreeItemData> previous(GetItemData(selected));

@@ -11,7 +11,7 @@
 
 #include <wx/overlay.h>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
 
 class ArveloTextCtrl;
 

@@ -23,7 +23,7 @@
 
 #include "app/arvelo_app.h"
 #include "app/recovery_edits.h"
-#include "core/file_identity.h"
+#include "storage/file_identity.h"
 
 namespace
 {

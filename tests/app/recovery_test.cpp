@@ -221,6 +221,23 @@ TEST_F(Recovery, EveryKindOfChangeIsFollowedByACopyThatHoldsIt)
              Select(FindNode(tree, "second"));
              DragAndDrop(tree, FindNode(tree, "second"), FindNode(tree, "chapter"), DropOn::Onto);
          }},
+        // Each waits for the copy of the change before it: the copy that
+        // follows must come from the undo or the redo itself.
+        {"undoing",
+         [&] {
+             move("second", ArveloMainFrame::ID_MOVE_UP);
+             move("empty", ArveloMainFrame::ID_MOVE_UP);
+             linger(nullptr);
+             Command(ArveloMainFrame::ID_UNDO);
+         }},
+        {"redoing",
+         [&] {
+             move("second", ArveloMainFrame::ID_MOVE_UP);
+             linger(nullptr);
+             Command(ArveloMainFrame::ID_UNDO);
+             linger(nullptr);
+             Command(ArveloMainFrame::ID_REDO);
+         }},
     };
     for (const Case& c : cases)
     {

@@ -12,8 +12,8 @@
 
 #include "commands/menu.h"
 #include "core/branch_clipboard.h"
-#include "core/unpack_limit.h"
-#include "core/utf8.h"
+#include "storage/unpack_limit.h"
+#include "storage/utf8.h"
 #include "support/event_wait.h"
 #include "support/expectations.h"
 #include "support/file_outline.h"

@@ -135,7 +135,7 @@ TEST_F(ExportNote, LeavesTheDocumentsModifiedStateAsItWas)
         Export(path);
         ASSERT_EQ(StatusText(), "<ExportNote> " + path);
         EXPECT_EQ(editor->IsModified(), c.typed);
-        EXPECT_FALSE(tree->m_modified);
+        EXPECT_EQ(core->IsModified(), c.typed);
         if (c.typed)
         {
             // So leaving the program still asks before the edits are lost.

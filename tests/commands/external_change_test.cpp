@@ -89,13 +89,13 @@ TEST_F(ExternalChange, IsCaughtBeforeSaveAndNoLeavesFileAndDocumentAlone)
         EXPECT_TRUE(shown.style & wxNO_DEFAULT);
         EXPECT_EQ(ReadFileBytes(path), onDisk);
         EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::LeftOut), outline);
-        EXPECT_TRUE(tree->m_modified);
+        EXPECT_TRUE(core->IsModified());
         EXPECT_EQ(frame->GetFileName(), path);
 
         // Yes writes, and the program's own save is not taken for a change.
         wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_YES));
         EXPECT_EQ(FileOutline(path), "ARVr:first, mine");
-        EXPECT_FALSE(tree->m_modified);
+        EXPECT_FALSE(core->IsModified());
         Change();
         Command(wxID_SAVE);
         EXPECT_EQ(FileOutline(path), "ARVr:first, mine, mine");
@@ -125,11 +125,11 @@ TEST_F(ExternalChange, RemovedFileIsToldOfAndWrittenAgainOnlyOnYes)
     EXPECT_EQ(shown.caption, "Warning");
     EXPECT_TRUE(shown.style & wxNO_DEFAULT);
     EXPECT_FALSE(wxFileExists(path));
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
 
     wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_YES));
     EXPECT_EQ(FileOutline(path), "ARVr:first, mine");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     // Written again, it is the document's file as any other.
     Change();
     Command(wxID_SAVE);

@@ -54,7 +54,7 @@ TEST_F(FileCommands, NewAsksBeforeDroppingChangesAndKeepsTheStatusText)
     wxTEST_DIALOG(Command(wxID_NEW), ExpectMessage(wxID_YES, &shown));
     EXPECT_EQ(shown.count, 1);
     EXPECT_EQ(tree->GetCount(), 0u);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     EXPECT_EQ(StatusText(), "before");
     EXPECT_EQ(frame->GetFileName(), "");
     EXPECT_EQ(frame->GetFileType(), 0);
@@ -83,7 +83,7 @@ TEST_F(FileCommands, FirstSaveAsksForAFileAndCompressedFilterSticks)
     EXPECT_EQ(frame->GetFileName(), path);
     EXPECT_EQ(frame->GetFileType(), 1);
     EXPECT_EQ(StatusText(), "<Save> " + path);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     EXPECT_TRUE(IsGzip(ReadFileBytes(path)));
     EXPECT_EQ(menu->GetHistoryFile(0), path);
 
@@ -91,7 +91,7 @@ TEST_F(FileCommands, FirstSaveAsksForAFileAndCompressedFilterSticks)
     tree->AddNode(tree->GetRootItem(), "second", false);
     tree->m_modified = true;
     Command(wxID_SAVE);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     EXPECT_TRUE(IsGzip(ReadFileBytes(path)));
     Command(wxID_EXIT); // saved: closes without asking
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
@@ -112,7 +112,7 @@ TEST_F(FileCommands, OpenTakesTheTypeFromTheFilterNotTheContent)
     EXPECT_EQ(frame->GetFileName(), compressed);
     EXPECT_EQ(frame->GetFileType(), 0);
     EXPECT_EQ(StatusText(), "<Load> " + compressed);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     EXPECT_EQ(tree->GetCount(), 1u);
 
     // Opened through the plain filter, the next Save writes plain XML.
@@ -132,7 +132,7 @@ TEST_F(FileCommands, AnsweringNoBeforeOpenShowsNoDialogAndChangesNothing)
     wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_NO));
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_HISTORY_FIRST), ExpectMessage(wxID_NO));
     EXPECT_EQ(tree->GetCount(), 1u);
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
     EXPECT_EQ(frame->GetFileName(), "");
     EXPECT_EQ(menu->GetHistory().GetCount(), 1u);
 }
@@ -202,7 +202,7 @@ TEST_F(FileCommands, FailedSaveKeepsNameTypeAndModifiedState)
     EXPECT_EQ(shown.caption, "Warning");
     EXPECT_EQ(frame->GetFileName(), good);
     EXPECT_EQ(frame->GetFileType(), 0);
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
     EXPECT_EQ(StatusText(), "<Save> " + good);
 }
 
@@ -213,7 +213,7 @@ TEST_F(FileCommands, CancelledDialogsEndTheCommandSilently)
     wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile("", 0, wxID_CANCEL));
     wxTEST_DIALOG(Command(wxID_OPEN), ExpectMessage(wxID_YES), ExpectFile("", 0, wxID_CANCEL));
     EXPECT_EQ(frame->GetFileName(), "");
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
     EXPECT_EQ(tree->GetCount(), 1u);
 }
 
@@ -306,7 +306,7 @@ TEST_F(FileCommands, NameTypedWithoutExtensionGetsTheFiltersOne)
     EXPECT_EQ(frame->GetFileType(), 1);
     tree->m_modified = true;
     Command(wxID_SAVE);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     EXPECT_TRUE(IsGzip(ReadFileBytes(notes)));
 }
 
@@ -325,13 +325,13 @@ TEST_F(FileCommands, AddedExtensionThatNamesAnExistingFileAsksBeforeReplacingIt)
     EXPECT_TRUE(asked.style & wxNO_DEFAULT);
     EXPECT_EQ(ReadFileBytes(existing), "keep me");
     EXPECT_EQ(frame->GetFileName(), "");
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
 
     wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(ScratchPath("existing"), 1),
                   ExpectMessage(wxID_YES));
     EXPECT_EQ(frame->GetFileName(), existing);
     EXPECT_TRUE(IsGzip(ReadFileBytes(existing)));
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 
     // A name typed with its extension was asked about by the dialog itself.
     wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(existing, 1));

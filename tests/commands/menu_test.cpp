@@ -28,6 +28,7 @@ struct MenuRow
     int id; // wxID_SEPARATOR for a separator
     const char* label;
     const char* help;
+    bool enabled = true;
 };
 
 void ExpectRows(const wxMenu* menu, const std::vector<MenuRow>& expected)
@@ -47,7 +48,7 @@ void ExpectRows(const wxMenu* menu, const std::vector<MenuRow>& expected)
         EXPECT_EQ(item->GetHelp(), row.help);
         EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
         EXPECT_EQ(item->GetSubMenu(), nullptr);
-        EXPECT_TRUE(item->IsEnabled());
+        EXPECT_EQ(item->IsEnabled(), row.enabled) << "position " << pos - 1;
     }
 }
 
@@ -95,7 +96,26 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                                   Sep,
                                   Sep,
                                   {wxID_EXIT, "&Exit", "Exit from Arvelo"}});
-    ExpectRows(menu->GetMenu(1), {{1040, "P&references...", "Modify application options"}});
+    // Nothing to take back yet.
+    ExpectRows(menu->GetMenu(1),
+               {{1040, "P&references...", "Modify application options"},
+                Sep,
+                {1100, "&Undo\tCtrl+Z", "Take back the last change (Ctrl+Z)", false},
+                {1101, "&Redo\tCtrl+Shift+Z",
+                 "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)", false},
+                Sep,
+                {1130, "&Find...\tCtrl+F", "Find in the open note, in the bar below it (Ctrl+F)"},
+                {1131, "Find &next\tF3",
+                 "Find the next match, in this note or the notes below it (F3)", false},
+                {1132, "Find pre&vious\tShift+F3",
+                 "Find the previous match, in this note or the notes above it (Shift+F3)", false},
+                {1133, "&Replace...\tCtrl+H",
+                 "Replace matches in the open note or in every note (Ctrl+H)"},
+                Sep,
+                {1120, "Find in all &notes...\tCtrl+Shift+F",
+                 "Find in all notes: list every match in the labels and notes (Ctrl+Shift+F)"},
+                {1121, "&Go to node...\tCtrl+J",
+                 "Go to node: type part of a node's name to select it (Ctrl+J)"}});
     ExpectRows(menu->GetMenu(2),
                {{1060, "&Get node info...", "Get info on current node"},
                 Sep,

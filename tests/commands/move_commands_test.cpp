@@ -91,7 +91,7 @@ TEST_F(MoveCommands, AMoveTakesTheBranchWithItsNotesAndKeepsWhatTheUserSees)
         EXPECT_EQ(editor->GetValue(), wxString("n-") + c.node + " typed");
         EXPECT_TRUE(editor->IsModified());
         EXPECT_TRUE(editor->CanUndo()) << "the editor's history went with a reload";
-        EXPECT_TRUE(tree->m_modified);
+        EXPECT_TRUE(core->IsModified());
         EXPECT_TRUE(frame->GetTitle().StartsWith("*"));
 
         Command(wxID_SAVE);

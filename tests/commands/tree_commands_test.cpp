@@ -106,7 +106,7 @@ TEST_F(TreeCommands, InsertNodeAsksForANameAndAppendsALastChild)
         EXPECT_EQ(message, "Please enter the node name:");
         EXPECT_EQ(caption, "Insert node");
         EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), c.outline);
-        EXPECT_TRUE(tree->m_modified);
+        EXPECT_TRUE(core->IsModified());
         wxTreeItemId added = tree->GetLastChild(c.underNode ? parent : Root());
         EXPECT_EQ(tree->GetItemData(added), nullptr);
         for (int state = 0; state < 4; ++state)
@@ -156,7 +156,7 @@ TEST_F(TreeCommands, InsertSiblingAsksAsInsertNodeAndPlacesTheNodeRightAfter)
         EXPECT_EQ(message, "Please enter the node name:");
         EXPECT_EQ(caption, "Insert node");
         EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), c.outline);
-        EXPECT_TRUE(tree->m_modified);
+        EXPECT_TRUE(core->IsModified());
         if (c.selected)
         {
             EXPECT_TRUE(IsSelected(tree, selected));
@@ -196,7 +196,7 @@ TEST_F(TreeCommands, InsertSiblingCancelledOrOfABlankNameAddsNothing)
         }
         EXPECT_EQ(shown.message, wxString(c.message ? c.message : ""));
         EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "only");
-        EXPECT_FALSE(tree->m_modified);
+        EXPECT_FALSE(core->IsModified());
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(TreeCommands, InsertNodeCancelledOrEmptiedAddsNothing)
     const wxString emptied;
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectTextEntry(wxID_CANCEL));
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "only");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 
     ShownMessage shown;
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectTextEntry(wxID_OK, &emptied),
@@ -227,7 +227,7 @@ TEST_F(TreeCommands, InsertNodeCancelledOrEmptiedAddsNothing)
     EXPECT_EQ(shown.caption, "Information");
     EXPECT_EQ(shown.parent, frame);
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "only");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 }
 
 TEST_F(TreeCommands, ANameOfBlanksOnlyIsRefusedByInsertAndByRenameInPlace)
@@ -260,9 +260,9 @@ TEST_F(TreeCommands, ANameOfBlanksOnlyIsRefusedByInsertAndByRenameInPlace)
         EXPECT_EQ(shown.message, wxString(c.accepted ? "" : "Invalid node name"));
         EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut),
                   c.accepted ? "old, " + std::string(c.name) : "old");
-        EXPECT_EQ(tree->m_modified, c.accepted);
+        EXPECT_EQ(core->IsModified(), c.accepted);
 
-        tree->m_modified = false;
+        core->SetModified(false);
         tree->EditLabel(old);
         ASSERT_NE(tree->GetEditControl(), nullptr);
         tree->GetEditControl()->SetValue(name);
@@ -270,7 +270,7 @@ TEST_F(TreeCommands, ANameOfBlanksOnlyIsRefusedByInsertAndByRenameInPlace)
         tree->EndEditLabel(old, false);
         ended.Wait("the end of the label edit");
         EXPECT_EQ(tree->GetItemText(old), c.accepted ? name : wxString("old"));
-        EXPECT_EQ(tree->m_modified, c.accepted);
+        EXPECT_EQ(core->IsModified(), c.accepted);
     }
 }
 
@@ -332,7 +332,7 @@ TEST_F(TreeCommands, F2OrRenameNodeRenamesTheSelectedNodeInPlace)
         ASSERT_TRUE(ended.Wait("the end of the label edit"));
         EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut),
                   c.escape ? "first, second" : "first, renamed");
-        EXPECT_EQ(tree->m_modified, !c.escape);
+        EXPECT_EQ(core->IsModified(), !c.escape);
         if (!c.escape)
         {
             wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_NO));
@@ -349,7 +349,7 @@ TEST_F(TreeCommands, RenameNodeWithNothingSelectedReportsAnInvalidSelection)
     EXPECT_EQ(shown.message, "Invalid selection");
     EXPECT_EQ(shown.caption, "Information");
     EXPECT_EQ(tree->GetEditControl(), nullptr);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 }
 
 TEST_F(TreeCommands, InsertNodeWithoutAnyRootReportsAnInvalidTree)
@@ -359,7 +359,7 @@ TEST_F(TreeCommands, InsertNodeWithoutAnyRootReportsAnInvalidTree)
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE), ExpectMessage(wxID_OK, &shown));
     EXPECT_EQ(shown.message, "Invalid tree");
     EXPECT_EQ(shown.caption, "Information");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 }
 
 TEST_F(TreeCommands, CommandsOnAnEmptyTreeReportEmptyTreeAndAskNothing)
@@ -374,7 +374,7 @@ TEST_F(TreeCommands, CommandsOnAnEmptyTreeReportEmptyTreeAndAskNothing)
         EXPECT_EQ(shown.caption, "Information");
         EXPECT_EQ(shown.count, 1);
         EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
-        EXPECT_FALSE(tree->m_modified);
+        EXPECT_FALSE(core->IsModified());
     }
 }
 
@@ -390,7 +390,7 @@ TEST_F(TreeCommands, DeleteNodeAnsweredNoChangesNothing)
               wxYES_NO | wxICON_EXCLAMATION);
     EXPECT_EQ(shown.parent, frame);
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "b, c {z, y {2, 1}}, a");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 }
 
 TEST_F(TreeCommands, DeleteNodeAnsweredYesRemovesTheWholeSubTree)
@@ -404,7 +404,7 @@ TEST_F(TreeCommands, DeleteNodeAnsweredYesRemovesTheWholeSubTree)
     EXPECT_EQ(shown.count, 1);
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "b, a");
     EXPECT_EQ(tree->GetCount(), 2u);
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
 }
 
 TEST_F(TreeCommands, DeleteWithNothingSelectedEmptiesTheDocumentButKeepsItsFile)
@@ -425,14 +425,14 @@ TEST_F(TreeCommands, DeleteWithNothingSelectedEmptiesTheDocumentButKeepsItsFile)
     EXPECT_EQ(second.style & (wxYES_NO | wxCANCEL | wxNO_DEFAULT | wxICON_MASK),
               wxYES_NO | wxICON_EXCLAMATION);
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "b, c {z, y {2, 1}}, a");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
                   ExpectMessage(wxID_YES));
     EXPECT_EQ(tree->GetCount(), 0u);
     ASSERT_TRUE(Root().IsOk());
     EXPECT_EQ(tree->GetItemText(Root()), "ARVr");
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
     EXPECT_EQ(frame->GetFileName(), path);
     EXPECT_EQ(frame->GetFileType(), 0);
 
@@ -444,17 +444,17 @@ TEST_F(TreeCommands, DeleteWithNothingSelectedEmptiesTheDocumentButKeepsItsFile)
 TEST_F(TreeCommands, SortChildrenOrdersOneLevelByLabel)
 {
     AddUnsortedTree();
-    tree->m_modified = false;
+    core->SetModified(false);
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "a, b, c {z, y {2, 1}}");
     EXPECT_EQ(StatusText(), "<SortChildren> ");
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
 
-    tree->m_modified = false;
+    core->SetModified(false);
     Select(Find(Root(), "c"));
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "a, b, c {y {2, 1}, z}");
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
 }
 
 TEST_F(TreeCommands, SortChildrenOfALeafOnlyWritesTheStatusLine)
@@ -464,7 +464,7 @@ TEST_F(TreeCommands, SortChildrenOfALeafOnlyWritesTheStatusLine)
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
     EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), "b, c {z, y {2, 1}}, a");
     EXPECT_EQ(StatusText(), "<SortChildren> ");
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     EXPECT_FALSE(editor->IsModified());
 }
 
@@ -527,7 +527,7 @@ TEST_F(TreeCommands, SaveSubTreeStartsWithTheSelectedNodeAndLeavesTheDocumentAlo
         EXPECT_EQ(StatusText(), "<SaveSubTree> " + path);
         EXPECT_EQ(frame->GetFileName(), bound);
         EXPECT_EQ(frame->GetFileType(), 0);
-        EXPECT_TRUE(tree->m_modified);
+        EXPECT_TRUE(core->IsModified());
         EXPECT_TRUE(editor->IsModified());
         EXPECT_EQ(menu->GetHistory().Last(), path);
     }

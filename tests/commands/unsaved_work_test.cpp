@@ -80,7 +80,7 @@ protected:
         return wxString::FromUTF8(Outline(*tree, Root(), Notes::LeftOut)) +
                " | editor: " + editor->GetValue() + (editor->IsModified() ? " (edited)" : "") +
                " | selected: " + (selected.IsOk() ? tree->GetItemText(selected) : "-") +
-               " | modified: " + (tree->m_modified ? "yes" : "no") +
+               " | modified: " + (core->IsModified() ? "yes" : "no") +
                " | file: " + frame->GetFileName() +
                wxString::Format(" type %d", frame->GetFileType()) + " | status: " + StatusText();
     }
@@ -106,7 +106,8 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
             // Renaming only starts an edit, which Escape undoes, a move
-            // loses nothing, and a cut branch waits on the clipboard: these
+            // loses nothing, undo and redo take each other back, and a cut
+            // branch waits on the clipboard: these
             // may have a key.
             const std::map<int, wxString> keys = {
                 {ArveloMainFrame::ID_RENAME_NODE, "F2"},
@@ -114,6 +115,8 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
                 {ArveloMainFrame::ID_MOVE_DOWN, "Alt+Shift+Down"},
                 {ArveloMainFrame::ID_MOVE_LEFT, "Alt+Shift+Left"},
                 {ArveloMainFrame::ID_MOVE_RIGHT, "Alt+Shift+Right"},
+                {ArveloMainFrame::ID_UNDO, "Ctrl+Z"},
+                {ArveloMainFrame::ID_REDO, "Ctrl+Shift+Z"},
                 {ArveloMainFrame::ID_CUT_NODE, "Ctrl+X"},
                 {ArveloMainFrame::ID_COPY_NODE, "Ctrl+C"},
                 {ArveloMainFrame::ID_PASTE_NODE, "Ctrl+V"},
@@ -196,7 +199,7 @@ TEST_F(UnsavedWork, OnlyAnExplicitYesDropsChanges)
     // Yes is the one answer that lets New go on.
     wxTEST_DIALOG(Command(wxID_NEW), ExpectMessage(wxID_YES));
     EXPECT_EQ(tree->GetCount(), 0u);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 }
 
 TEST_F(UnsavedWork, TheEditorTakesTextOnlyWhenANodeIsSelected)
@@ -270,7 +273,7 @@ TEST_F(UnsavedWork, RenamingInPlaceAndReorderingAreChangesToSave)
         tree->AddNode(Root(), "a", false);
         ASSERT_FALSE(tree->m_modified);
         c.act();
-        EXPECT_EQ(tree->m_modified, c.changes);
+        EXPECT_EQ(core->IsModified(), c.changes);
         if (c.changes)
             wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_NO));
         EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
@@ -281,7 +284,7 @@ TEST_F(UnsavedWork, RenamingInPlaceAndReorderingAreChangesToSave)
     tree->AddNode(Root(), "a", false);
     tree->AddNode(Root(), "b", false);
     Command(ArveloMainFrame::ID_SORT_CHILDREN);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 }
 
 TEST_F(UnsavedWork, AFailedOpenLeavesTheDocumentAsItWas)
@@ -376,13 +379,13 @@ TEST_F(UnsavedWork, CharactersAFileCannotHoldAreReportedAndGoneFromTheNoteToo)
     EXPECT_EQ(editor->GetValue(), "page onepage two end");
     EXPECT_EQ(tree->GetItemText(FirstNode()), "Plans");
     EXPECT_FALSE(editor->IsModified());
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     EXPECT_NE(ReadFileBytes(path).find("page onepage two end"), std::string::npos);
 
     // Saved again, nothing more is left out and nothing is said.
     tree->m_modified = true;
     Command(wxID_SAVE);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 }
 
 class UnsavedWorkWithoutOverride : public UnsavedWork
@@ -423,7 +426,7 @@ TEST_F(UnsavedWorkWithoutOverride, AWritableFileInALockedFolderIsSavedInPlace)
         Command(wxID_SAVE);
     }
     EXPECT_EQ(StatusText(), "<Save> " + path);
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
     EXPECT_NE(ReadFileBytes(path).find("grow past its old size"), std::string::npos);
     EXPECT_EQ(FileNames(folder), "notes.xml;");
     // The copy kept for a failure goes once the file is whole.
@@ -449,7 +452,7 @@ TEST_F(UnsavedWorkWithoutOverride, AFailedWriteInPlaceSaysWhereTheOldFileIsKept)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(failure.message.StartsWith("SaveXML error")) << failure.message;
-    EXPECT_TRUE(tree->m_modified || editor->IsModified());
+    EXPECT_TRUE(core->IsModified() || editor->IsModified());
     wxArrayString kept;
     wxDir::GetAllFiles(CacheFolder(), &kept);
     ASSERT_EQ(kept.size(), 1u);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/notes_file_reader.h"
+#include "storage/notes_file_reader.h"
 #include "core/xml_file_fixture.h"
 
 using ContentBeyondNotes = XmlFileTest;

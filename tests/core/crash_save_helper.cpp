@@ -34,7 +34,7 @@
 #include "app/arvelo_app.h"
 #include "app/main_frame.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "support/raised.h"
 #include "workspace/tree_ctrl.h"
 

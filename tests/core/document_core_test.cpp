@@ -9,7 +9,7 @@
 #include "app/main_frame.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "support/expectations.h"
 #include "support/frame_fixture.h"
 #include "support/raised.h"

@@ -6,7 +6,7 @@
 #include <wx/frame.h>
 #include <wx/log.h>
 
-#include "core/exception.h"
+#include "core/failure_report.h"
 #include "support/captured_log.h"
 #include "support/expectations.h"
 
@@ -49,7 +49,8 @@ TEST(ArveloException, MessageBoxRouteShowsTextCaptionStyleAndParent)
         ShownMessage shown;
         ArveloException error("Something 100%s wrong %d", severity);
         int returned = -100;
-        wxTEST_DIALOG(returned = error.Report(&parent, false), ExpectMessage(wxID_OK, &shown));
+        wxTEST_DIALOG(returned = ReportException(error, &parent, false),
+                      ExpectMessage(wxID_OK, &shown));
         EXPECT_EQ(returned, severity);
         EXPECT_EQ(shown.count, 1);
         EXPECT_EQ(shown.message, "Something 100%s wrong %d");
@@ -63,7 +64,7 @@ TEST(ArveloException, MessageBoxMayHaveNoParentAndEmptyText)
 {
     ShownMessage shown;
     ArveloException error("", 0);
-    wxTEST_DIALOG(error.Report(nullptr, false), ExpectMessage(wxID_OK, &shown));
+    wxTEST_DIALOG(ReportException(error, nullptr, false), ExpectMessage(wxID_OK, &shown));
     EXPECT_EQ(shown.count, 1);
     EXPECT_EQ(shown.message, "");
 }
@@ -79,7 +80,7 @@ TEST(ArveloException, LogRouteUsesTheSeveritysLogFunctionWithLiteralText)
     {
         CapturedLog capture;
         ArveloException error("disk 50% full: %s %d", c.severity);
-        EXPECT_EQ(error.Report(nullptr, true), c.severity);
+        EXPECT_EQ(ReportException(error, nullptr, true), c.severity);
         const auto& entries = capture.Entries();
         ASSERT_EQ(entries.size(), 1u) << "severity " << c.severity;
         EXPECT_EQ(entries[0].level, c.level);
@@ -91,8 +92,8 @@ TEST(ArveloException, ReportCanBeRepeated)
 {
     CapturedLog capture;
     ArveloException error("twice", 1);
-    EXPECT_EQ(error.Report(nullptr, true), 1);
-    EXPECT_EQ(error.Report(nullptr, true), 1);
+    EXPECT_EQ(ReportException(error, nullptr, true), 1);
+    EXPECT_EQ(ReportException(error, nullptr, true), 1);
     EXPECT_EQ(capture.Entries().size(), 2u);
 }
 
@@ -115,14 +116,16 @@ using ArveloExceptionDeathTest = ::testing::Test;
 TEST_F(ArveloExceptionDeathTest, FatalEndsTheProgramOnEveryRoute)
 {
     // Never an "Error" box: the fatal log shows the text and aborts.
-    EXPECT_DEATH(ArveloException("Creation failed - CreateToolBar", 3).Report(nullptr, false),
-                 "Fatal Error: Creation failed - CreateToolBar");
-    EXPECT_DEATH(ArveloException("Memory allocation error - ArveloCore", 3).Report(nullptr, true),
-                 "Fatal Error: Memory allocation error - ArveloCore");
+    EXPECT_DEATH(
+        ReportException(ArveloException("Creation failed - CreateToolBar", 3), nullptr, false),
+        "Fatal Error: Creation failed - CreateToolBar");
+    EXPECT_DEATH(
+        ReportException(ArveloException("Memory allocation error - ArveloCore", 3), nullptr, true),
+        "Fatal Error: Memory allocation error - ArveloCore");
 }
 
 TEST_F(ArveloExceptionDeathTest, OutOfRangeSeverityOnTheLogRouteIsFatal)
 {
-    EXPECT_DEATH(ArveloException("odd 5% severity", 5).Report(nullptr, true),
+    EXPECT_DEATH(ReportException(ArveloException("odd 5% severity", 5), nullptr, true),
                  "Fatal Error: odd 5% severity");
 }

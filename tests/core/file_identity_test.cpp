@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/file_identity.h"
+#include "storage/file_identity.h"
 #include "support/files.h"
 #include "support/scratch.h"
 

@@ -19,8 +19,8 @@
 #include "support/assumed_memory.h"
 #include "support/gzip.h"
 
-#include "core/notes_file_reader.h"
 #include "core/xml_file_fixture.h"
+#include "storage/notes_file_reader.h"
 #include "workspace/text_ctrl.h"
 
 namespace
@@ -461,11 +461,12 @@ TEST_F(HostileFile, ForeignFilePackedAThousandToOneOpensWhole)
 
     const ParsedNotes notes = NotesFileReader::Read(Path("diary.xml.gz"));
     EXPECT_FALSE(notes.recovered);
-    // The root element, then every note.
-    EXPECT_EQ(notes.nodes.size(), 20u * 16 + 2);
-    ASSERT_EQ(notes.notes.size(), 20u * 16 + 1);
-    EXPECT_EQ(notes.notes.front().second.Utf8(), DayText());
-    EXPECT_EQ(notes.notes.back().second.Utf8(), "the end");
+    EXPECT_TRUE(notes.ownRoot);
+    const auto& nodes = notes.document.Nodes();
+    ASSERT_EQ(nodes.size(), 20u * 16 + 1);
+    ASSERT_TRUE(nodes.front().note && nodes.back().note);
+    EXPECT_EQ(nodes.front().note->Utf8(), DayText());
+    EXPECT_EQ(nodes.back().note->Utf8(), "the end");
 }
 
 TEST_F(HostileFile, UnpackingIsBoundByTheMemoryAvailable)

@@ -17,7 +17,8 @@
 #include <wx/filename.h>
 
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "storage/exception.h"
+#include "support/data_files.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
 #include "support/outline.h"
@@ -25,28 +26,6 @@
 #include "support/test_folder.h"
 #include "support/visible_text.h"
 #include "workspace/tree_ctrl.h"
-
-inline std::string DataFile(const std::string& name)
-{
-    return std::string(ARVELO_TEST_DATA) + "/" + name;
-}
-
-/// Names in a folder, without "." and "..".
-inline std::set<std::string> FolderEntries(const std::string& folder)
-{
-    std::set<std::string> names;
-    if (DIR* dir = opendir(folder.c_str()))
-    {
-        while (dirent* entry = readdir(dir))
-        {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..")
-                names.insert(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 class XmlFileTest : public FrameTest
 {

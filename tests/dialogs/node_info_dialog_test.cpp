@@ -11,7 +11,7 @@
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "dialogs/node_info_dialog.h"
 #include "support/expectations.h"
 #include "support/frame_fixture.h"
@@ -55,8 +55,9 @@ protected:
     {
         Rows rows;
         wxTEST_DIALOG(Command(ArveloMainFrame::ID_NODE_INFO),
-                      ExpectDialog<ArveloNodeInfoDialog>(wxID_OK, [&](ArveloNodeInfoDialog* d)
-                                                         { rows = ListRows(d->GetList()); }));
+                      ExpectDialog<ArveloNodeInfoDialog>(wxID_OK, [&](ArveloNodeInfoDialog* d) {
+                          rows = ListRows(d->GetList());
+                      }));
         return rows;
     }
 
@@ -185,48 +186,45 @@ TEST_F(NodeInfo, DialogIsASmallFixedListWithAnOkButton)
     wxTreeItemId node = Add(tree->GetRootItem(), "node");
     Select(node);
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_NODE_INFO),
-                  ExpectDialog<ArveloNodeInfoDialog>(
-                      wxID_OK,
-                      [this](ArveloNodeInfoDialog* dialog)
+                  ExpectDialog<ArveloNodeInfoDialog>(wxID_OK, [this](ArveloNodeInfoDialog* dialog) {
+                      EXPECT_EQ(dialog->GetTitle(), "Node info");
+                      EXPECT_EQ(dialog->GetParent(), frame);
+                      EXPECT_TRUE(dialog->HasFlag(wxCAPTION));
+                      EXPECT_TRUE(dialog->HasFlag(wxSYSTEM_MENU));
+                      EXPECT_FALSE(dialog->HasFlag(wxRESIZE_BORDER));
+                      EXPECT_FALSE(dialog->HasFlag(wxMINIMIZE_BOX));
+                      EXPECT_FALSE(dialog->HasFlag(wxMAXIMIZE_BOX));
+
+                      wxListCtrl* list = dialog->GetList();
+                      ASSERT_NE(list, nullptr);
+                      EXPECT_TRUE(list->HasFlag(wxLC_REPORT));
+                      EXPECT_TRUE(list->HasFlag(wxLC_SINGLE_SEL));
+                      EXPECT_EQ(list->GetSize().x, 320);
+                      EXPECT_GE(list->GetSize().y, 100);
+                      ASSERT_EQ(list->GetColumnCount(), 2);
+                      const char* titles[] = {"Attribute", "Value"};
+                      for (int column = 0; column < 2; ++column)
                       {
-                          EXPECT_EQ(dialog->GetTitle(), "Node info");
-                          EXPECT_EQ(dialog->GetParent(), frame);
-                          EXPECT_TRUE(dialog->HasFlag(wxCAPTION));
-                          EXPECT_TRUE(dialog->HasFlag(wxSYSTEM_MENU));
-                          EXPECT_FALSE(dialog->HasFlag(wxRESIZE_BORDER));
-                          EXPECT_FALSE(dialog->HasFlag(wxMINIMIZE_BOX));
-                          EXPECT_FALSE(dialog->HasFlag(wxMAXIMIZE_BOX));
+                          wxListItem info;
+                          info.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT);
+                          ASSERT_TRUE(list->GetColumn(column, info));
+                          EXPECT_EQ(info.GetText(), titles[column]);
+                          EXPECT_EQ(info.GetAlign(), wxLIST_FORMAT_LEFT);
+                      }
+                      // The names column is no narrower than designed; the two fill the list.
+                      EXPECT_GE(list->GetColumnWidth(0), 160);
+                      EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1),
+                                list->GetClientSize().x);
 
-                          wxListCtrl* list = dialog->GetList();
-                          ASSERT_NE(list, nullptr);
-                          EXPECT_TRUE(list->HasFlag(wxLC_REPORT));
-                          EXPECT_TRUE(list->HasFlag(wxLC_SINGLE_SEL));
-                          EXPECT_EQ(list->GetSize().x, 320);
-                          EXPECT_GE(list->GetSize().y, 100);
-                          ASSERT_EQ(list->GetColumnCount(), 2);
-                          const char* titles[] = {"Attribute", "Value"};
-                          for (int column = 0; column < 2; ++column)
-                          {
-                              wxListItem info;
-                              info.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT);
-                              ASSERT_TRUE(list->GetColumn(column, info));
-                              EXPECT_EQ(info.GetText(), titles[column]);
-                              EXPECT_EQ(info.GetAlign(), wxLIST_FORMAT_LEFT);
-                          }
-                          // The names column is no narrower than designed; the two fill the list.
-                          EXPECT_GE(list->GetColumnWidth(0), 160);
-                          EXPECT_EQ(list->GetColumnWidth(0) + list->GetColumnWidth(1),
-                                    list->GetClientSize().x);
-
-                          auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
-                          ASSERT_NE(ok, nullptr);
-                          EXPECT_EQ(ok->GetLabel(), "&Ok");
-                          EXPECT_EQ(dialog->GetChildren().size(), 2u);
-                          // The dialog is just large enough for the list, the button and the
-                          // borders.
-                          EXPECT_GE(dialog->GetClientSize().x, 330);
-                          EXPECT_LT(dialog->GetClientSize().x, 400);
-                      }));
+                      auto* ok = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_OK));
+                      ASSERT_NE(ok, nullptr);
+                      EXPECT_EQ(ok->GetLabel(), "&Ok");
+                      EXPECT_EQ(dialog->GetChildren().size(), 2u);
+                      // The dialog is just large enough for the list, the button and the
+                      // borders.
+                      EXPECT_GE(dialog->GetClientSize().x, 330);
+                      EXPECT_LT(dialog->GetClientSize().x, 400);
+                  }));
     GetTestApp().ReapDestroyed();
     EXPECT_EQ(OpenNodeInfoDialogs(), 0);
 }

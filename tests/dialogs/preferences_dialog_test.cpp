@@ -43,17 +43,15 @@ protected:
     bool Run(int answer, bool toggle)
     {
         bool shownTicked = false;
-        wxTEST_DIALOG(Command(ArveloMainFrame::ID_PREFERENCES),
-                      ExpectDialog<ArveloPreferencesDialog>(answer,
-                                                            [&](ArveloPreferencesDialog* dialog)
-                                                            {
-                                                                wxCheckBox* box =
-                                                                    dialog->GetSaveOnExit();
-                                                                ASSERT_NE(box, nullptr);
-                                                                shownTicked = box->GetValue();
-                                                                if (toggle)
-                                                                    box->SetValue(!shownTicked);
-                                                            }));
+        wxTEST_DIALOG(
+            Command(ArveloMainFrame::ID_PREFERENCES),
+            ExpectDialog<ArveloPreferencesDialog>(answer, [&](ArveloPreferencesDialog* dialog) {
+                wxCheckBox* box = dialog->GetSaveOnExit();
+                ASSERT_NE(box, nullptr);
+                shownTicked = box->GetValue();
+                if (toggle)
+                    box->SetValue(!shownTicked);
+            }));
         return shownTicked;
     }
 };
@@ -104,69 +102,66 @@ TEST_F(Preferences, ClearedBoxReachesTheSettingsFileAndStopsTheGeometry)
 
 TEST_F(Preferences, DialogHoldsOneBoxAndCancelBeforeOk)
 {
-    wxTEST_DIALOG(Command(ArveloMainFrame::ID_PREFERENCES),
-                  ExpectDialog<ArveloPreferencesDialog>(
-                      wxID_CANCEL,
-                      [this](ArveloPreferencesDialog* d)
-                      {
-                          EXPECT_EQ(d->GetTitle(), "Preferences");
-                          EXPECT_EQ(d->GetParent(), frame);
-                          EXPECT_TRUE(d->HasFlag(wxCAPTION));
-                          EXPECT_TRUE(d->HasFlag(wxSYSTEM_MENU));
-                          EXPECT_FALSE(d->HasFlag(wxRESIZE_BORDER));
-                          EXPECT_FALSE(d->HasFlag(wxMINIMIZE_BOX));
-                          EXPECT_FALSE(d->HasFlag(wxMAXIMIZE_BOX));
-                          EXPECT_EQ(d->GetSaveOnExit()->GetLabel(), "Save preferences on exit");
+    wxTEST_DIALOG(
+        Command(ArveloMainFrame::ID_PREFERENCES),
+        ExpectDialog<ArveloPreferencesDialog>(wxID_CANCEL, [this](ArveloPreferencesDialog* d) {
+            EXPECT_EQ(d->GetTitle(), "Preferences");
+            EXPECT_EQ(d->GetParent(), frame);
+            EXPECT_TRUE(d->HasFlag(wxCAPTION));
+            EXPECT_TRUE(d->HasFlag(wxSYSTEM_MENU));
+            EXPECT_FALSE(d->HasFlag(wxRESIZE_BORDER));
+            EXPECT_FALSE(d->HasFlag(wxMINIMIZE_BOX));
+            EXPECT_FALSE(d->HasFlag(wxMAXIMIZE_BOX));
+            EXPECT_EQ(d->GetSaveOnExit()->GetLabel(), "Save preferences on exit");
 
-                          // The windows in their keyboard order: the box with the check box,
-                          // Cancel, Ok.
-                          const wxWindowList& children = d->GetChildren();
-                          ASSERT_EQ(children.size(), 3u);
-                          auto* box = dynamic_cast<wxStaticBox*>(children[0]);
-                          auto* cancel = dynamic_cast<wxButton*>(children[1]);
-                          auto* ok = dynamic_cast<wxButton*>(children[2]);
-                          ASSERT_TRUE(box && cancel && ok);
-                          EXPECT_EQ(box->GetLabel(), "General");
-                          EXPECT_EQ(d->GetSaveOnExit()->GetParent(), box);
-                          EXPECT_EQ(cancel->GetId(), wxID_CANCEL);
-                          EXPECT_EQ(cancel->GetLabel(), "&Cancel");
-                          EXPECT_EQ(ok->GetId(), wxID_OK);
-                          EXPECT_EQ(ok->GetLabel(), "&Ok");
-                          d->Layout(); // as showing it would
-                          EXPECT_LT(cancel->GetPosition().x, ok->GetPosition().x);
-                          EXPECT_LT(box->GetPosition().y, ok->GetPosition().y);
+            // The windows in their keyboard order: the box with the check box,
+            // Cancel, Ok.
+            const wxWindowList& children = d->GetChildren();
+            ASSERT_EQ(children.size(), 3u);
+            auto* box = dynamic_cast<wxStaticBox*>(children[0]);
+            auto* cancel = dynamic_cast<wxButton*>(children[1]);
+            auto* ok = dynamic_cast<wxButton*>(children[2]);
+            ASSERT_TRUE(box && cancel && ok);
+            EXPECT_EQ(box->GetLabel(), "General");
+            EXPECT_EQ(d->GetSaveOnExit()->GetParent(), box);
+            EXPECT_EQ(cancel->GetId(), wxID_CANCEL);
+            EXPECT_EQ(cancel->GetLabel(), "&Cancel");
+            EXPECT_EQ(ok->GetId(), wxID_OK);
+            EXPECT_EQ(ok->GetLabel(), "&Ok");
+            d->Layout(); // as showing it would
+            EXPECT_LT(cancel->GetPosition().x, ok->GetPosition().x);
+            EXPECT_LT(box->GetPosition().y, ok->GetPosition().y);
 
-                          wxSizer* outer = d->GetSizer();
-                          ASSERT_NE(outer, nullptr);
-                          ASSERT_EQ(outer->GetItemCount(), 2u);
-                          auto* general = dynamic_cast<wxStaticBoxSizer*>(
-                              outer->GetItem(size_t{0})->GetSizer());
-                          wxSizer* buttons = outer->GetItem(size_t{1})->GetSizer();
-                          ASSERT_TRUE(general && buttons);
-                          EXPECT_EQ(general->GetStaticBox(), box);
-                          EXPECT_EQ(general->GetOrientation(), wxHORIZONTAL);
-                          struct Placed
-                          {
-                              wxSizerItem* item;
-                              int flags;
-                          };
-                          const Placed placed[] = {
-                              {outer->GetItem(size_t{0}), wxALIGN_CENTER | wxALL},
-                              {outer->GetItem(size_t{1}), wxALIGN_CENTER | wxALL},
-                              {general->GetItem(d->GetSaveOnExit()), wxEXPAND | wxALL},
-                              {buttons->GetItem(cancel), wxALIGN_CENTER | wxALL},
-                              {buttons->GetItem(ok), wxALIGN_CENTER | wxALL},
-                          };
-                          for (const Placed& p : placed)
-                          {
-                              ASSERT_NE(p.item, nullptr);
-                              EXPECT_EQ(p.item->GetFlag(), p.flags);
-                              EXPECT_EQ(p.item->GetBorder(), 5);
-                              EXPECT_EQ(p.item->GetProportion(), 0);
-                          }
-                          // As small as the contents allow.
-                          EXPECT_EQ(d->GetSize(), d->GetBestSize());
-                      }));
+            wxSizer* outer = d->GetSizer();
+            ASSERT_NE(outer, nullptr);
+            ASSERT_EQ(outer->GetItemCount(), 2u);
+            auto* general = dynamic_cast<wxStaticBoxSizer*>(outer->GetItem(size_t{0})->GetSizer());
+            wxSizer* buttons = outer->GetItem(size_t{1})->GetSizer();
+            ASSERT_TRUE(general && buttons);
+            EXPECT_EQ(general->GetStaticBox(), box);
+            EXPECT_EQ(general->GetOrientation(), wxHORIZONTAL);
+            struct Placed
+            {
+                wxSizerItem* item;
+                int flags;
+            };
+            const Placed placed[] = {
+                {outer->GetItem(size_t{0}), wxALIGN_CENTER | wxALL},
+                {outer->GetItem(size_t{1}), wxALIGN_CENTER | wxALL},
+                {general->GetItem(d->GetSaveOnExit()), wxEXPAND | wxALL},
+                {buttons->GetItem(cancel), wxALIGN_CENTER | wxALL},
+                {buttons->GetItem(ok), wxALIGN_CENTER | wxALL},
+            };
+            for (const Placed& p : placed)
+            {
+                ASSERT_NE(p.item, nullptr);
+                EXPECT_EQ(p.item->GetFlag(), p.flags);
+                EXPECT_EQ(p.item->GetBorder(), 5);
+                EXPECT_EQ(p.item->GetProportion(), 0);
+            }
+            // As small as the contents allow.
+            EXPECT_EQ(d->GetSize(), d->GetBestSize());
+        }));
 }
 
 // A child process, since a settings store that is gone cannot be brought back
@@ -183,9 +178,7 @@ TEST_F(Preferences, WithoutASettingsStoreTheDialogIsEmptyAndNothingIsTouched)
             for (int answer : {wxID_OK, wxID_CANCEL})
                 wxTEST_DIALOG(Command(ArveloMainFrame::ID_PREFERENCES),
                               ExpectDialog<ArveloPreferencesDialog>(
-                                  answer,
-                                  [&](ArveloPreferencesDialog* dialog)
-                                  {
+                                  answer, [&](ArveloPreferencesDialog* dialog) {
                                       children = static_cast<int>(dialog->GetChildren().size());
                                       hasBox = dialog->GetSaveOnExit() != nullptr;
                                       EXPECT_EQ(dialog->GetTitle(), "Preferences");

@@ -17,9 +17,9 @@
 #include <libxml/xmlerror.h>
 #include <zlib.h>
 
-#include "core/quiet_library_errors.h"
-#include "core/unpack_limit.h"
-#include "core/xml_text.h"
+#include "storage/quiet_library_errors.h"
+#include "storage/unpack_limit.h"
+#include "storage/xml_text.h"
 #include "support/tree_walk.h"
 #include "workspace/tree_ctrl.h"
 

@@ -10,33 +10,13 @@
 
 #include <zlib.h>
 
-#include "support/gzip.h"
+#include "fuzz/fuzz_input.h"
 #include "support/tree_walk.h"
 
 #include "workspace/tree_ctrl.h"
 
 namespace round_trip
 {
-/// An input's first byte steers, the rest is the file: bit 0 gzips the file,
-/// the byte divided by two, modulo three, is the file type of the save.
-struct Input
-{
-    std::string file;
-    int fileType;
-};
-
-inline Input Decode(const std::uint8_t* data, std::size_t size)
-{
-    const unsigned steer = size > 0 ? data[0] : 0;
-    Input input;
-    if (size > 0)
-        input.file.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (steer & 1)
-        input.file = Gzip(input.file);
-    input.fileType = static_cast<int>((steer >> 1) % 3);
-    return input;
-}
-
 /// One node in document order; the depth fixes the nesting. An empty note and
 /// no note read back alike, so only a non-empty note counts.
 struct Entry

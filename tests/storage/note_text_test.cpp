@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/note_text.h"
+#include "storage/note_text.h"
 
 namespace
 {

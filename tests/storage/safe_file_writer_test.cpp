@@ -22,7 +22,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-#include "core/safe_file_writer.h"
+#include "storage/safe_file_writer.h"
 #include "support/test_folder.h"
 #include "support/without_override.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/utf8.h"
-#include "core/xml_text.h"
+#include "storage/utf8.h"
+#include "storage/xml_text.h"
 
 TEST(Utf8, EveryCodePointLengthRoundTrips)
 {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/unpack_limit.h"
+#include "storage/unpack_limit.h"
 
 /// While it lives, the reader takes the system to have this much memory
 /// available: a test shows a small machine's limit without filling memory.

@@ -22,7 +22,17 @@ inline std::string Label(xmlNodePtr element)
     return label;
 }
 
-inline std::string Children(xmlNodePtr parent)
+// The element's own text, that is its note.
+inline std::string Note(xmlNodePtr element)
+{
+    std::string note;
+    for (xmlNodePtr child = element->children; child; child = child->next)
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+            note += reinterpret_cast<const char*>(child->content);
+    return note;
+}
+
+inline std::string Children(xmlNodePtr parent, bool notes = false)
 {
     std::string text;
     for (xmlNodePtr child = parent->children; child; child = child->next)
@@ -32,7 +42,9 @@ inline std::string Children(xmlNodePtr parent)
         if (!text.empty())
             text += ", ";
         text += Label(child);
-        const std::string below = Children(child);
+        if (notes && !Note(child).empty())
+            text += "=\"" + Note(child) + "\"";
+        const std::string below = Children(child, notes);
         if (!below.empty())
             text += " {" + below + "}";
     }
@@ -42,15 +54,16 @@ inline std::string Children(xmlNodePtr parent)
 
 /// The root element's name, a colon, and the element names (the label of a
 /// named node) below it, as the XML library reads the file; "<unreadable>"
-/// when it cannot.
-inline std::string FileOutline(const wxString& path)
+/// when it cannot. With notes, a node's note follows its label as ="note"
+/// when it has one.
+inline std::string FileOutline(const wxString& path, bool notes = false)
 {
     xmlDocPtr doc = xmlReadFile(path.fn_str(), nullptr, XML_PARSE_NONET);
     if (!doc)
         return "<unreadable>";
     xmlNodePtr root = xmlDocGetRootElement(doc);
     std::string text = root ? reinterpret_cast<const char*>(root->name) + std::string(":") +
-                                  file_outline_detail::Children(root)
+                                  file_outline_detail::Children(root, notes)
                             : std::string("<no root>");
     xmlFreeDoc(doc);
     return text;

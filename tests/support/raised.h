@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "core/exception.h"
+#include "storage/exception.h"
 
 /// Runs f and hands back the ArveloException it throws, or null. The program
 /// throws by pointer and leaves the catch site to delete it.

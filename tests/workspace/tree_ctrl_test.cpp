@@ -7,7 +7,7 @@
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
-#include "core/exception.h"
+#include "storage/exception.h"
 #include "support/frame_fixture.h"
 #include "support/raised.h"
 #include "support/test_app.h"
@@ -306,7 +306,10 @@ TEST_F(NoteEditor, SplitViewHoldsTreeLeftAndEditorRight)
     EXPECT_TRUE(splitter->IsSplit());
     EXPECT_EQ(splitter->GetSplitMode(), wxSPLIT_VERTICAL);
     EXPECT_EQ(splitter->GetWindow1(), tree);
-    EXPECT_EQ(splitter->GetWindow2(), editor);
+    // The editor fills the right pane, which it shares with the find bar.
+    EXPECT_EQ(splitter->GetWindow2(), editor->GetParent());
+    EXPECT_FALSE(frame->GetFindBar()->IsShown());
+    EXPECT_EQ(editor->GetSize(), splitter->GetWindow2()->GetClientSize());
     EXPECT_EQ(splitter->GetMinimumPaneSize(), 100);
     EXPECT_EQ(splitter->GetSashPosition(), 200);
     EXPECT_TRUE(splitter->HasFlag(wxSP_3DBORDER));

@@ -1,0 +1,67 @@
+#include <string>
+#include <sys/stat.h>
+
+#include "cli/cli_command.h"
+#include "cli/cli_options.h"
+#include "storage/exception.h"
+#include "storage/file_type.h"
+#include "storage/notes_file_reader.h"
+#include "storage/notes_file_writer.h"
+
+namespace
+{
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int Convert(const wxString& in, const wxString& out)
+{
+    struct stat inInfo, outInfo;
+    if (stat(in.fn_str(), &inInfo) == 0 && stat(out.fn_str(), &outInfo) == 0 &&
+        SameFile(inInfo, outInfo))
+        return CliFail(out, "is the file being converted; it is never written to");
+    ParsedNotes notes = NotesFileReader::Read(in);
+    if (notes.recovered)
+        return CliFail(in, "damaged, nothing written: " + notes.problem);
+    // The copy is no more readable than what it copies.
+    const int mode = static_cast<int>(inInfo.st_mode & 0777);
+    const auto cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode);
+    if (notes.foreign != 0)
+        CliFail(in, "held content beyond the notes (attributes, comments, ...) that " + out +
+                        " does not keep");
+    if (!cleaned.empty())
+        CliFail(in, "held characters that XML cannot carry; " + out + " leaves them out");
+    return CliOk;
+}
+
+int RunConvert(const std::vector<std::string>& args)
+{
+    CliOptions options(ConvertCommand, args, {});
+    if (!options.Ok())
+        return options.Status();
+    if (options.Operands().size() != 2)
+        return CliUsageError(ConvertCommand, "give the file to read and the file to write");
+    const wxString in = CliFileName(options.Operands()[0]);
+    const wxString out = CliFileName(options.Operands()[1]);
+    try
+    {
+        return Convert(in, out);
+    }
+    catch (ArveloException* raised)
+    {
+        return CliFail(in, raised);
+    }
+}
+} // namespace
+
+const CliCommand ConvertCommand{
+    "convert", "copy a notes file, plain or gzip-compressed",
+    "Usage: arvelo-cli convert IN OUT\n"
+    "Reads the notes file IN and writes its tree to OUT as the program saves:\n"
+    "gzip-compressed when OUT ends in .gz or .Z, plain XML otherwise. OUT is\n"
+    "written under a temporary name and put in place only when complete, and\n"
+    "is made no more readable than IN. IN is never written to: OUT may not be\n"
+    "IN, and a damaged IN is refused.\n"
+    "Exit status: 0 written, 2 not written (the reason on standard error).\n",
+    RunConvert};

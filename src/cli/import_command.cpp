@@ -1,0 +1,56 @@
+#include <algorithm>
+#include <string>
+
+#include "cli/cli_command.h"
+#include "cli/cli_options.h"
+#include "storage/exception.h"
+#include "storage/file_type.h"
+#include "storage/notes_document.h"
+#include "storage/notes_file_writer.h"
+#include "storage/tree_exchange.h"
+
+namespace
+{
+int RunImport(const std::vector<std::string>& given)
+{
+    std::vector<std::string> args = given;
+    std::string out;
+    const auto o = std::find(args.begin(), args.end(), "-o");
+    if (o != args.end() && o + 1 != args.end())
+    {
+        out = *(o + 1);
+        args.erase(o, o + 2);
+    }
+    CliOptions options(ImportCommand, args, {});
+    if (!options.Ok())
+        return options.Status();
+    if (options.Operands().size() != 1 || out.empty())
+        return CliUsageError(ImportCommand, "give the file or folder to read and -o OUT");
+    const wxString in = CliFileName(options.Operands()[0]);
+    const wxString target = CliFileName(out);
+    try
+    {
+        const NotesDocument document = TreeExchange::Import(in);
+        const auto cleaned = NotesFileWriter::Write(document, target, CliFileType(target), 0600);
+        if (!cleaned.empty())
+            CliFail(in, "held characters that XML cannot carry; " + target + " leaves them out");
+        return CliOk;
+    }
+    catch (ArveloException* raised)
+    {
+        return CliFail(in, raised);
+    }
+}
+} // namespace
+
+const CliCommand ImportCommand{
+    "import", "make a notes file of Markdown, an indented outline or a folder",
+    "Usage: arvelo-cli import FILE.md|FILE.txt|FOLDER -o OUT\n"
+    "Reads Markdown (a node per heading), an indented text outline (.txt) or a\n"
+    "folder of .md and .txt files, as arvelo-cli export writes them or from\n"
+    "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when\n"
+    "OUT ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put\n"
+    "in place only when complete; nothing is written when the input is not text\n"
+    "(the file and line on standard error).\n"
+    "Exit status: 0 written, 2 not written (the reason on standard error).\n",
+    RunImport};

@@ -1,0 +1,552 @@
+#include "dialogs/find_all_dialog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/numformatter.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "storage/utf8.h"
+#include "dialogs/virtual_list.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+enum
+{
+    ColumnNode,
+    ColumnLine,
+    ColumnBefore,
+    ColumnMatch,
+    ColumnAfter
+};
+
+// Past this many matches a search stops: a list of them would help no one.
+constexpr std::size_t MaxHits = 1000000;
+// Each slice of copying nodes ends after this long; the timer lets events in between.
+constexpr auto SliceTime = std::chrono::milliseconds(15);
+constexpr int TimerMs = 20;
+constexpr std::size_t NodesPerClockCheck = 64;
+constexpr int BackgroundNice = 10;
+// How often the thread hands over what it found.
+constexpr std::size_t NodesPerHandOver = 512;
+
+// Keeps the longest time any of its instances lived.
+class SliceClock
+{
+public:
+    explicit SliceClock(std::chrono::steady_clock::duration& longest) : m_longest(longest) {}
+    ~SliceClock() { m_longest = std::max(m_longest, std::chrono::steady_clock::now() - m_start); }
+    SliceClock(const SliceClock&) = delete;
+    SliceClock& operator=(const SliceClock&) = delete;
+
+private:
+    std::chrono::steady_clock::duration& m_longest;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+wxString Counted(std::size_t count, const char* one, const char* many)
+{
+    return wxNumberFormatter::ToString(static_cast<long>(count)) + " " + (count == 1 ? one : many);
+}
+} // namespace
+
+struct ArveloFindAllDialog::Running
+{
+    Running(TextMatcher m, NoteSearch::Scope s) : matcher(std::move(m)), scope(s) {}
+
+    TextMatcher matcher;
+    NoteSearch::Scope scope;
+    std::vector<NoteSearch::Node> nodes;
+    /// Nodes before it are only the path above the branch searched.
+    std::size_t firstSearched = 0;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<std::size_t> searched{0};
+    bool capped = false; // written by the thread before finished
+    std::mutex lock;
+    std::vector<NoteSearch::Hit> pending; // under lock
+    std::thread thread;
+
+    void Run()
+    {
+        // The results can wait a little; the user's typing and the display cannot.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), BackgroundNice);
+        const NoteSearch search(matcher, scope);
+        std::vector<NoteSearch::Hit> found;
+        std::size_t total = 0;
+        for (std::size_t i = firstSearched; i < nodes.size() && !stop; ++i)
+        {
+            total += search.Search(nodes, i, found, MaxHits - total);
+            if (total >= MaxHits)
+            {
+                capped = true;
+                searched = i + 1;
+                break;
+            }
+            if ((i + 1) % NodesPerHandOver == 0 || found.size() >= NodesPerHandOver)
+            {
+                HandOver(found);
+                searched = i + 1;
+            }
+        }
+        HandOver(found);
+        if (!capped && !stop)
+            searched = nodes.size();
+        finished.store(true, std::memory_order_release);
+    }
+
+    void HandOver(std::vector<NoteSearch::Hit>& found)
+    {
+        if (found.empty())
+            return;
+        const std::lock_guard<std::mutex> hold(lock);
+        pending.insert(pending.end(), found.begin(), found.end());
+        found.clear();
+    }
+
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+struct ArveloFindAllDialog::Walk
+{
+    struct Level
+    {
+        wxTreeItemId parent;
+        wxTreeItemIdValue cookie = nullptr;
+        wxTreeItemId next;
+        std::size_t parentIndex = NoteSearch::Node::NoParent;
+    };
+    std::vector<Level> levels;
+    wxTreeItemId selected;
+};
+
+wxBEGIN_EVENT_TABLE(ArveloFindAllDialog, wxDialog)
+    EVT_TIMER(wxID_ANY, ArveloFindAllDialog::OnTimer)
+    EVT_LIST_ITEM_ACTIVATED(wxID_ANY, ArveloFindAllDialog::OnActivated)
+    EVT_SHOW(ArveloFindAllDialog::OnShow)
+wxEND_EVENT_TABLE()
+
+ArveloFindAllDialog::ArveloFindAllDialog(wxWindow* parent, ArveloTreeCtrl* tree,
+                                         ArveloTextCtrl* editor)
+    : wxDialog(parent, wxID_ANY, "Find in all notes", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, Name),
+      m_tree(tree), m_editor(editor), m_timer(this)
+{
+    BuildControls();
+    m_tree->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeItemDeleted, this);
+    m_tree->Bind(wxEVT_DESTROY, &ArveloFindAllDialog::OnTreeDestroyed, this);
+}
+
+ArveloFindAllDialog::~ArveloFindAllDialog()
+{
+    m_timer.Stop();
+    if (m_search)
+    {
+        m_search->stop = true;
+        m_search->Join();
+    }
+    if (m_tree)
+    {
+        m_tree->Unbind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeItemDeleted, this);
+        m_tree->Unbind(wxEVT_DESTROY, &ArveloFindAllDialog::OnTreeDestroyed, this);
+    }
+}
+
+void ArveloFindAllDialog::BuildControls()
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+
+    auto* patternRow = new wxBoxSizer(wxHORIZONTAL);
+    patternRow->Add(new wxStaticText(this, wxID_ANY, "&Find:"), 0,
+                    wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_pattern = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxTE_PROCESS_ENTER);
+    m_pattern->Bind(wxEVT_TEXT_ENTER, &ArveloFindAllDialog::OnSearch, this);
+    patternRow->Add(m_pattern, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_searchButton = new wxButton(this, wxID_ANY, "&Search");
+    m_searchButton->Bind(wxEVT_BUTTON, &ArveloFindAllDialog::OnSearch, this);
+    patternRow->Add(m_searchButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_stopButton = new wxButton(this, wxID_ANY, "S&top");
+    m_stopButton->Bind(wxEVT_BUTTON, &ArveloFindAllDialog::OnStop, this);
+    m_stopButton->Disable();
+    patternRow->Add(m_stopButton, 0, wxALIGN_CENTER_VERTICAL);
+    sizer->Add(patternRow, 0, wxEXPAND | wxALL, 5);
+
+    auto* options = new wxBoxSizer(wxHORIZONTAL);
+    m_matchCase = new wxCheckBox(this, wxID_ANY, "Match &case");
+    m_wholeWord = new wxCheckBox(this, wxID_ANY, "&Whole word");
+    m_regex = new wxCheckBox(this, wxID_ANY, "&Regular expression");
+    m_underSelected = new wxCheckBox(this, wxID_ANY, "Only &under the selected node");
+    for (wxCheckBox* box : {m_matchCase, m_wholeWord, m_regex, m_underSelected})
+        options->Add(box, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
+    sizer->Add(options, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    const wxString scopes[] = {"Labels and notes", "Labels only", "Notes only"};
+    m_scope = new wxRadioBox(this, wxID_ANY, "Search in", wxDefaultPosition, wxDefaultSize,
+                             WXSIZEOF(scopes), scopes, 1, wxRA_SPECIFY_ROWS);
+    sizer->Add(m_scope, 0, wxEXPAND | wxALL, 5);
+
+    auto* state = new wxBoxSizer(wxHORIZONTAL);
+    m_progress = new wxGauge(this, wxID_ANY, 1000, wxDefaultPosition, wxSize(120, -1));
+    state->Add(m_progress, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
+    m_message = new wxStaticText(this, wxID_ANY, wxEmptyString);
+    state->Add(m_message, 1, wxALIGN_CENTER_VERTICAL);
+    sizer->Add(state, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+
+    m_results = new ArveloVirtualList(
+        this, [this](long row, long column) { return ResultText(row, column); });
+    m_results->InsertColumn(ColumnNode, "Node", wxLIST_FORMAT_LEFT, 200);
+    m_results->InsertColumn(ColumnLine, "Line", wxLIST_FORMAT_RIGHT, 50);
+    m_results->InsertColumn(ColumnBefore, "Before", wxLIST_FORMAT_RIGHT, 220);
+    m_results->InsertColumn(ColumnMatch, "Match", wxLIST_FORMAT_LEFT, 100);
+    m_results->InsertColumn(ColumnAfter, "After", wxLIST_FORMAT_LEFT, 300);
+    m_results->MarkColumn(ColumnMatch);
+    m_results->SetMinSize(wxSize(880, 300));
+    sizer->Add(m_results, 1, wxEXPAND | wxALL, 5);
+
+    SetSizerAndFit(sizer);
+    m_pattern->SetFocus();
+}
+
+wxString ArveloFindAllDialog::GetMessage() const
+{
+    return m_message->GetLabel();
+}
+
+bool ArveloFindAllDialog::IsSearching() const
+{
+    return m_walk || (m_search && m_search->thread.joinable());
+}
+
+void ArveloFindAllDialog::OnSearch(wxCommandEvent& WXUNUSED(event))
+{
+    Search();
+}
+
+void ArveloFindAllDialog::OnStop(wxCommandEvent& WXUNUSED(event))
+{
+    StopSearch();
+}
+
+std::chrono::steady_clock::duration ArveloFindAllDialog::TakeLongestSlice()
+{
+    return std::exchange(m_longestSlice, std::chrono::steady_clock::duration{});
+}
+
+void ArveloFindAllDialog::Search()
+{
+    const SliceClock clock(m_longestSlice);
+    StopSearch();
+    TextMatcher::Options options;
+    options.matchCase = m_matchCase->GetValue();
+    options.wholeWord = m_wholeWord->GetValue();
+    options.regex = m_regex->GetValue();
+    TextMatcher matcher(ToUtf8(m_pattern->GetValue()), options);
+    if (!matcher.Error().empty())
+        return SayMistake("This regular expression cannot be used: " +
+                          wxString::FromUTF8(matcher.Error()));
+    if (!matcher.CanMatch())
+        return SayMistake("Type what to find.");
+    static const NoteSearch::Scope scopes[] = {NoteSearch::Scope::LabelsAndNotes,
+                                               NoteSearch::Scope::LabelsOnly,
+                                               NoteSearch::Scope::NotesOnly};
+    const int scope = std::clamp(m_scope->GetSelection(), 0, 2);
+    m_search = std::make_unique<Running>(std::move(matcher), scopes[scope]);
+    m_items.clear();
+    m_hits.clear();
+    m_nodesWithHits = 0;
+    m_stale = false;
+    m_shownRow = -1;
+    m_results->SetItemCount(0);
+    m_results->Refresh();
+    m_searchButton->Disable();
+    m_stopButton->Enable();
+    m_progress->Pulse();
+    SayCounts("Searching: ");
+    StartWalk();
+    m_timer.Start(TimerMs);
+}
+
+void ArveloFindAllDialog::StartWalk()
+{
+    m_walk = std::make_unique<Walk>();
+    Walk& walk = *m_walk;
+    walk.selected = m_tree->GetSelection();
+    const wxTreeItemId root = m_tree->GetRootItem();
+    if (!root.IsOk())
+        return;
+    Walk::Level top;
+    top.parent = root;
+    if (m_underSelected->GetValue() && m_tree->IsNode(walk.selected))
+    {
+        // The path above the branch is kept for showing paths, not searched.
+        std::vector<wxTreeItemId> above;
+        for (wxTreeItemId at = m_tree->GetItemParent(walk.selected); m_tree->IsNode(at);
+             at = m_tree->GetItemParent(at))
+            above.push_back(at);
+        std::size_t parent = NoteSearch::Node::NoParent;
+        for (auto it = above.rbegin(); it != above.rend(); ++it)
+            parent = CopyNode(*it, parent);
+        m_search->firstSearched = m_items.size();
+        top.parentIndex = CopyNode(walk.selected, parent);
+        top.parent = walk.selected;
+    }
+    top.next = m_tree->GetFirstChild(top.parent, top.cookie);
+    walk.levels.push_back(top);
+}
+
+std::size_t ArveloFindAllDialog::CopyNode(const wxTreeItemId& item, std::size_t parent)
+{
+    NoteSearch::Node node;
+    node.label = ToUtf8(m_tree->GetItemText(item));
+    node.parent = parent;
+    if (item == m_walk->selected && m_editor->IsModified())
+    {
+        // What the user sees: the text being typed, not the note as stored.
+        const wxCharBuffer typed = m_editor->GetTextRaw();
+        node.note = NoteText(std::string_view(typed.data(), typed.length()));
+    }
+    else if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
+        node.note = data->GetNoteText();
+    m_search->nodes.push_back(std::move(node));
+    m_items.push_back(item);
+    return m_items.size() - 1;
+}
+
+bool ArveloFindAllDialog::WalkSlice()
+{
+    const auto until = std::chrono::steady_clock::now() + SliceTime;
+    Walk& walk = *m_walk;
+    std::size_t count = 0;
+    // Iterative, so that no nesting depth can exhaust the stack.
+    while (!walk.levels.empty())
+    {
+        if (++count % NodesPerClockCheck == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        Walk::Level& level = walk.levels.back();
+        const wxTreeItemId item = level.next;
+        if (!item.IsOk())
+        {
+            walk.levels.pop_back();
+            continue;
+        }
+        level.next = m_tree->GetNextChild(level.parent, level.cookie);
+        // level may move as the stack grows.
+        const std::size_t parentIndex = level.parentIndex;
+        Walk::Level child;
+        child.parent = item;
+        child.parentIndex = CopyNode(item, parentIndex);
+        child.next = m_tree->GetFirstChild(item, child.cookie);
+        walk.levels.push_back(child);
+    }
+    return true;
+}
+
+void ArveloFindAllDialog::StartThread()
+{
+    Running* running = m_search.get();
+    running->searched = running->firstSearched;
+    running->thread = std::thread([running] { running->Run(); });
+}
+
+void ArveloFindAllDialog::OnTimer(wxTimerEvent& WXUNUSED(event))
+{
+    const SliceClock clock(m_longestSlice);
+    if (m_walk)
+    {
+        if (!WalkSlice())
+        {
+            m_progress->Pulse();
+            return;
+        }
+        m_walk.reset();
+        StartThread();
+    }
+    if (!m_search)
+        return;
+    TakeHits();
+    if (m_search->finished.load(std::memory_order_acquire))
+        return Finish();
+    const std::size_t total = m_search->nodes.size() - m_search->firstSearched;
+    const std::size_t done = m_search->searched - m_search->firstSearched;
+    if (total > 0)
+        m_progress->SetValue(static_cast<int>(done * m_progress->GetRange() / total));
+    SayCounts("Searching: ");
+}
+
+void ArveloFindAllDialog::TakeHits()
+{
+    std::vector<NoteSearch::Hit> taken;
+    {
+        const std::lock_guard<std::mutex> hold(m_search->lock);
+        taken.swap(m_search->pending);
+    }
+    if (taken.empty())
+        return;
+    for (const NoteSearch::Hit& hit : taken)
+    {
+        if (m_hits.empty() || m_hits.back().node != hit.node)
+            ++m_nodesWithHits;
+        m_hits.push_back(hit);
+    }
+    m_results->SetItemCount(static_cast<long>(m_hits.size()));
+    m_results->Refresh();
+}
+
+void ArveloFindAllDialog::Finish()
+{
+    m_search->Join();
+    TakeHits();
+    LeaveSearching();
+    if (m_search->capped)
+        SayCounts("Stopped at the limit: ");
+    else if (m_search->stop)
+        SayCounts("Stopped: ");
+    else
+        SayCounts(wxEmptyString);
+    if (!m_hits.empty())
+    {
+        m_results->SetFocus();
+        m_results->SelectOnly(0);
+    }
+}
+
+void ArveloFindAllDialog::StopSearch()
+{
+    if (!IsSearching())
+        return;
+    m_walk.reset();
+    m_search->stop = true;
+    if (!m_search->thread.joinable())
+        m_search->finished = true;
+    Finish();
+}
+
+void ArveloFindAllDialog::LeaveSearching()
+{
+    m_timer.Stop();
+    m_progress->SetValue(m_search && m_search->stop ? 0 : m_progress->GetRange());
+    m_searchButton->Enable();
+    m_stopButton->Disable();
+}
+
+void ArveloFindAllDialog::SayCounts(const wxString& prefix)
+{
+    m_message->SetForegroundColour(wxNullColour);
+    if (prefix.empty() && m_hits.empty())
+        m_message->SetLabel("No match.");
+    else
+        m_message->SetLabel(prefix + Counted(m_hits.size(), "match", "matches") + " in " +
+                            Counted(m_nodesWithHits, "node", "nodes"));
+}
+
+void ArveloFindAllDialog::SayMistake(const wxString& text)
+{
+    m_message->SetForegroundColour(*wxRED);
+    m_message->SetLabel(text);
+}
+
+wxString ArveloFindAllDialog::ResultText(long row, long column) const
+{
+    if (!m_search || row < 0 || static_cast<std::size_t>(row) >= m_hits.size())
+        return wxString();
+    const NoteSearch::Hit& hit = m_hits[row];
+    const std::vector<NoteSearch::Node>& nodes = m_search->nodes;
+    if (column == ColumnNode)
+        return wxString::FromUTF8(NoteSearch::PathOf(nodes, hit.node));
+    // The columns of one row are asked for one after another.
+    if (row != m_shownRow)
+    {
+        m_shownLine = NoteSearch::LineOf(nodes[hit.node], hit);
+        m_shownRow = row;
+    }
+    switch (column)
+    {
+    case ColumnLine:
+        return hit.inLabel ? wxString("name") : wxString::Format("%zu", m_shownLine.number);
+    case ColumnBefore:
+        return wxString::FromUTF8(m_shownLine.before);
+    case ColumnMatch:
+        return wxString::FromUTF8(m_shownLine.match);
+    case ColumnAfter:
+        return wxString::FromUTF8(m_shownLine.after);
+    default:
+        return wxString();
+    }
+}
+
+void ArveloFindAllDialog::OnActivated(wxListEvent& event)
+{
+    GoTo(event.GetIndex());
+}
+
+void ArveloFindAllDialog::GoTo(long row)
+{
+    if (!m_search || row < 0 || static_cast<std::size_t>(row) >= m_hits.size())
+        return;
+    if (m_stale || !m_tree)
+        return SayMistake("Nodes were deleted or moved since this search: search again.");
+    const NoteSearch::Hit& hit = m_hits[row];
+    const wxTreeItemId item = m_items[hit.node];
+    m_tree->EnsureVisible(item);
+    m_tree->SelectItem(item);
+    if (hit.inLabel)
+        return;
+    const NoteText& note = m_search->nodes[hit.node].note;
+    // The editor counts in UTF-8 bytes; the note may have changed since.
+    const int length = m_editor->GetLength();
+    const int begin = static_cast<int>(
+        std::min<std::size_t>(TextMatcher::Utf8Offset(note, hit.match.begin), length));
+    const int end = static_cast<int>(
+        std::min<std::size_t>(TextMatcher::Utf8Offset(note, hit.match.end), length));
+    m_editor->SetSelection(begin, end);
+    m_editor->ScrollRange(end, begin);
+}
+
+void ArveloFindAllDialog::OnTreeItemDeleted(wxTreeEvent& event)
+{
+    event.Skip();
+    if (m_items.empty() || m_stale)
+        return;
+    m_stale = true;
+    // A slice of copying would walk into what is gone.
+    if (m_walk)
+    {
+        StopSearch();
+        SayMistake("Nodes were deleted or moved during the search: search again.");
+    }
+}
+
+void ArveloFindAllDialog::OnTreeDestroyed(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() == m_tree)
+        m_tree = nullptr;
+}
+
+void ArveloFindAllDialog::OnShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown())
+        StopSearch();
+}

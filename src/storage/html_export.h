@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include <wx/string.h>
+
+class NotesDocument;
+
+/// A document as one self-contained HTML5 page: a table of contents linking
+/// to nested sections, each a heading (h1 to h6, deeper levels as h6 with
+/// their aria-level) and its note kept line for line in a <pre>.
+class HtmlExport
+{
+public:
+    static std::string Write(const NotesDocument& document, const wxString& title);
+};

@@ -1,0 +1,94 @@
+#include "storage/import_source.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filename.h>
+
+#include "storage/exception.h"
+#include "storage/unpack_limit.h"
+#include "storage/utf8.h"
+
+namespace
+{
+const std::string ByteOrderMark = "\xEF\xBB\xBF";
+
+std::size_t LineAt(std::string_view text, std::size_t offset)
+{
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < offset; ++i)
+        line += text[i] == '\n';
+    return line;
+}
+} // namespace
+
+std::string ImportSource::ReadText(const wxString& fileName)
+{
+    const int fd = open(fileName.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowWarning(fileName + ": " + SystemErrorText(errno));
+    return ReadText(fileName, fd);
+}
+
+std::string ImportSource::ReadText(const wxString& fileName, int fd)
+{
+    const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        ThrowWarning(fileName + ": " + SystemErrorText(errno));
+    if (!S_ISREG(info.st_mode))
+        ThrowWarning(fileName + ": not a file");
+    const std::uint64_t limit = UnpackLimit::Bytes();
+    if (static_cast<std::uint64_t>(info.st_size) > limit)
+        ThrowWarning(
+            fileName + ": too large to import, more than " +
+            wxFileName::GetHumanReadableSize(wxULongLong(limit), "0 B", 1, wxSIZE_CONV_SI));
+
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t got = read(fd, text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ThrowWarning(fileName + ": " + SystemErrorText(errno));
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    text.resize(done);
+    if (text.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
+        text.erase(0, ByteOrderMark.size());
+    CheckText(fileName, text);
+    return text;
+}
+
+void ImportSource::CheckText(const wxString& fileName, std::string_view text)
+{
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string_view::npos)
+        Fail(fileName, LineAt(text, nul), "a binary file, not text");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();)
+    {
+        if (bytes[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        std::uint32_t c;
+        const std::size_t length = DecodeUtf8(bytes + i, text.size() - i, c);
+        if (length == 0)
+            Fail(fileName, LineAt(text, i), "not UTF-8 text");
+        i += length;
+    }
+}
+
+void ImportSource::Fail(const wxString& fileName, std::size_t line, const wxString& reason)
+{
+    ThrowWarning(fileName + ":" + std::to_string(line) + ": " + reason);
+}

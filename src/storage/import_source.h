@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <wx/string.h>
+
+/// The text of a file to import, checked before any of it becomes nodes.
+class ImportSource
+{
+public:
+    /// The file's bytes as UTF-8, without a leading byte order mark. Throws a
+    /// Warning naming the file, and the line where there is one, when it
+    /// cannot be read, is larger than the reader's unpack bound, holds a NUL
+    /// (a binary file) or is not UTF-8.
+    static std::string ReadText(const wxString& fileName);
+    /// The same for a file already open, named fileName in messages; takes
+    /// over fd and closes it.
+    static std::string ReadText(const wxString& fileName, int fd);
+
+    /// Throws as ReadText does when text is not UTF-8 free of NULs.
+    static void CheckText(const wxString& fileName, std::string_view text);
+
+    /// Throws a Warning "file:line: reason".
+    [[noreturn]] static void Fail(const wxString& fileName, std::size_t line,
+                                  const wxString& reason);
+};

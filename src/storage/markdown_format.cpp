@@ -1,0 +1,279 @@
+#include "storage/markdown_format.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "storage/import_source.h"
+#include "storage/notes_document.h"
+#include "storage/utf8.h"
+
+namespace
+{
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+void AppendLabel(std::string& out, std::string_view label)
+{
+    const std::size_t first = label.find_first_not_of(" \t");
+    const std::size_t last = label.find_last_not_of(" \t");
+    for (std::size_t i = 0; i < label.size(); ++i)
+    {
+        const char c = label[i];
+        const bool atEdge = first == std::string_view::npos || i < first || i > last;
+        if (c == ' ' && atEdge)
+            out += "&#32;";
+        else if (c == '\t' && atEdge)
+            out += "&#9;";
+        else if (c == '\n')
+            out += "&#10;";
+        else if (c == '\r')
+            out += "&#13;";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '&' && i + 1 < label.size() && label[i + 1] == '#')
+            out += "\\&";
+        else if (c == '#' && i + 1 == label.size())
+            out += "\\#";
+        else
+            out += c;
+    }
+}
+
+bool NeedsEscape(std::string_view line)
+{
+    return (!line.empty() && (line.front() == '#' || line.front() == '\\')) ||
+           line.find('\r') != std::string_view::npos;
+}
+
+void AppendNoteLine(std::string& out, std::string_view line)
+{
+    if (!NeedsEscape(line))
+    {
+        out += line;
+        return;
+    }
+    out += '\\';
+    for (char c : line)
+    {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+}
+
+void AppendNote(std::string& out, std::string_view note)
+{
+    out += '\n';
+    for (std::size_t start = 0;;)
+    {
+        const std::size_t end = note.find('\n', start);
+        AppendNoteLine(out, note.substr(start, end - start));
+        out += '\n';
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+}
+
+// Only the entities the writer uses: any other "&" is text.
+bool TakeEntity(std::string_view text, std::size_t& i, std::string& out)
+{
+    static const struct
+    {
+        std::string_view entity;
+        char c;
+    } entities[] = {{"&#32;", ' '}, {"&#9;", '\t'}, {"&#10;", '\n'}, {"&#13;", '\r'}};
+    for (const auto& e : entities)
+        if (text.compare(i, e.entity.size(), e.entity) == 0)
+        {
+            out += e.c;
+            i += e.entity.size() - 1;
+            return true;
+        }
+    return false;
+}
+
+bool IsAsciiPunctuation(char c)
+{
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+           (c >= '{' && c <= '~');
+}
+
+std::string_view WithoutClosingSequence(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    const std::size_t run = text.find_last_not_of('#');
+    if (run == text.size() - 1)
+        return text;
+    if (run == std::string_view::npos)
+        return {};
+    if (!IsBlank(text[run]))
+        return text;
+    text = text.substr(0, run);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string ReadLabel(std::string_view text)
+{
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    text = WithoutClosingSequence(text);
+    std::string label;
+    label.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && IsAsciiPunctuation(text[i + 1]))
+            label += text[++i];
+        else if (c != '&' || !TakeEntity(text, i, label))
+            label += c;
+    }
+    return label;
+}
+
+std::string ReadNoteLine(std::string_view line)
+{
+    if (line.empty() || line.front() != '\\')
+        return std::string(line);
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 1; i < line.size(); ++i)
+    {
+        if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == 'r'))
+            out += line[++i] == 'r' ? '\r' : '\\';
+        else
+            out += line[i];
+    }
+    return out;
+}
+
+/// The heading's level, counting from 1, or 0 when line is no heading.
+std::size_t HeadingLevel(std::string_view line)
+{
+    const std::size_t level = line.find_first_not_of('#');
+    if (level == 0)
+        return 0;
+    if (level == std::string_view::npos)
+        return line.size();
+    return IsBlank(line[level]) ? level : 0;
+}
+
+/// The lines between a heading and the next: as written, a blank line, the
+/// note's lines and a blank line; from elsewhere, whatever is not blank at
+/// either end.
+std::optional<NoteText> ReadNote(const std::vector<std::string_view>& body)
+{
+    std::size_t begin = 0;
+    std::size_t end = body.size();
+    const bool asWritten = body.size() >= 2 && body.front().empty() && body.back().empty();
+    if (asWritten)
+    {
+        ++begin;
+        --end;
+    }
+    else
+    {
+        while (begin < end && body[begin].find_first_not_of(" \t") == std::string_view::npos)
+            ++begin;
+        while (end > begin && body[end - 1].find_first_not_of(" \t") == std::string_view::npos)
+            --end;
+        if (begin == end)
+            return std::nullopt;
+    }
+    std::string note;
+    for (std::size_t i = begin; i < end; ++i)
+    {
+        if (i > begin)
+            note += '\n';
+        note += ReadNoteLine(body[i]);
+    }
+    return NoteText(note);
+}
+
+class Reader
+{
+public:
+    void Heading(std::size_t level, std::string_view text)
+    {
+        EndNode();
+        const std::size_t deepest = m_document.Empty() ? 0 : m_document.Nodes().back().depth + 1;
+        const std::string label = ReadLabel(text);
+        m_document.Add({std::min(level - 1, deepest),
+                        wxString::FromUTF8(label.data(), label.size()), std::nullopt});
+        m_inNode = true;
+    }
+
+    void Line(std::string_view line) { m_body.push_back(line); }
+
+    NotesDocument Finish()
+    {
+        EndNode();
+        return std::move(m_document);
+    }
+
+private:
+    void EndNode()
+    {
+        if (m_inNode)
+            m_document.Nodes().back().note = ReadNote(m_body);
+        else if (std::optional<NoteText> before = ReadNote(m_body))
+            // Text above the first heading, in Markdown from elsewhere.
+            m_document.Add({0, wxString(), std::move(before)});
+        m_body.clear();
+    }
+
+    NotesDocument m_document;
+    std::vector<std::string_view> m_body;
+    bool m_inNode = false;
+};
+} // namespace
+
+std::string MarkdownFormat::Write(const NotesDocument& document)
+{
+    std::string out;
+    for (const NotesDocument::Node& node : document.Nodes())
+    {
+        out.append(node.depth + 1, '#');
+        const std::string label = ToUtf8(node.label);
+        if (!label.empty())
+        {
+            out += ' ';
+            AppendLabel(out, label);
+        }
+        out += "\n";
+        if (node.note)
+            AppendNote(out, node.note->Utf8());
+        out += '\n';
+    }
+    return out;
+}
+
+NotesDocument MarkdownFormat::Read(std::string_view text, const wxString& fileName)
+{
+    ImportSource::CheckText(fileName, text);
+    Reader reader;
+    for (std::size_t start = 0; start < text.size();)
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (const std::size_t level = HeadingLevel(line))
+            reader.Heading(level, line.substr(level));
+        else
+            reader.Line(line);
+        start = end + 1;
+    }
+    return reader.Finish();
+}

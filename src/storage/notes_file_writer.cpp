@@ -1,0 +1,191 @@
+#include "storage/notes_file_writer.h"
+
+#include <memory>
+#include <string>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlwriter.h>
+
+#include "storage/exception.h"
+#include "storage/notes_document.h"
+#include "storage/quiet_library_errors.h"
+#include "storage/safe_file_writer.h"
+#include "storage/xml_text.h"
+
+namespace
+{
+const xmlChar* const RootName = BAD_CAST "ARVr";
+const xmlChar* const NodeName = BAD_CAST "ARVn";
+const xmlChar* const NameAttribute = BAD_CAST "name";
+
+struct TextWriterFree
+{
+    void operator()(xmlTextWriterPtr writer) const { xmlFreeTextWriter(writer); }
+};
+
+// Thrown inside the write only; told once, with what the file itself reports.
+struct WriteFailed
+{
+};
+
+void Check(int writerResult)
+{
+    if (writerResult < 0)
+        throw WriteFailed();
+}
+
+int WriteToFile(void* context, const char* buffer, int length)
+{
+    auto* file = static_cast<SafeFileWriter*>(context);
+    return file->Write(buffer, static_cast<std::size_t>(length)) ? length : -1;
+}
+
+int WriteToString(void* context, const char* buffer, int length)
+{
+    static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+    return length;
+}
+
+// The writer goes through our own output so that every failed write is seen.
+std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(xmlOutputWriteCallback write,
+                                                             void* output)
+{
+    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(write, nullptr, output, nullptr);
+    if (!buffer)
+        return nullptr;
+    xmlTextWriterPtr writer = xmlNewTextWriter(buffer);
+    if (!writer)
+        xmlOutputBufferClose(buffer);
+    return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
+}
+
+wxString SaveFailureText(const wxString& fileName, const SafeFileWriter& file)
+{
+    wxString text = "SaveXML error";
+    if (!fileName.empty())
+        text += "\n" + fileName;
+    if (!fileName.empty() && file.GetError() != 0)
+        text += ": " + SystemErrorText(file.GetError());
+    if (!file.GetBackupPath().empty())
+        text += "\nThe file could only be written in place and may now be incomplete. Its "
+                "previous content is kept in " +
+                wxString(file.GetBackupPath().c_str(), *wxConvFileName);
+    return text;
+}
+
+// The label becomes the element's name only when it reads back as the same
+// label: a colon would be taken as a namespace prefix, and a character
+// outside ISO-8859-1 cannot appear in a name in this file's encoding.
+bool IsElementName(const XmlText& label)
+{
+    return label.IsLatin1() && xmlValidateName(label.Get(), 0) == 0 && !xmlStrchr(label.Get(), ':');
+}
+
+class DocumentWriter
+{
+public:
+    DocumentWriter(xmlTextWriterPtr writer, std::vector<NotesFileWriter::Cleaned>& cleaned)
+        : m_writer(writer), m_cleaned(cleaned)
+    {
+    }
+
+    // Flat, so that no nesting depth a document may have can exhaust the stack.
+    void Write(const NotesDocument& document)
+    {
+        Check(xmlTextWriterSetIndent(m_writer, 0));
+        Check(xmlTextWriterStartDocument(m_writer, nullptr, "ISO-8859-1", nullptr));
+        Check(xmlTextWriterStartElement(m_writer, RootName));
+        std::size_t open = 0;
+        std::size_t index = 0;
+        for (const NotesDocument::Node& node : document.Nodes())
+        {
+            for (; open > node.depth; --open)
+                Check(xmlTextWriterEndElement(m_writer));
+            WriteStartNode(index++, node);
+            ++open;
+        }
+        for (; open > 0; --open)
+            Check(xmlTextWriterEndElement(m_writer));
+        Check(xmlTextWriterEndElement(m_writer));
+        Check(xmlTextWriterEndDocument(m_writer));
+        Check(xmlTextWriterFlush(m_writer));
+    }
+
+private:
+    void WriteStartNode(std::size_t index, const NotesDocument::Node& node)
+    {
+        const XmlText label(node.label);
+        if (label.GetDropped() > 0)
+            m_cleaned.push_back({index, true, label.GetUtf8(), label.GetDropped()});
+        if (IsElementName(label))
+        {
+            Check(xmlTextWriterStartElement(m_writer, label.Get()));
+        }
+        else
+        {
+            Check(xmlTextWriterStartElement(m_writer, NodeName));
+            Check(xmlTextWriterWriteAttribute(m_writer, NameAttribute, label.Get()));
+        }
+        // A note record is written even when empty: like any character data it
+        // closes the start tag, so a node that once held a note is written as
+        // <a></a>, not <a/>, and files other copies wrote compare equal.
+        if (node.note)
+        {
+            const XmlText note(*node.note);
+            Check(xmlTextWriterWriteString(m_writer, note.Get()));
+            if (note.GetDropped() > 0)
+                m_cleaned.push_back({index, false, note.GetUtf8(), note.GetDropped()});
+        }
+    }
+
+    xmlTextWriterPtr m_writer;
+    std::vector<NotesFileWriter::Cleaned>& m_cleaned;
+};
+
+bool WriteWhole(const NotesDocument& document, xmlOutputWriteCallback write, void* output,
+                std::vector<NotesFileWriter::Cleaned>& cleaned)
+{
+    try
+    {
+        auto writer = NewTextWriter(write, output);
+        if (!writer)
+            return false;
+        DocumentWriter(writer.get(), cleaned).Write(document);
+    }
+    catch (const WriteFailed&)
+    {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument& document,
+                                                             const wxString& fileName, int fileType,
+                                                             int newFileMode)
+{
+    if (fileType < FileTypePlain || fileType >= FileTypeCount)
+        ThrowWarning("Invalid file type");
+    QuietLibraryErrors quiet;
+    const wxScopedCharBuffer path = fileName.fn_str();
+    SafeFileWriter file(path.data() ? path.data() : "",
+                        fileType == FileTypePlain ? SafeFileWriter::Compression::None
+                                                  : SafeFileWriter::Compression::Gzip,
+                        newFileMode);
+    std::vector<Cleaned> cleaned;
+    if (!file.IsOk() || !WriteWhole(document, WriteToFile, &file, cleaned) || !file.Commit())
+        ThrowWarning(SaveFailureText(fileName, file));
+    return cleaned;
+}
+
+std::string NotesFileWriter::WriteToMemory(const NotesDocument& document)
+{
+    QuietLibraryErrors quiet;
+    std::string out;
+    std::vector<Cleaned> cleaned;
+    if (!WriteWhole(document, WriteToString, &out, cleaned))
+        ThrowWarning("SaveXML error");
+    return out;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class NoteText;
+
+/// What the user typed into a find box, compiled once and matched against the
+/// editor's text, labels and notes as they are kept, UTF-8 or ISO-8859-1,
+/// without widening them. Offsets are bytes into the text as given. A match
+/// is never empty. Safe to use from several threads at once.
+class TextMatcher
+{
+public:
+    struct Options
+    {
+        bool matchCase = false;
+        /// Only where neither side touches a letter, digit or underscore, in any script.
+        bool wholeWord = false;
+        /// The pattern is a regular expression (PCRE2's syntax) instead of plain text.
+        bool regex = false;
+    };
+
+    struct Match
+    {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool operator==(const Match&) const = default;
+    };
+
+    /// The pattern is UTF-8. Never throws for a bad pattern: see Error.
+    TextMatcher(std::string_view pattern, Options options);
+    TextMatcher(TextMatcher&&) noexcept;
+    TextMatcher& operator=(TextMatcher&&) noexcept;
+    ~TextMatcher();
+
+    /// Why the pattern cannot be used, for the user; empty when it can.
+    const std::string& Error() const { return m_error; }
+    /// True when it can find something: it compiled and is not empty.
+    bool CanMatch() const;
+    const Options& GetOptions() const { return m_options; }
+
+    /// The first match beginning at or after from in UTF-8 text.
+    std::optional<Match> FindNext(std::string_view utf8, std::size_t from = 0) const;
+    /// The match beginning last before before in UTF-8 text (matches may overlap).
+    std::optional<Match> FindPrevious(std::string_view utf8, std::size_t before) const;
+    /// The same in a note, with offsets into its bytes as kept.
+    std::optional<Match> FindNext(const NoteText& note, std::size_t from = 0) const;
+    std::optional<Match> FindPrevious(const NoteText& note, std::size_t before) const;
+
+    /// Calls found with each match in turn, not overlapping, until it returns false.
+    void ForEach(std::string_view utf8, const std::function<bool(const Match&)>& found) const;
+    void ForEach(const NoteText& note, const std::function<bool(const Match&)>& found) const;
+
+    /// Where an offset into a note's bytes as kept falls in its UTF-8 form,
+    /// which is what the editor counts in.
+    static std::size_t Utf8Offset(const NoteText& note, std::size_t kept);
+
+private:
+    struct Compiled;
+    /// Null, with the reason in error, when the pattern does not compile.
+    static std::unique_ptr<Compiled> Compile(std::string_view pattern, const Options& options,
+                                             bool utf, std::string& error);
+
+    std::optional<Match> Next(std::string_view text, bool latin1, std::size_t from) const;
+    std::optional<Match> Previous(std::string_view text, bool latin1, std::size_t before) const;
+    void ForEachIn(std::string_view text, bool latin1,
+                   const std::function<bool(const Match&)>& found) const;
+
+    Options m_options;
+    std::string m_error;
+    std::unique_ptr<Compiled> m_utf8;
+    std::unique_ptr<Compiled> m_latin1; // null when no ISO-8859-1 text can match
+};

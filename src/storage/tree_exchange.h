@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <wx/string.h>
+
+class NotesDocument;
+
+/// Export and import in every format, for the window and the command line alike.
+class TreeExchange
+{
+public:
+    enum Format
+    {
+        Markdown,
+        Text,
+        Html,
+        Folder
+    };
+
+    /// The format a name ("markdown", "text", "html", "folder") stands for;
+    /// false when none.
+    static bool FormatNamed(const wxString& name, Format& format);
+
+    /// The node at index and its descendants, the node at depth 0.
+    static NotesDocument Branch(const NotesDocument& document, std::size_t index);
+
+    /// A format's text; not for Folder. title names an HTML page.
+    static std::string ExportText(const NotesDocument& document, Format format,
+                                  const wxString& title);
+    /// Writes the export to target: a file, 0600, put in place only once
+    /// whole, or a folder that is empty or not there yet. Throws a Warning
+    /// naming target and the system's reason.
+    static void Export(const NotesDocument& document, Format format, const wxString& target,
+                       const wxString& title);
+
+    /// Reads a folder, an indented text outline (.txt) or else Markdown.
+    /// Throws a Warning with the file and line when it cannot; nothing is
+    /// changed by a failed import.
+    static NotesDocument Import(const wxString& path);
+};

@@ -1,0 +1,276 @@
+#include "workspace/find_bar.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "storage/utf8.h"
+#include "workspace/text_ctrl.h"
+
+namespace
+{
+constexpr int Gap = 4;
+// Room for a pattern of a few words before the field scrolls.
+constexpr int FieldWidth = 220;
+
+bool IsEnter(int key)
+{
+    return key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+}
+} // namespace
+
+wxBEGIN_EVENT_TABLE(ArveloFindBar, wxPanel)
+    EVT_CHAR_HOOK(ArveloFindBar::OnCharHook)
+    EVT_BUTTON(wxID_ANY, ArveloFindBar::OnButton)
+    EVT_CHECKBOX(wxID_ANY, ArveloFindBar::OnOptionChanged)
+wxEND_EVENT_TABLE()
+
+ArveloFindBar::ArveloFindBar(wxWindow* parent, ArveloTextCtrl* editor)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "findBar"),
+      m_editor(editor), m_find(nullptr), m_matchCase(nullptr), m_wholeWord(nullptr),
+      m_regex(nullptr), m_message(nullptr), m_replace(nullptr), m_alsoInLabels(nullptr),
+      m_replaceRow(nullptr), m_markingPending(false)
+{
+    auto* rows = new wxBoxSizer(wxVERTICAL);
+    rows->Add(BuildFindRow(), 0, wxEXPAND | wxALL, Gap);
+    m_replaceRow = BuildReplaceRow();
+    rows->Add(m_replaceRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, Gap);
+    SetSizer(rows);
+    // Its controls get their natural sizes now: sized only when first shown,
+    // GTK would lay them out at nothing and complain of each.
+    Fit();
+    m_find->Bind(wxEVT_TEXT, &ArveloFindBar::OnFindTextChanged, this);
+    m_editor->Bind(ARVELO_EVT_NOTE_SHOWN, &ArveloFindBar::OnNoteShown, this);
+    m_editor->Bind(wxEVT_TEXT, &ArveloFindBar::OnNoteEdited, this);
+
+    auto* pane = new wxBoxSizer(wxVERTICAL);
+    pane->Add(editor, 1, wxEXPAND);
+    pane->Add(this, 0, wxEXPAND);
+    parent->SetSizer(pane);
+    Hide();
+}
+
+ArveloFindBar::~ArveloFindBar() = default;
+
+wxSizer* ArveloFindBar::BuildFindRow()
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    m_find = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                            wxSize(FieldWidth, -1), 0, wxDefaultValidator, "findText");
+    row->Add(new wxStaticText(this, wxID_ANY, "Find:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    row->Add(m_find, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    row->Add(new wxButton(this, ID_FIND_PREVIOUS, "Pre&vious", wxDefaultPosition, wxDefaultSize,
+                          wxBU_EXACTFIT),
+             0, wxALIGN_CENTER_VERTICAL);
+    row->Add(
+        new wxButton(this, ID_FIND_NEXT, "&Next", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+        0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    m_matchCase = new wxCheckBox(this, wxID_ANY, "Match &case");
+    m_wholeWord = new wxCheckBox(this, wxID_ANY, "&Whole word");
+    m_regex = new wxCheckBox(this, wxID_ANY, "Regular e&xpression");
+    for (wxCheckBox* option : {m_matchCase, m_wholeWord, m_regex})
+        row->Add(option, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    m_message = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                 wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE, "findMessage");
+    row->Add(m_message, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, Gap);
+    row->Add(new wxButton(this, wxID_CLOSE, wxString::FromUTF8("\xC3\x97"), wxDefaultPosition,
+                          wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE),
+             0, wxALIGN_CENTER_VERTICAL);
+    return row;
+}
+
+wxSizer* ArveloFindBar::BuildReplaceRow()
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    m_replace = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                               wxSize(FieldWidth, -1), 0, wxDefaultValidator, "replaceText");
+    row->Add(new wxStaticText(this, wxID_ANY, "Replace:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
+             Gap);
+    row->Add(m_replace, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    const struct
+    {
+        int id;
+        const char* label;
+    } buttons[] = {{ID_REPLACE_ONE, "&Replace"},
+                   {ID_REPLACE_IN_NOTE, "All in &note"},
+                   {ID_REPLACE_EVERYWHERE, "All in every n&ote"}};
+    for (const auto& button : buttons)
+        row->Add(new wxButton(this, button.id, button.label, wxDefaultPosition, wxDefaultSize,
+                              wxBU_EXACTFIT),
+                 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    m_alsoInLabels = new wxCheckBox(this, wxID_ANY, "Also in &labels");
+    row->Add(m_alsoInLabels, 0, wxALIGN_CENTER_VERTICAL);
+    return row;
+}
+
+void ArveloFindBar::Open(bool withReplace)
+{
+    GetSizer()->Show(m_replaceRow, withReplace, true);
+    Show();
+    Relayout();
+    m_find->SetFocus();
+    m_find->SelectAll();
+}
+
+void ArveloFindBar::Close()
+{
+    if (!IsShown())
+        return;
+    Hide();
+    Relayout();
+    m_editor->ClearMatchMarks();
+    m_editor->SetFocus();
+}
+
+bool ArveloFindBar::IsReplacing() const
+{
+    return IsShown() && GetSizer()->IsShown(m_replaceRow);
+}
+
+void ArveloFindBar::Relayout()
+{
+    GetSizer()->Layout();
+    GetParent()->Layout();
+}
+
+wxString ArveloFindBar::GetFindText() const
+{
+    return m_find->GetValue();
+}
+
+void ArveloFindBar::SetFindText(const wxString& text)
+{
+    // Quietly: the caller searches once it has set the rest.
+    m_find->ChangeValue(text);
+}
+
+bool ArveloFindBar::IsMatchCase() const
+{
+    return m_matchCase->GetValue();
+}
+
+bool ArveloFindBar::IsWholeWord() const
+{
+    return m_wholeWord->GetValue();
+}
+
+bool ArveloFindBar::IsRegularExpression() const
+{
+    return m_regex->GetValue();
+}
+
+wxString ArveloFindBar::GetReplaceText() const
+{
+    return m_replace->GetValue();
+}
+
+void ArveloFindBar::SetReplaceText(const wxString& text)
+{
+    m_replace->ChangeValue(text);
+}
+
+bool ArveloFindBar::IsAlsoInLabels() const
+{
+    return m_alsoInLabels->GetValue();
+}
+
+TextMatcher ArveloFindBar::MakeMatcher() const
+{
+    TextMatcher::Options options;
+    options.matchCase = IsMatchCase();
+    options.wholeWord = IsWholeWord();
+    options.regex = IsRegularExpression();
+    return TextMatcher(ToUtf8(GetFindText()), options);
+}
+
+std::vector<TextMatcher::Match> ArveloFindBar::MarkMatches()
+{
+    std::vector<TextMatcher::Match> matches;
+    const TextMatcher matcher = MakeMatcher();
+    if (matcher.CanMatch())
+        matcher.ForEach(m_editor->GetTextView(), [&matches](const TextMatcher::Match& match) {
+            matches.push_back(match);
+            return true;
+        });
+    std::vector<std::pair<int, int>> ranges;
+    ranges.reserve(matches.size());
+    for (const TextMatcher::Match& match : matches)
+        ranges.emplace_back(static_cast<int>(match.begin), static_cast<int>(match.end));
+    m_editor->MarkMatches(ranges);
+    return matches;
+}
+
+void ArveloFindBar::SetMessage(const wxString& message)
+{
+    m_message->SetLabelText(message);
+    m_message->SetToolTip(message);
+}
+
+wxString ArveloFindBar::GetMessage() const
+{
+    return m_message->GetLabelText();
+}
+
+void ArveloFindBar::Raise(int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(this);
+    HandleWindowEvent(command);
+}
+
+void ArveloFindBar::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE)
+        Close();
+    else if (IsEnter(key) && wxWindow::FindFocus() == m_find)
+        Raise(event.ShiftDown() ? ID_FIND_PREVIOUS : ID_FIND_NEXT);
+    else if (IsEnter(key) && wxWindow::FindFocus() == m_replace)
+        Raise(ID_REPLACE_ONE);
+    else
+        event.Skip();
+}
+
+void ArveloFindBar::OnFindTextChanged(wxCommandEvent& WXUNUSED(event))
+{
+    Raise(ID_FIND_AS_TYPED);
+}
+
+void ArveloFindBar::OnOptionChanged(wxCommandEvent& event)
+{
+    // Labels are only a target of replacing; finding goes on as it was.
+    if (event.GetEventObject() != m_alsoInLabels)
+        Raise(ID_FIND_AS_TYPED);
+}
+
+void ArveloFindBar::OnNoteShown(wxCommandEvent& event)
+{
+    event.Skip();
+    if (IsShown())
+        MarkMatches();
+}
+
+void ArveloFindBar::OnNoteEdited(wxCommandEvent& event)
+{
+    event.Skip();
+    // Once the edit's notices are through: one search of a long note per
+    // edit, not one per change it makes.
+    if (!IsShown() || m_markingPending)
+        return;
+    m_markingPending = true;
+    CallAfter([this] {
+        m_markingPending = false;
+        if (IsShown())
+            MarkMatches();
+    });
+}
+
+void ArveloFindBar::OnButton(wxCommandEvent& event)
+{
+    if (event.GetId() == wxID_CLOSE)
+        Close();
+    else
+        Raise(event.GetId());
+}

@@ -1,0 +1,329 @@
+// arvelo-cli run as a user runs it, as a child process without a display:
+// exit statuses, what each command prints and where, and that nothing it
+// reads is ever written to.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/files.h"
+#include "support/test_folder.h"
+
+namespace
+{
+const std::string Data = ARVELO_TEST_DATA;
+const std::string Saved = Data + "/saved-example.xml";
+const std::string FindNotes = Data + "/cli-find-notes.xml";
+const std::string Truncated = Data + "/truncated.xml";
+const std::string Binary = Data + "/binary.png";
+const std::string Missing = Data + "/no-such-file.xml";
+
+Ended Cli(const std::vector<std::string>& args)
+{
+    return RunChild(ARVELO_CLI, args);
+}
+
+struct Case
+{
+    std::vector<std::string> args;
+    int status;
+    std::string out;    // the whole of standard output
+    std::string errHas; // empty: nothing on standard error
+};
+
+void Expect(const Case& c)
+{
+    std::string shown;
+    for (const std::string& arg : c.args)
+        shown += arg + " ";
+    SCOPED_TRACE(shown);
+    const Ended ended = Cli(c.args);
+    EXPECT_EQ(ended.status, c.status);
+    EXPECT_EQ(ended.out, c.out);
+    if (c.errHas.empty())
+        EXPECT_EQ(ended.err, "");
+    else
+        EXPECT_NE(ended.err.find(c.errHas), std::string::npos) << ended.err;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+} // namespace
+
+TEST(CliHelp, EveryCommandExplainsItselfAndMistakesAreTold)
+{
+    for (const char* command : {"check", "stats", "convert", "find"})
+    {
+        SCOPED_TRACE(command);
+        const Ended ended = Cli({command, "--help"});
+        EXPECT_EQ(ended.status, 0);
+        EXPECT_EQ(ended.out.rfind(std::string("Usage: arvelo-cli ") + command, 0), 0u) << ended.out;
+        EXPECT_NE(ended.out.find("Exit status"), std::string::npos);
+        EXPECT_EQ(ended.err, "");
+    }
+    const Ended help = Cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"check", "stats", "convert", "find"})
+        EXPECT_NE(help.out.find(std::string("  ") + command + " "), std::string::npos) << command;
+
+    const Case mistakes[] = {
+        {{"frobnicate"}, 2, "", "frobnicate: no such command"},
+        {{"check"}, 2, "", "no file given"},
+        {{"check", "-x", Saved}, 2, "", "unknown option -x"},
+        {{"stats", Saved, Saved}, 2, "", "give one file"},
+        {{"convert", Saved}, 2, "", "give the file to read and the file to write"},
+        {{"find", "milk"}, 2, "", "give a pattern and at least one file"},
+        {{"find", "--labels", "--notes", "x", Saved}, 2, "", "exclude each other"},
+        {{"find", "", Saved}, 2, "", "the pattern is empty"},
+        {{"find", "-E", "(", Saved}, 2, "", "missing closing parenthesis"},
+    };
+    for (const Case& c : mistakes)
+        Expect(c);
+}
+
+TEST(CliCheck, StatusTellsWholeDamagedOrUnreadable)
+{
+    const std::string ok = Saved + ": ok, 3 nodes\n";
+    const std::string damaged =
+        Truncated + ": damaged: Premature end of data in tag ARVn line 2 (line 2, column 53)\n";
+    const Case cases[] = {
+        {{"check", Saved}, 0, ok, ""},
+        {{"check", Saved, FindNotes}, 0, ok + FindNotes + ": ok, 3 nodes\n", ""},
+        {{"check", Truncated}, 1, damaged, ""},
+        {{"check", Saved, Truncated}, 1, ok + damaged, ""},
+        {{"check", Missing}, 2, "", Missing + ": The file does not exist."},
+        {{"check", Binary}, 2, "", Binary + ": Start tag expected"},
+        {{"check", Data + "/empty.xml"}, 2, "", "empty.xml: Document is empty"},
+        {{"check", Data + "/cut-short.xml.gz"}, 2, "", "damaged or cut short"},
+        {{"check", Truncated, Missing}, 2, damaged, Missing},
+        {{"check", Data}, 2, "", Data + ": The file cannot be opened."},
+    };
+    for (const Case& c : cases)
+        Expect(c);
+}
+
+TEST(CliStats, CountsAsTheNodeInformationDoes)
+{
+    const Case cases[] = {
+        {{"stats", Saved}, 0, "nodes: 3\ndepth: 2\nnotes: 2\ncharacters: 14\n", ""},
+        // An ISO-8859-1 note counts é as one character, a line end as one.
+        {{"stats", FindNotes}, 0, "nodes: 3\ndepth: 2\nnotes: 3\ncharacters: 93\n", ""},
+        {{"stats", Data + "/move-tree.xml"},
+         0,
+         "nodes: 7\ndepth: 3\nnotes: 7\ncharacters: 43\n",
+         ""},
+        {{"stats", Truncated},
+         2,
+         "nodes: 2\ndepth: 2\nnotes: 2\ncharacters: 12\n",
+         "damaged, counted what could be read"},
+        {{"stats", Missing}, 2, "", "does not exist"},
+    };
+    for (const Case& c : cases)
+        Expect(c);
+}
+
+TEST(CliFind, PrintsEachMatchingLineWithItsPath)
+{
+    const std::string f = FindNotes + ": ";
+    const Case cases[] = {
+        {{"find", "flour", FindNotes},
+         0,
+         f + "Recipes: 2: flour, water\n" + f + "Shopping list: 1: buy flour\n",
+         ""},
+        {{"find", "Butter", FindNotes}, 0, f + "Recipes: 3: Butter cake\n", ""},
+        {{"find", "-i", "butter", FindNotes},
+         0,
+         f + "Recipes: 1: Bread and butter\n" + f + "Recipes: 3: Butter cake\n" + f +
+             "Shopping list: 2: buy butter\n",
+         ""},
+        // Two matches on one line print it once.
+        {{"find", "-i", "b", FindNotes},
+         0,
+         f + "Recipes: 1: Bread and butter\n" + f + "Recipes: 3: Butter cake\n" + f +
+             "Shopping list: 1: buy flour\n" + f + "Shopping list: 2: buy butter\n",
+         ""},
+        {{"find", "-i", "cake", FindNotes},
+         0,
+         f + "Recipes: 3: Butter cake\n" + f + "Recipes / Cakes: 1: Cakes\n" + f +
+             "Recipes / Cakes: 1: Lemon cake\n",
+         ""},
+        {{"find", "-iw", "cake", FindNotes},
+         0,
+         f + "Recipes: 3: Butter cake\n" + f + "Recipes / Cakes: 1: Lemon cake\n",
+         ""},
+        // ^ and $ stand for the ends of each line, as in grep.
+        {{"find", "-E", "^buy", FindNotes},
+         0,
+         f + "Shopping list: 1: buy flour\n" + f + "Shopping list: 2: buy butter\n",
+         ""},
+        {{"find", "--labels", "-i", "list", FindNotes},
+         0,
+         f + "Shopping list: 1: Shopping list\n",
+         ""},
+        {{"find", "--notes", "-i", "list", FindNotes}, 1, "", ""},
+        // A note kept as ISO-8859-1 is found by, and printed as, UTF-8.
+        {{"find", "-i", "CAF\xc3\x89", FindNotes},
+         0,
+         f + "Recipes / Cakes: 2: caf\xc3\xa9 au lait \"quoted\"\n",
+         ""},
+        {{"find", "--json", "quoted", FindNotes},
+         0,
+         "{\"file\":\"" + FindNotes +
+             "\",\"path\":[\"Recipes\",\"Cakes\"],\"line\":2,\"text\":\"caf\xc3\xa9 au lait "
+             "\\\"quoted\\\"\",\"in\":\"note\"}\n",
+         ""},
+        {{"find", "--json", "--labels", "Shopping", FindNotes},
+         0,
+         "{\"file\":\"" + FindNotes +
+             "\",\"path\":[\"Shopping list\"],\"line\":1,\"text\":\"Shopping list\",\"in\":"
+             "\"label\"}\n",
+         ""},
+        {{"find", "eggs", FindNotes, Saved}, 0, Saved + ": Shopping: 1: Milk, eggs\n", ""},
+        {{"find", "nowhere", FindNotes, Saved}, 1, "", ""},
+        {{"find", "eggs", Missing, Saved}, 2, Saved + ": Shopping: 1: Milk, eggs\n", Missing},
+        {{"find", "ARVn", Truncated}, 1, "", "damaged, searched what could be read"},
+    };
+    for (const Case& c : cases)
+        Expect(c);
+}
+
+TEST(CliConvert, WritesANewFileAndNeverWhatItReads)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string original = ReadFileBytes(Saved);
+    const std::string in = folder + "/in.xml";
+    ASSERT_TRUE(WriteFileBytes(in, original));
+    ASSERT_EQ(chmod(in.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(in.c_str(), (folder + "/link.xml").c_str()), 0);
+    ASSERT_EQ(link(in.c_str(), (folder + "/hard.xml").c_str()), 0);
+
+    struct Conversion
+    {
+        std::string from, to;
+        int status;
+        std::string errHas;
+        bool written;
+    };
+    const Conversion conversions[] = {
+        {in, folder + "/out.xml.gz", 0, "", true},
+        {folder + "/out.xml.gz", folder + "/back.xml", 0, "", true},
+        {in, in, 2, "is the file being converted", false},
+        {in, folder + "/link.xml", 2, "is the file being converted", false},
+        {in, folder + "/hard.xml", 2, "is the file being converted", false},
+        {Truncated, folder + "/damaged.xml", 2, "damaged, nothing written", false},
+        {Missing, folder + "/missing.xml", 2, "does not exist", false},
+        {in, folder + "/no-folder/out.xml", 2, "no-folder/out.xml", false},
+    };
+    for (const Conversion& c : conversions)
+    {
+        SCOPED_TRACE(c.from + " -> " + c.to);
+        const bool existed = Exists(c.to);
+        const Ended ended = Cli({"convert", c.from, c.to});
+        EXPECT_EQ(ended.status, c.status);
+        EXPECT_EQ(ended.out, "");
+        if (c.errHas.empty())
+            EXPECT_EQ(ended.err, "");
+        else
+            EXPECT_NE(ended.err.find(c.errHas), std::string::npos) << ended.err;
+        EXPECT_EQ(Exists(c.to), c.written || existed);
+        EXPECT_EQ(ReadFileBytes(in), original);
+    }
+    // Compressed on the way out, and written back as the window saves it.
+    EXPECT_EQ(ReadFileBytes(folder + "/out.xml.gz").substr(0, 2), "\x1f\x8b");
+    EXPECT_EQ(ReadFileBytes(folder + "/back.xml"), original);
+    // A copy of private notes stays private.
+    EXPECT_EQ(ModeOf(folder + "/out.xml.gz"), 0600u);
+    EXPECT_EQ(ModeOf(folder + "/back.xml"), 0600u);
+}
+
+TEST(CliExport, WritesEachFormatWholeOrABranch)
+{
+    const std::string markdown =
+        "# Shopping\n\nMilk, eggs\n\n## for Sunday\n\ncake\n\n# 2005 plans\n\n";
+    const Case cases[] = {
+        {{"export", "--help"}, 0, "", ""},
+        {{"export", "--to", "markdown", Saved}, 0, markdown, ""},
+        {{"export", Saved, "--to", "text"},
+         0,
+         "Shopping\n| Milk, eggs\n\tfor Sunday\n\t| cake\n2005 plans\n",
+         ""},
+        {{"export", "--to", "markdown", "--node", "Shopping / for Sunday", Saved},
+         0,
+         "# for Sunday\n\ncake\n\n",
+         ""},
+        {{"export", "--to", "markdown", "--node", "for Sunday", Saved},
+         2,
+         "",
+         "no node for Sunday"},
+        {{"export", "--to", "pdf", Saved}, 2, "", "--to takes markdown, text, html or folder"},
+        {{"export", "--to", "folder", Saved}, 2, "", "a folder needs -o FOLDER"},
+        {{"export", "--to", "markdown", Saved, "-o"}, 2, "", "each take a value"},
+        {{"export", "--to", "markdown", Truncated}, 2, "", "damaged, nothing exported"},
+        {{"export", "--to", "markdown", Missing}, 2, "", "does not exist"},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.args.size() == 2)
+        {
+            const Ended help = Cli(c.args);
+            EXPECT_EQ(help.status, 0);
+            EXPECT_EQ(help.out.rfind("Usage: arvelo-cli export", 0), 0u) << help.out;
+            continue;
+        }
+        Expect(c);
+    }
+    const Ended html = Cli({"export", "--to", "html", Saved});
+    EXPECT_EQ(html.status, 0);
+    EXPECT_NE(html.out.find("<h3>for Sunday</h3>\n<pre>cake</pre>"), std::string::npos) << html.out;
+}
+
+TEST(CliImport, ExportedFilesAndFoldersComeBackAsTheNotesFile)
+{
+    const std::string folder = TestFolder();
+    const std::string original = ReadFileBytes(Saved);
+    struct Round
+    {
+        const char* to;
+        std::string exported;
+    };
+    const Round rounds[] = {{"markdown", folder + "/tree.md"},
+                            {"text", folder + "/tree.txt"},
+                            {"folder", folder + "/tree"}};
+    for (const Round& r : rounds)
+    {
+        SCOPED_TRACE(r.to);
+        const std::string back = folder + "/" + r.to + ".xml";
+        EXPECT_EQ(Cli({"export", "--to", r.to, Saved, "-o", r.exported}).status, 0);
+        const Ended ended = Cli({"import", r.exported, "-o", back});
+        EXPECT_EQ(ended.status, 0) << ended.err;
+        EXPECT_EQ(ReadFileBytes(back), original);
+        EXPECT_EQ(ModeOf(back), 0600u);
+        EXPECT_EQ(ModeOf(r.exported), std::string(r.to) == "folder" ? 0700u : 0600u);
+    }
+    WriteFileBytes(folder + "/latin1.md", "# caf\xe9\n");
+    const Case refused[] = {
+        {{"import", Binary, "-o", folder + "/binary.xml"}, 2, "", "binary.png:3: a binary file"},
+        {{"import", folder + "/latin1.md", "-o", folder + "/latin1.xml"},
+         2,
+         "",
+         "latin1.md:1: not UTF-8 text"},
+        {{"import", folder + "/tree.md"}, 2, "", "give the file or folder to read and -o OUT"},
+    };
+    for (const Case& c : refused)
+        Expect(c);
+    EXPECT_FALSE(Exists(folder + "/binary.xml"));
+    EXPECT_FALSE(Exists(folder + "/latin1.xml"));
+}

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "app/main_frame.h"
+#include "core/document_core.h"
+#include "dialogs/find_all_dialog.h"
+#include "dialogs/virtual_list.h"
+#include "support/event_wait.h"
+#include "support/expectations.h"
+#include "support/files.h"
+#include "support/frame_fixture.h"
+#include "support/scratch.h"
+#include "support/test_app.h"
+#include "support/tree_walk.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+namespace
+{
+enum Scope
+{
+    LabelsAndNotes,
+    LabelsOnly,
+    NotesOnly
+};
+
+ArveloFindAllDialog* FindAllWindow()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<ArveloFindAllDialog*>(window))
+            return dialog;
+    return nullptr;
+}
+
+// Each row as "path|line|before[match]after".
+std::vector<std::string> Rows(const ArveloVirtualList* list)
+{
+    std::vector<std::string> rows;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+    {
+        wxString text = list->GetItemText(row, 0) + "|" + list->GetItemText(row, 1) + "|" +
+                        list->GetItemText(row, 2) + "[" + list->GetItemText(row, 3) + "]" +
+                        list->GetItemText(row, 4);
+        rows.emplace_back(text.utf8_str());
+    }
+    return rows;
+}
+} // namespace
+
+class FindAll : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        const wxString path = ScratchPath("find-notes.xml");
+        WriteFileBytes(path, ReadFileBytes(ARVELO_TEST_DATA "/find-notes.xml"));
+        wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
+        ASSERT_EQ(frame->GetFileName(), path);
+    }
+
+    wxTreeItemId Node(const wxString& label) const
+    {
+        wxTreeItemId found;
+        WalkTree(*tree, tree->GetRootItem(), [&](const wxTreeItemId& item, size_t) {
+            if (!found.IsOk() && tree->GetItemText(item) == label)
+                found = item;
+        });
+        return found;
+    }
+
+    /// Opens the window through its command and searches as Enter would.
+    ArveloFindAllDialog* Search(const char* pattern, Scope scope = LabelsAndNotes,
+                                bool regex = false)
+    {
+        Command(ArveloMainFrame::ID_FIND_ALL);
+        ArveloFindAllDialog* dialog = FindAllWindow();
+        if (!dialog)
+            return nullptr;
+        dialog->GetPatternBox()->ChangeValue(wxString::FromUTF8(pattern));
+        dialog->GetScopeBox()->SetSelection(scope);
+        dialog->GetRegexBox()->SetValue(regex);
+        dialog->Search();
+        EXPECT_TRUE(WaitFor([dialog] { return !dialog->IsSearching(); }));
+        return dialog;
+    }
+
+    wxString SelectedLabel() const { return tree->GetItemText(tree->GetSelection()); }
+};
+
+TEST_F(FindAll, CtrlShiftFTypeEnterThenEnterShowsTheNodeAndTheMatch)
+{
+    frame->Raise();
+    ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+    tree->SetFocus();
+    wxUIActionSimulator keyboard;
+    keyboard.Char('f', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor([] { return FindAllWindow() && FindAllWindow()->IsActive(); }));
+    ArveloFindAllDialog* dialog = FindAllWindow();
+    ASSERT_TRUE(WaitFor([dialog] { return dialog->GetPatternBox()->HasFocus(); }));
+
+    keyboard.Text("white");
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([dialog] { return dialog->GetResults()->GetItemCount() > 0; }));
+    ASSERT_TRUE(WaitFor([dialog] { return !dialog->IsSearching(); }));
+    EXPECT_EQ(dialog->GetMessage(), "1 match in 1 node");
+    // The list has the focus, its first result selected: Enter goes there.
+    ASSERT_TRUE(WaitFor([dialog] { return dialog->GetResults()->HasFocus(); }));
+    EXPECT_EQ(dialog->GetResults()->GetSelectedRow(), 0);
+
+    keyboard.Char(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([this] { return SelectedLabel() == "Roses"; }));
+    EXPECT_EQ(editor->GetSelectedText(), "white");
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(core->IsModified());
+}
+
+TEST_F(FindAll, ListsEveryMatchWithItsPathAndLineAndGoesToEach)
+{
+    struct Case
+    {
+        const char* what;
+        const char* pattern;
+        Scope scope;
+        bool underRoses;
+        std::vector<std::string> rows;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"labels and notes, in any case",
+         "rose",
+         LabelsAndNotes,
+         false,
+         {"Garden|1|Plant the [rose]s.", "Garden / Roses|name|[Rose]s",
+          "Garden / Roses|1|Red [rose]s, white roses", "Garden / Roses|1|Red roses, white [rose]s",
+          "Kitchen|1|Été recipes: [rose] jam"},
+         "5 matches in 3 nodes"},
+        {"labels only",
+         "rose",
+         LabelsOnly,
+         false,
+         {"Garden / Roses|name|[Rose]s"},
+         "1 match in 1 node"},
+        {"notes only, under the selected node",
+         "e",
+         NotesOnly,
+         true,
+         {"Garden / Roses|1|R[e]d roses, white roses", "Garden / Roses|1|Red ros[e]s, white roses",
+          "Garden / Roses|1|Red roses, whit[e] roses", "Garden / Roses|1|Red roses, white ros[e]s",
+          "Garden / Roses|2|and a rosé win[e]", "Garden / Roses / Tea|1|No match h[e]re",
+          "Garden / Roses / Tea|1|No match her[e]"},
+         "7 matches in 2 nodes"},
+        {"a letter beyond ASCII in a note kept as Latin-1",
+         "été",
+         LabelsAndNotes,
+         false,
+         {"Kitchen|1|[Été] recipes: rose jam"},
+         "1 match in 1 node"},
+        {"nothing", "tulip", LabelsAndNotes, false, {}, "No match."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Select(Node("Roses"));
+        Command(ArveloMainFrame::ID_FIND_ALL);
+        ASSERT_NE(FindAllWindow(), nullptr);
+        FindAllWindow()->GetUnderSelectedBox()->SetValue(c.underRoses);
+        ArveloFindAllDialog* dialog = Search(c.pattern, c.scope);
+        EXPECT_EQ(dialog->GetMessage(), c.message);
+        EXPECT_EQ(Rows(dialog->GetResults()), c.rows);
+
+        // Each result takes the user to its node and selects its match.
+        for (long row = 0; row < dialog->GetResults()->GetItemCount(); ++row)
+        {
+            SCOPED_TRACE(row);
+            dialog->GoTo(row);
+            const wxString path = dialog->GetResults()->GetItemText(row, 0);
+            EXPECT_EQ(SelectedLabel(), path.AfterLast('/').Trim(false));
+            if (dialog->GetResults()->GetItemText(row, 1) != "name")
+            {
+                EXPECT_EQ(editor->GetSelectedText(), dialog->GetResults()->GetItemText(row, 3));
+            }
+        }
+    }
+    EXPECT_FALSE(core->IsModified());
+}
+
+TEST_F(FindAll, FindsWhatWasJustTypedIntoTheOpenNote)
+{
+    Select(Node("Tea"));
+    editor->SetFocus();
+    Type(" with zebra");
+    ArveloFindAllDialog* dialog = Search("zebra", NotesOnly);
+    EXPECT_EQ(Rows(dialog->GetResults()),
+              std::vector<std::string>{"Garden / Roses / Tea|1|No match here with [zebra]"});
+    // Searching neither stored nor dropped the typing.
+    EXPECT_TRUE(editor->IsModified());
+    EXPECT_EQ(editor->GetValue(), "No match here with zebra");
+
+    dialog->GoTo(0);
+    EXPECT_EQ(SelectedLabel(), "Tea");
+    EXPECT_EQ(editor->GetSelectedText(), "zebra");
+}
+
+TEST_F(FindAll, ABadRegularExpressionIsToldInTheWindowAndLosesNothing)
+{
+    ArveloFindAllDialog* dialog = Search("ros", LabelsAndNotes, true);
+    const std::vector<std::string> before = Rows(dialog->GetResults());
+    ASSERT_FALSE(before.empty());
+
+    // Any modal box would fail the test as unexpected.
+    dialog = Search("ro(se", LabelsAndNotes, true);
+    EXPECT_TRUE(dialog->GetMessage().StartsWith("This regular expression cannot be used: "))
+        << dialog->GetMessage();
+    EXPECT_TRUE(dialog->GetMessage().Contains("at character 6")) << dialog->GetMessage();
+    EXPECT_EQ(dialog->GetPatternBox()->GetValue(), "ro(se");
+    EXPECT_EQ(Rows(dialog->GetResults()), before);
+    EXPECT_FALSE(core->IsModified());
+}
+
+TEST_F(FindAll, ResultsOfATreeThatChangedSinceAskForANewSearch)
+{
+    ArveloFindAllDialog* dialog = Search("flour");
+    ASSERT_EQ(dialog->GetResults()->GetItemCount(), 1);
+    Select(Node("Pantry"));
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES));
+    ASSERT_FALSE(Node("Pantry").IsOk());
+
+    dialog->GoTo(0);
+    EXPECT_EQ(dialog->GetMessage(), "Nodes were deleted or moved since this search: search again.");
+    Search("flour");
+    EXPECT_EQ(dialog->GetMessage(), "No match.");
+}

@@ -1,0 +1,157 @@
+// Whatever a tree holds comes back unchanged from every lossless export:
+// trees made at random, and every file the reader accepts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <sys/stat.h>
+
+#include "fuzz/fuzz_input.h"
+#include "storage/notes_document.h"
+#include "storage/notes_file_reader.h"
+#include "storage/tree_exchange.h"
+#include "storage/unpack_limit.h"
+#include "support/data_files.h"
+#include "support/files.h"
+#include "support/notes_documents.h"
+#include "support/raised.h"
+#include "support/test_folder.h"
+
+namespace
+{
+// Exports document in format to a new place in folder and imports it.
+NotesDocument ExportedAndImported(const NotesDocument& document, TreeExchange::Format format,
+                                  const std::string& folder, const std::string& name)
+{
+    static const char* const extensions[] = {".md", ".txt", ".html", ""};
+    const wxString target = wxString::FromUTF8(folder + "/" + name + extensions[format]);
+    NotesDocument read;
+    const auto failure = Raised([&] {
+        TreeExchange::Export(document, format, target, "title");
+        read = TreeExchange::Import(target);
+    });
+    EXPECT_EQ(failure, nullptr) << (failure ? failure->GetMessage() : wxString());
+    return read;
+}
+} // namespace
+
+TEST(TreeExchange, RandomTreesComeBackFromEveryLosslessFormat)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    struct Case
+    {
+        TreeExchange::Format format;
+        const char* name;
+        int trees;
+    };
+    // Folders cost the file system a file per node: fewer of them.
+    const Case cases[] = {{TreeExchange::Markdown, "markdown", 300},
+                          {TreeExchange::Text, "text", 300},
+                          {TreeExchange::Folder, "folder", 40}};
+    for (const Case& c : cases)
+    {
+        std::mt19937 random(20261214);
+        for (int n = 0; n < c.trees; ++n)
+        {
+            const NotesDocument document = RandomDocument(random, 40);
+            SCOPED_TRACE(std::string(c.name) + " tree " + std::to_string(n));
+            const std::string name = c.name + std::to_string(n);
+            ASSERT_EQ(Shown(ExportedAndImported(document, c.format, folder, name)),
+                      Shown(document));
+        }
+    }
+}
+
+TEST(TreeExchange, BranchIsTheNodeAndItsDescendantsFromTheTop)
+{
+    const NotesDocument document =
+        MakeDocument({{0, "a"}, {1, "b", true, "note"}, {2, "c"}, {1, "d"}, {0, "e"}});
+    struct Case
+    {
+        std::size_t index;
+        std::vector<DocumentNode> branch;
+    };
+    const Case cases[] = {{1, {{0, "b", true, "note"}, {1, "c"}}},
+                          {0, {{0, "a"}, {1, "b", true, "note"}, {2, "c"}, {1, "d"}}},
+                          {4, {{0, "e"}}},
+                          {5, {}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Shown(TreeExchange::Branch(document, c.index)), Shown(MakeDocument(c.branch)))
+            << "branch at " << c.index;
+}
+
+TEST(TreeExchange, ExportedFilesAreAsPrivateAsNotes)
+{
+    const std::string folder = TestFolder();
+    const NotesDocument document = MakeDocument({{0, "a", true, "secret"}});
+    for (TreeExchange::Format format :
+         {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Html})
+    {
+        const wxString target = wxString::FromUTF8(folder + "/out" + std::to_string(format));
+        ASSERT_EQ(Raised([&] { TreeExchange::Export(document, format, target, "t"); }), nullptr);
+        struct stat info;
+        ASSERT_EQ(stat(target.fn_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "format " << format;
+    }
+}
+
+namespace
+{
+// Every file under tests/data the reader takes, as it is or, for the
+// fuzzer's kept inputs, as the fuzzer makes a file of it.
+std::vector<std::pair<std::string, std::string>> DataFilesWithBytes()
+{
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : FolderEntries(DataFile("")))
+        if (std::filesystem::is_regular_file(DataFile(name)))
+            files.emplace_back(name, ReadFileBytes(DataFile(name)));
+    for (const char* kept : {"fuzz-corpus", "fuzz-regressions"})
+        for (const std::string& name : FolderEntries(DataFile(kept)))
+        {
+            const std::string bytes = ReadFileBytes(DataFile(kept) + "/" + name);
+            files.emplace_back(std::string(kept) + "/" + name, bytes);
+            if (std::string(kept) == "fuzz-regressions")
+                files.back().second =
+                    round_trip::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size())
+                        .file;
+        }
+    return files;
+}
+std::size_t NotesSize(const NotesDocument& document)
+{
+    std::size_t size = 0;
+    for (const NotesDocument::Node& node : document.Nodes())
+        size += node.note ? node.note->Size() : 0;
+    return size;
+}
+} // namespace
+
+TEST(TreeExchange, EveryFileTheReaderTakesComesBack)
+{
+    const std::string folder = TestFolder();
+    std::size_t taken = 0;
+    for (const auto& [name, bytes] : DataFilesWithBytes())
+    {
+        const std::string copy = folder + "/input";
+        WriteFileBytes(copy, bytes);
+        NotesDocument document;
+        if (Raised([&] { document = NotesFileReader::Read(wxString::FromUTF8(copy)).document; }))
+            continue;
+        // A bomb that only a machine with memory to spare unpacks proves nothing more here.
+        if (NotesSize(document) > UnpackLimit::Floor)
+            continue;
+        ++taken;
+        for (TreeExchange::Format format :
+             {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Folder})
+        {
+            SCOPED_TRACE(name + " as format " + std::to_string(format));
+            const std::string place = FreshFolder("data-round-trip");
+            EXPECT_EQ(Shown(ExportedAndImported(document, format, place, "export")),
+                      Shown(document));
+        }
+    }
+    EXPECT_GT(taken, 15u);
+}
