@@ -4,6 +4,8 @@
 //
 //   arvelo_bench FILE          every timing for FILE
 //   arvelo_bench --memory FILE peak memory after loading FILE
+//   ARVELO_BENCH_ONLY=replace arvelo_bench FILE
+//                              replace all in every note of FILE, against a save
 //   arvelo_bench --empty       peak memory of the empty program
 //   arvelo_bench --find FILE   the find timings for FILE alone
 //   arvelo_bench --history-memory FILE
@@ -34,7 +36,9 @@
 #include "baseline.h"
 #include "core/branch_clipboard.h"
 #include "core/document_core.h"
+#include "core/document_search.h"
 #include "core/recovery_copy.h"
+#include "history/nodes_changed.h"
 #include "storage/utf8.h"
 #include "dialogs/find_all_dialog.h"
 #include "dialogs/go_to_node_dialog.h"
@@ -475,16 +479,26 @@ void MeasureHistoryMemory(ArveloMainFrame* frame, const wxString& path)
                 wxFileName(path).GetFullName().utf8_str().data(), PeakMegabytes() - before, notes);
 }
 
-// The branch's labels and depths, as a load would add them.
-std::vector<std::pair<wxString, size_t>> BranchShape(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+// The branch's nodes as a load meets them: UTF-8 labels, depths, notes.
+struct ShapeNode
 {
-    std::vector<std::pair<wxString, size_t>> shape;
+    std::string label;
+    size_t depth;
+    bool hasNote;
+    NoteText note;
+};
+
+std::vector<ShapeNode> BranchShape(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+{
+    std::vector<ShapeNode> shape;
     std::vector<std::pair<wxTreeItemId, size_t>> pending{{top, 0}};
     while (!pending.empty())
     {
         const auto [item, depth] = pending.back();
         pending.pop_back();
-        shape.emplace_back(tree->GetItemText(item), depth);
+        auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item));
+        shape.push_back({std::string(tree->GetItemText(item).utf8_str()), depth, data != nullptr,
+                         data ? data->GetNoteText() : NoteText()});
         std::vector<wxTreeItemId> children;
         wxTreeItemIdValue cookie;
         for (auto child = tree->GetFirstChild(item, cookie); child.IsOk();
@@ -496,15 +510,20 @@ std::vector<std::pair<wxString, size_t>> BranchShape(ArveloTreeCtrl* tree, const
     return shape;
 }
 
-// Building the same nodes with the tree's own AddNode, as a load does.
-double BuildWithAddNode(ArveloTreeCtrl* tree, const std::vector<std::pair<wxString, size_t>>& shape)
+// Building the same nodes with the tree's own AddNode and their note
+// records, as a load does.
+double BuildWithAddNode(ArveloTreeCtrl* tree, const std::vector<ShapeNode>& shape)
 {
     std::vector<wxTreeItemId> parents{tree->GetRootItem()};
     const double seconds = SecondsQuiet([&] {
-        for (const auto& [label, depth] : shape)
+        for (const ShapeNode& node : shape)
         {
-            parents.resize(depth + 1);
-            parents.push_back(tree->AddNode(parents.back(), label, false));
+            parents.resize(node.depth + 1);
+            const wxTreeItemId item = tree->AddNode(
+                parents.back(), wxString::FromUTF8(node.label.data(), node.label.size()), false);
+            if (node.hasNote)
+                tree->SetItemData(item, ArveloTreeItemData::FromNote(node.note).release());
+            parents.push_back(item);
         }
     });
     tree->DeleteNode(parents[1]);
@@ -592,6 +611,45 @@ void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
     frame->GetCore()->SetModified(false);
 }
 
+// Replace all in every note as the command does it, counting first; then the
+// same back again, untimed, so that every run finds the same matches.
+double ReplaceAllSeconds(ArveloMainFrame* frame, const char* from, const char* to)
+{
+    ArveloDocumentSearch search(frame->GetTree(), frame->GetEditor());
+    const auto replace = [&](const char* pattern, const char* replacement) {
+        const TextMatcher matcher(pattern, TextMatcher::Options{});
+        ArveloNodesChanged record(frame->GetTree(), "Replace all");
+        search.CountEverywhere(matcher, false);
+        search.ReplaceEverywhere(matcher, replacement, false, record);
+    };
+    const double seconds = SecondsQuiet([&] { replace(from, to); });
+    replace(to, from);
+    return seconds;
+}
+
+bool OnlyReplaceAll()
+{
+    const char* only = std::getenv("ARVELO_BENCH_ONLY");
+    return only && std::strcmp(only, "replace") == 0;
+}
+
+// Against a plain Save of the same document: both go once through every note.
+void MeasureReplaceAll(ArveloMainFrame* frame, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    const wxString target = wxFileName::CreateTempFileName("arvelo-bench-replace");
+    const double save = MedianOf([&] {
+        return SecondsQuiet(
+            [&] { frame->GetCore()->SaveDocument(target, frame->GetTree()->GetRootItem(), 0); });
+    });
+    wxRemoveFile(target);
+    // Two letters: some 1 in 700 places of the generated notes.
+    const double replace =
+        MedianOf([&] { return ReplaceAllSeconds(frame, "ab", "\xC2\xA7\xC2\xA7"); });
+    Row(name, "replace all in every note against save plain", replace, save);
+    frame->GetCore()->SetModified(false);
+}
+
 void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
 {
     const wxString name = wxFileName(path).GetFullName();
@@ -627,6 +685,8 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     double infoBase =
         MedianOf([&] { return Seconds([&] { tree->GetChildrenCount(biggest, true); }); });
     Row(name, "node info", info, infoBase);
+
+    MeasureReplaceAll(frame, path);
 
     MeasureSelection(frame, name, "n1000000000", "1 MB");
     // The generator names it in the ARVn form: its number is a multiple of 7.
@@ -733,6 +793,11 @@ int main(int argc, char** argv)
     else if (argc == 3 && std::strcmp(argv[1], "--history-memory") == 0)
     {
         MeasureHistoryMemory(frame, argv[2]);
+    }
+    else if (argc == 2 && OnlyReplaceAll())
+    {
+        Load(frame, argv[1]);
+        MeasureReplaceAll(frame, argv[1]);
     }
     else if (argc == 2)
     {

@@ -70,6 +70,8 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_MENU(ArveloFindBar::ID_REPLACE_ONE, ArveloMainFrame::OnReplaceOne)
     EVT_MENU(ArveloFindBar::ID_REPLACE_IN_NOTE, ArveloMainFrame::OnReplaceInNote)
     EVT_MENU(ArveloFindBar::ID_REPLACE_EVERYWHERE, ArveloMainFrame::OnReplaceEverywhere)
+    EVT_MENU(ArveloMainFrame::ID_EXPORT_TREE, ArveloMainFrame::OnExportTree)
+    EVT_MENU(ArveloMainFrame::ID_IMPORT, ArveloMainFrame::OnImport)
     EVT_MENU(wxID_ABOUT, ArveloMainFrame::OnAbout)
     EVT_CLOSE(ArveloMainFrame::OnCloseWindow)
     EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloMainFrame::OnLabelEdited)
@@ -320,7 +322,8 @@ void ArveloMainFrame::OnLabelEdited(wxTreeEvent& event)
     // Heard after the tree, which may have refused the name; the tree takes
     // the label only once this returns.
     const wxTreeItemId item = event.GetItem();
-    if (event.IsEditCancelled() || !event.IsAllowed() || event.GetLabel() == m_tree->GetItemText(item))
+    if (event.IsEditCancelled() || !event.IsAllowed() ||
+        event.GetLabel() == m_tree->GetItemText(item))
         return;
     auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item));
     const NoteText note = data ? data->GetNoteText() : NoteText();

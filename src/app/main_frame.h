@@ -51,6 +51,8 @@ public:
         ID_FIND_NEXT = ArveloFindBar::ID_FIND_NEXT,
         ID_FIND_PREVIOUS = ArveloFindBar::ID_FIND_PREVIOUS,
         ID_REPLACE = 1133,
+        ID_EXPORT_TREE = 1150,
+        ID_IMPORT = 1151,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -118,6 +120,8 @@ public:
     void OnReplaceOne(wxCommandEvent& event);
     void OnReplaceInNote(wxCommandEvent& event);
     void OnReplaceEverywhere(wxCommandEvent& event);
+    void OnExportTree(wxCommandEvent& event);
+    void OnImport(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);

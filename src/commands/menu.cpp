@@ -132,6 +132,18 @@ void AppendFindItems(wxMenu* menu)
     menu->Enable(ArveloMainFrame::ID_FIND_PREVIOUS, false);
 }
 
+// The whole tree in and out, at the end of the Tree menu.
+void AppendExchangeItems(wxMenu* tree)
+{
+    tree->AppendSeparator();
+    tree->Append(ArveloMainFrame::ID_EXPORT_TREE, "E&xport tree...",
+                 "Export tree: write the selected branch, or the whole document, as Markdown, "
+                 "indented text, HTML or a folder");
+    tree->Append(ArveloMainFrame::ID_IMPORT, "I&mport...",
+                 "Import: add Markdown, indented text or a folder of notes below the selected "
+                 "node");
+}
+
 // A menu label takes "&" as the mark of the next letter's mnemonic; a file's
 // path is shown as it is.
 wxString LiteralLabel(const wxString& text)
@@ -199,6 +211,7 @@ ArveloMenu::ArveloMenu()
     m_treeMenu->AppendSeparator();
     for (const Item& item : ClipboardItems)
         m_treeMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+    AppendExchangeItems(m_treeMenu);
     Append(m_treeMenu, "&Tree");
 
     m_noteMenu = NewMenu(" - NoteMenu");

@@ -56,8 +56,8 @@ void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
             return;
         const wxTreeItemId added = m_tree->AddNode(current, name, false);
         m_tree->Refresh();
-        m_core->DocumentChanged(ArveloChange::Tree,
-                                std::make_unique<ArveloBranchInserted>(m_tree, "Insert node", added));
+        m_core->DocumentChanged(ArveloChange::Tree, std::make_unique<ArveloBranchInserted>(
+                                                        m_tree, "Insert node", added));
     });
 }
 
@@ -81,8 +81,8 @@ void ArveloMainFrame::OnInsertSibling(wxCommandEvent& WXUNUSED(event))
             added = m_tree->AddNode(current, name, false);
         }
         m_tree->Refresh();
-        m_core->DocumentChanged(
-            ArveloChange::Tree, std::make_unique<ArveloBranchInserted>(m_tree, "Insert sibling", added));
+        m_core->DocumentChanged(ArveloChange::Tree, std::make_unique<ArveloBranchInserted>(
+                                                        m_tree, "Insert sibling", added));
     });
 }
 

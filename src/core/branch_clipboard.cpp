@@ -63,11 +63,14 @@ void CheckPasteable(const ParsedNotes& notes, const wxString& name)
         ThrowWarning(name + " holds no nodes: nothing was pasted.");
     // Counted from the root element, ours or not.
     const std::size_t rootDepth = notes.ownRoot ? 1 : 0;
-    for (const NotesDocument::Node& node : notes.document.Nodes())
-        if (node.depth + rootDepth > ArveloBranchClipboard::MaxDepth)
-            ThrowWarning(name + wxString::Format(" nests nodes more than %zu levels deep: "
-                                                 "nothing was pasted.",
-                                                 ArveloBranchClipboard::MaxDepth));
+    std::size_t deepest = 0;
+    notes.document.ForEach([&](std::size_t depth, const wxString&, const NoteText*) {
+        deepest = std::max(deepest, depth + rootDepth);
+    });
+    if (deepest > ArveloBranchClipboard::MaxDepth)
+        ThrowWarning(name + wxString::Format(" nests nodes more than %zu levels deep: "
+                                             "nothing was pasted.",
+                                             ArveloBranchClipboard::MaxDepth));
 }
 
 bool LooksLikeXml(std::string_view text)

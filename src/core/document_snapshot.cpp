@@ -65,14 +65,15 @@ ArveloDocumentSnapshot ArveloDocumentSnapshot::Taker::Finish(ArveloTextCtrl* edi
     if (m_selectedIndex < m_nodes.size() && editor->IsModified())
         m_nodes[m_selectedIndex].note = NoteText(ToUtf8(editor->GetValue()));
     ArveloDocumentSnapshot snapshot;
-    snapshot.m_document.Nodes() = std::move(m_nodes);
+    snapshot.m_selectedIndex = m_selectedIndex;
+    snapshot.m_nodes = std::move(m_nodes);
     return snapshot;
 }
 
 void ArveloDocumentSnapshot::Restore(ArveloTreeCtrl* tree) const
 {
     std::vector<wxTreeItemId> parents{tree->GetRootItem()};
-    for (const Node& node : m_document.Nodes())
+    for (const Node& node : m_nodes)
     {
         parents.resize(node.depth + 1);
         const wxTreeItemId item = tree->AddNode(parents.back(), node.label, false);
@@ -80,4 +81,38 @@ void ArveloDocumentSnapshot::Restore(ArveloTreeCtrl* tree) const
             tree->SetItemData(item, ArveloTreeItemData::FromNote(*node.note).release());
         parents.push_back(item);
     }
+}
+
+wxTreeItemId ArveloDocumentSnapshot::AddBelow(ArveloTreeCtrl* tree, const wxTreeItemId& parent,
+                                              const NotesDocument& document)
+{
+    wxTreeItemId first;
+    std::vector<wxTreeItemId> parents{parent};
+    document.ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
+        parents.resize(depth + 1);
+        const wxTreeItemId item = tree->AddNode(parents.back(), label, false);
+        if (note)
+            tree->SetItemData(item, ArveloTreeItemData::FromNote(*note).release());
+        if (!first.IsOk())
+            first = item;
+        parents.push_back(item);
+    });
+    return first;
+}
+
+NotesDocument ArveloDocumentSnapshot::Document() const
+{
+    NotesDocument document;
+    for (const Node& node : m_nodes)
+        document.Add({node.depth, node.label, node.note});
+    return document;
+}
+
+bool ArveloDocumentSnapshot::Add(Node node)
+{
+    const std::size_t deepest = m_nodes.empty() ? 0 : m_nodes.back().depth + 1;
+    if (node.depth > deepest)
+        return false;
+    m_nodes.push_back(std::move(node));
+    return true;
 }

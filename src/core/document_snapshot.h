@@ -1,14 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <deque>
-#include <utility>
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
 #include <wx/treebase.h>
 
+#include "storage/note_text.h"
 #include "storage/notes_document.h"
 
 class ArveloTextCtrl;
@@ -20,11 +22,17 @@ class ArveloTreeCtrl;
 class ArveloDocumentSnapshot
 {
 public:
-    /// Labels are kept as the tree gives them: turning them into UTF-8 is
-    /// left to the thread that writes, off the interface thread. Notes are
-    /// shared, never changed: a snapshot costs no copy of them, and a node
-    /// given a new note keeps the old one alive.
-    using Node = NotesDocument::Node;
+    struct Node
+    {
+        /// 0 for a top-level node; a node follows its parent, in the tree's order.
+        std::size_t depth = 0;
+        /// Kept as the tree gives it: turning it into UTF-8 is left to the
+        /// thread that writes, off the interface thread.
+        wxString label;
+        /// Valid UTF-8. Notes are shared, never changed: a snapshot costs no
+        /// copy of them, and a node given a new note keeps the old one alive.
+        std::optional<NoteText> note;
+    };
 
     /// Every node below the hidden root; the selected node holds the editor's
     /// text when it has unsaved edits. Neither the tree nor the editor changes.
@@ -58,12 +66,22 @@ public:
 
     /// Adds the nodes below the root of a tree that holds only its root.
     void Restore(ArveloTreeCtrl* tree) const;
+    /// Adds document's nodes as the last children of parent, their notes
+    /// shared; returns the first one added, if any.
+    static wxTreeItemId AddBelow(ArveloTreeCtrl* tree, const wxTreeItemId& parent,
+                                 const NotesDocument& document);
+    /// The selected node's index in Nodes(), Nodes().size() when none is.
+    std::size_t SelectedIndex() const { return std::min(m_selectedIndex, m_nodes.size()); }
+    /// The nodes as a document of their own, notes shared.
+    NotesDocument Document() const;
 
     /// False when the depths do not make a tree (a node deeper than its parent's child).
-    bool Add(Node node) { return m_document.Add(std::move(node)); }
-    const std::deque<Node>& Nodes() const { return m_document.Nodes(); }
-    const NotesDocument& Document() const { return m_document; }
+    bool Add(Node node);
+    /// A deque: growing it never moves what it holds, which for a large
+    /// document would be one long pause.
+    const std::deque<Node>& Nodes() const { return m_nodes; }
 
 private:
-    NotesDocument m_document;
+    std::deque<Node> m_nodes;
+    std::size_t m_selectedIndex = static_cast<std::size_t>(-1);
 };

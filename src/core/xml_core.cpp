@@ -34,7 +34,7 @@ NotesDocument DocumentOf(ArveloTreeCtrl* tree, const wxTreeItemId& top,
         NotesDocument::Node node{depth, tree->GetItemText(item), std::nullopt};
         if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item)))
             node.note = data->GetNoteText();
-        document.Nodes().push_back(std::move(node));
+        document.Add(std::move(node));
         items.push_back(item);
     };
     const std::size_t below = tree->IsNode(top) ? 1 : 0;
@@ -113,10 +113,7 @@ std::vector<wxTreeItemId> ArveloXMLCore::BuildNodes(NotesDocument& document,
     std::vector<wxTreeItemId> parents{parent};
     // What has reached the tree is let go at once, so that the document is
     // not held twice while the tree grows.
-    auto& nodes = document.Nodes();
-    for (; !nodes.empty(); nodes.pop_front())
-    {
-        NotesDocument::Node& node = nodes.front();
+    document.TakeEach([&](NotesDocument::Node&& node) {
         parents.resize(node.depth + 1);
         wxTreeItemId item;
         if (node.depth == 0 && index)
@@ -129,7 +126,7 @@ std::vector<wxTreeItemId> ArveloXMLCore::BuildNodes(NotesDocument& document,
             m_tree->SetItemData(item,
                                 ArveloTreeItemData::FromNote(std::move(*node.note)).release());
         parents.push_back(item);
-    }
+    });
     return placed;
 }
 

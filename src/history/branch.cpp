@@ -41,7 +41,8 @@ ArveloBranch ArveloBranch::Remove(ArveloTreeCtrl& tree, const ArveloPlace& place
         throw new ArveloException("The node to take out is gone", ArveloException::Warning);
     ArveloBranch branch = Take(tree, first, count);
     std::vector<wxTreeItemId> tops;
-    for (wxTreeItemId top = first; top.IsOk() && tops.size() < count; top = tree.GetNextSibling(top))
+    for (wxTreeItemId top = first; top.IsOk() && tops.size() < count;
+         top = tree.GetNextSibling(top))
         tops.push_back(top);
     for (const wxTreeItemId& top : tops)
         tree.DeleteNode(top);

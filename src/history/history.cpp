@@ -161,8 +161,8 @@ void ArveloHistory::CommitTyping()
     else if (m_savedAt < m_done)
         m_savedAt = typing.done == 0 || m_savedAt <= typing.firstDone ? m_savedAt : Nowhere;
     else if (m_savedAt != Nowhere)
-        m_savedAt = typing.undone == 0 || m_savedAt >= typing.lastUndone ? m_savedAt - dropped
-                                                                          : Nowhere;
+        m_savedAt =
+            typing.undone == 0 || m_savedAt >= typing.lastUndone ? m_savedAt - dropped : Nowhere;
     m_edits = std::move(kept);
     m_done = done;
 

@@ -20,8 +20,8 @@ void ArveloNodesChanged::Add(const wxTreeItemId& item, const wxString& oldLabel,
                              const NoteText& newNote)
 {
     // Compared once here: notes may be megabytes.
-    const bool noteChanged = oldNote.IsLatin1() != newNote.IsLatin1() ||
-                             oldNote.Bytes() != newNote.Bytes();
+    const bool noteChanged =
+        oldNote.IsLatin1() != newNote.IsLatin1() || oldNote.Bytes() != newNote.Bytes();
     m_nodes.push_back(
         {ArveloPlace::Of(*Tree(), item), {oldLabel, newLabel}, {oldNote, newNote}, noteChanged});
 }

@@ -226,7 +226,7 @@ private:
         WriteLevel(branch.Get(), branchPath, depth + 1);
     }
 
-    const std::deque<NotesDocument::Node>& m_nodes;
+    const std::vector<NotesDocument::Node> m_nodes;
     std::size_t m_next = 0;
 };
 

@@ -205,10 +205,10 @@ public:
     void Heading(std::size_t level, std::string_view text)
     {
         EndNode();
-        const std::size_t deepest = m_document.Empty() ? 0 : m_document.Nodes().back().depth + 1;
+        const std::size_t deepest = m_document.Empty() ? 0 : m_lastDepth + 1;
         const std::string label = ReadLabel(text);
-        m_document.Add({std::min(level - 1, deepest),
-                        wxString::FromUTF8(label.data(), label.size()), std::nullopt});
+        m_lastDepth = std::min(level - 1, deepest);
+        m_document.Add({m_lastDepth, wxString::FromUTF8(label.data(), label.size()), std::nullopt});
         m_inNode = true;
     }
 
@@ -224,14 +224,21 @@ private:
     void EndNode()
     {
         if (m_inNode)
-            m_document.Nodes().back().note = ReadNote(m_body);
+        {
+            if (std::optional<NoteText> note = ReadNote(m_body))
+                m_document.SetNote(m_document.Size() - 1, std::move(*note));
+        }
         else if (std::optional<NoteText> before = ReadNote(m_body))
+        {
             // Text above the first heading, in Markdown from elsewhere.
             m_document.Add({0, wxString(), std::move(before)});
+            m_lastDepth = 0;
+        }
         m_body.clear();
     }
 
     NotesDocument m_document;
+    std::size_t m_lastDepth = 0;
     std::vector<std::string_view> m_body;
     bool m_inNode = false;
 };

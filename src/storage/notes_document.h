@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -11,7 +16,9 @@
 /// The tree of labels and notes that a notes file holds, belonging to no
 /// window: its nodes in pre-order, each after its parent. A flat list walks
 /// a file nested however deep without recursion, and a writer or exporter
-/// streams it from front to back.
+/// streams it from front to back. A node costs eight bytes and its note: a
+/// label that repeats, as the element names of files from elsewhere do, is
+/// kept once, and a file of millions of empty nodes stays small.
 class NotesDocument
 {
 public:
@@ -28,17 +35,36 @@ public:
     /// False, and nothing added, when the depth does not make a tree (deeper
     /// than a child of the node before).
     bool Add(Node node);
+    /// Gives node number index its note, in any order; a node has one at most.
+    void SetNote(std::size_t index, NoteText note);
 
-    /// A deque: growing it never moves what it holds, which for a large
-    /// document would be one long pause.
-    const std::deque<Node>& Nodes() const { return m_nodes; }
-    /// For whoever takes the nodes over: what it removes from the front
-    /// leaves a tree behind.
-    std::deque<Node>& Nodes() { return m_nodes; }
+    std::size_t Size() const { return m_entries.size(); }
+    bool Empty() const { return m_entries.empty(); }
 
-    std::size_t Size() const { return m_nodes.size(); }
-    bool Empty() const { return m_nodes.empty(); }
+    /// Calls visit with each node in order; note is null for a node without one.
+    void ForEach(const std::function<void(std::size_t depth, const wxString& label,
+                                          const NoteText* note)>& visit) const;
+    /// Every node, its note shared: a list made anew on each call, for
+    /// whoever walks the document back and forth, as the exporters do.
+    std::vector<Node> Nodes() const;
+    /// Hands each node over in order, letting go of its note at once; the
+    /// document is empty afterwards.
+    void TakeEach(const std::function<void(Node&& node)>& take);
 
 private:
-    std::deque<Node> m_nodes;
+    std::uint32_t LabelIndex(const wxString& label);
+    void SortNotes() const;
+
+    struct Entry
+    {
+        std::uint32_t depth;
+        std::uint32_t label;
+    };
+    std::deque<Entry> m_entries;
+    std::deque<wxString> m_labels;
+    /// Labels given lately, by a hash of their text.
+    std::array<std::uint32_t, 64> m_recent{};
+    /// By ascending node, once sorted.
+    mutable std::deque<std::pair<std::uint32_t, NoteText>> m_notes;
+    mutable bool m_notesSorted = true;
 };

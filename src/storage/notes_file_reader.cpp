@@ -618,19 +618,19 @@ private:
 class DocumentReceiver : public NotesReceiver
 {
 public:
-    explicit DocumentReceiver(NotesDocument& document) : m_nodes(document.Nodes()) {}
+    explicit DocumentReceiver(NotesDocument& document) : m_document(document) {}
 
     void OnNode(std::size_t depth, const wxString& label) override
     {
-        m_nodes.push_back({depth, label, std::nullopt});
+        m_document.Add({depth, label, std::nullopt});
     }
     void OnNote(std::size_t index, NoteText note) override
     {
-        m_nodes[index].note = std::move(note);
+        m_document.SetNote(index, std::move(note));
     }
 
 private:
-    std::deque<NotesDocument::Node>& m_nodes;
+    NotesDocument& m_document;
 };
 
 /// Where a read takes its bytes from, and how it tells why nothing came of them.

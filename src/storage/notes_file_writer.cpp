@@ -99,13 +99,12 @@ public:
         Check(xmlTextWriterStartElement(m_writer, RootName));
         std::size_t open = 0;
         std::size_t index = 0;
-        for (const NotesDocument::Node& node : document.Nodes())
-        {
-            for (; open > node.depth; --open)
+        document.ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
+            for (; open > depth; --open)
                 Check(xmlTextWriterEndElement(m_writer));
-            WriteStartNode(index++, node);
+            WriteStartNode(index++, label, note);
             ++open;
-        }
+        });
         for (; open > 0; --open)
             Check(xmlTextWriterEndElement(m_writer));
         Check(xmlTextWriterEndElement(m_writer));
@@ -114,9 +113,9 @@ public:
     }
 
 private:
-    void WriteStartNode(std::size_t index, const NotesDocument::Node& node)
+    void WriteStartNode(std::size_t index, const wxString& text, const NoteText* note)
     {
-        const XmlText label(node.label);
+        const XmlText label(text);
         if (label.GetDropped() > 0)
             m_cleaned.push_back({index, true, label.GetUtf8(), label.GetDropped()});
         if (IsElementName(label))
@@ -131,12 +130,12 @@ private:
         // A note record is written even when empty: like any character data it
         // closes the start tag, so a node that once held a note is written as
         // <a></a>, not <a/>, and files other copies wrote compare equal.
-        if (node.note)
+        if (note)
         {
-            const XmlText note(*node.note);
-            Check(xmlTextWriterWriteString(m_writer, note.Get()));
-            if (note.GetDropped() > 0)
-                m_cleaned.push_back({index, false, note.GetUtf8(), note.GetDropped()});
+            const XmlText written(*note);
+            Check(xmlTextWriterWriteString(m_writer, written.Get()));
+            if (written.GetDropped() > 0)
+                m_cleaned.push_back({index, false, written.GetUtf8(), written.GetDropped()});
         }
     }
 

@@ -147,7 +147,14 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                  "Insert the clipboard's nodes or text as the last child of the current node "
                  "(Ctrl+V)"},
                 {1113, "D&uplicate node\tCtrl+D",
-                 "Insert a copy of the current node with its sub tree right after it (Ctrl+D)"}});
+                 "Insert a copy of the current node with its sub tree right after it (Ctrl+D)"},
+                Sep,
+                {ArveloMainFrame::ID_EXPORT_TREE, "E&xport tree...",
+                 "Export tree: write the selected branch, or the whole document, as Markdown, "
+                 "indented text, HTML or a folder"},
+                {ArveloMainFrame::ID_IMPORT, "I&mport...",
+                 "Import: add Markdown, indented text or a folder of notes below the selected "
+                 "node"}});
     ExpectRows(menu->GetMenu(3), {{1080, "&Export note...", "Export current note"}});
     ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
     EXPECT_EQ(menu->FindItem(1063), nullptr);

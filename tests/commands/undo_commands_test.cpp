@@ -133,9 +133,8 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
         {"renaming in place", [this] { Rename("two", "zwei"); }, "Rename node", "two", "zwei",
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, zwei=\"n-two\", "
          "three=\"n-three\" {three1=\"n-three1\"}"},
-        {"inserting a node",
-         [this] { Insert(ArveloMainFrame::ID_INSERT_NODE, "three", "new"); }, "Insert node",
-         "three", "new",
+        {"inserting a node", [this] { Insert(ArveloMainFrame::ID_INSERT_NODE, "three", "new"); },
+         "Insert node", "three", "new",
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, two=\"n-two\", "
          "three=\"n-three\" {three1=\"n-three1\", new}"},
         {"inserting a sibling",
@@ -166,8 +165,7 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
          "Sort children", "<none>", "<none>",
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, "
          "three=\"n-three\" {three1=\"n-three1\"}, two=\"n-two\""},
-        {"moving up", [this] { Move("two", ArveloMainFrame::ID_MOVE_UP); }, "Move up", "two",
-         "two",
+        {"moving up", [this] { Move("two", ArveloMainFrame::ID_MOVE_UP); }, "Move up", "two", "two",
          "two=\"n-two\", one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, "
          "three=\"n-three\" {three1=\"n-three1\"}"},
         {"moving down", [this] { Move("one1", ArveloMainFrame::ID_MOVE_DOWN); }, "Move down",
@@ -336,8 +334,7 @@ TEST_F(UndoCommands, TheKeysTakeTypingBackAWordAtATimeThroughTheOneHistory)
         ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == editor; }));
         keyboard.Char(k.key, k.modifiers);
         PumpEvents();
-        EXPECT_TRUE(WaitFor([&] { return editor->GetValue() == k.after; }))
-            << editor->GetValue();
+        EXPECT_TRUE(WaitFor([&] { return editor->GetValue() == k.after; })) << editor->GetValue();
         EXPECT_EQ(SelectedLabel(), "two");
     }
     EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::LeftOut), moved);

@@ -105,18 +105,23 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
             if (item->IsSeparator())
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
-            // Renaming only starts an edit, which Escape undoes, a move
-            // loses nothing, undo and redo take each other back, and a cut
-            // branch waits on the clipboard: these
-            // may have a key.
+            // Renaming only starts an edit, which Escape undoes, a move or a
+            // search loses nothing, undo and redo take each other back, and a
+            // cut branch waits on the clipboard: these may have a key.
             const std::map<int, wxString> keys = {
                 {ArveloMainFrame::ID_RENAME_NODE, "F2"},
+                {ArveloMainFrame::ID_FIND_ALL, "Ctrl+Shift+F"},
+                {ArveloMainFrame::ID_GO_TO_NODE, "Ctrl+J"},
                 {ArveloMainFrame::ID_MOVE_UP, "Alt+Shift+Up"},
                 {ArveloMainFrame::ID_MOVE_DOWN, "Alt+Shift+Down"},
                 {ArveloMainFrame::ID_MOVE_LEFT, "Alt+Shift+Left"},
                 {ArveloMainFrame::ID_MOVE_RIGHT, "Alt+Shift+Right"},
                 {ArveloMainFrame::ID_UNDO, "Ctrl+Z"},
                 {ArveloMainFrame::ID_REDO, "Ctrl+Shift+Z"},
+                {ArveloMainFrame::ID_FIND, "Ctrl+F"},
+                {ArveloMainFrame::ID_FIND_NEXT, "F3"},
+                {ArveloMainFrame::ID_FIND_PREVIOUS, "Shift+F3"},
+                {ArveloMainFrame::ID_REPLACE, "Ctrl+H"},
                 {ArveloMainFrame::ID_CUT_NODE, "Ctrl+X"},
                 {ArveloMainFrame::ID_COPY_NODE, "Ctrl+C"},
                 {ArveloMainFrame::ID_PASTE_NODE, "Ctrl+V"},

@@ -462,11 +462,13 @@ TEST_F(HostileFile, ForeignFilePackedAThousandToOneOpensWhole)
     const ParsedNotes notes = NotesFileReader::Read(Path("diary.xml.gz"));
     EXPECT_FALSE(notes.recovered);
     EXPECT_TRUE(notes.ownRoot);
-    const auto& nodes = notes.document.Nodes();
-    ASSERT_EQ(nodes.size(), 20u * 16 + 1);
-    ASSERT_TRUE(nodes.front().note && nodes.back().note);
-    EXPECT_EQ(nodes.front().note->Utf8(), DayText());
-    EXPECT_EQ(nodes.back().note->Utf8(), "the end");
+    std::vector<std::string> texts;
+    notes.document.ForEach([&](std::size_t, const wxString&, const NoteText* note) {
+        texts.push_back(note ? note->Utf8() : "-");
+    });
+    ASSERT_EQ(texts.size(), 20u * 16 + 1);
+    EXPECT_EQ(texts.front(), DayText());
+    EXPECT_EQ(texts.back(), "the end");
 }
 
 TEST_F(HostileFile, UnpackingIsBoundByTheMemoryAvailable)

@@ -23,9 +23,10 @@ const std::string Data = ARVELO_TEST_DATA;
 std::string Outline(const NotesDocument& document)
 {
     std::string outline;
-    for (const NotesDocument::Node& node : document.Nodes())
-        outline += std::to_string(node.depth) + " " + std::string(node.label.utf8_str()) + " " +
-                   (node.note ? "[" + node.note->Utf8() + "]" : "-") + "\n";
+    document.ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
+        outline += std::to_string(depth) + " " + std::string(label.utf8_str()) + " " +
+                   (note ? "[" + note->Utf8() + "]" : "-") + "\n";
+    });
     return outline;
 }
 
@@ -142,13 +143,13 @@ TEST(NotesFile, NestingAsDeepAsAFileMayHaveIsWrittenAndRead)
     NotesDocument deep;
     for (std::size_t depth = 0; depth < Depth; ++depth)
         ASSERT_TRUE(deep.Add({depth, "n", std::nullopt}));
-    deep.Nodes().back().note = NoteText(std::string_view("bottom"));
+    deep.SetNote(Depth - 1, NoteText(std::string_view("bottom")));
     NotesFileWriter::Write(deep, wxString::FromUTF8(folder + "/deep.xml"), FileTypePlain);
     const ParsedNotes read = Read(folder + "/deep.xml");
     ASSERT_EQ(read.document.Size(), Depth);
-    EXPECT_EQ(read.document.Nodes().back().depth, Depth - 1);
-    ASSERT_TRUE(read.document.Nodes().back().note);
-    EXPECT_EQ(read.document.Nodes().back().note->Utf8(), "bottom");
+    const std::string outline = Outline(read.document);
+    EXPECT_EQ(outline.substr(outline.rfind('\n', outline.size() - 2) + 1),
+              std::to_string(Depth - 1) + " n [bottom]\n");
 }
 
 TEST(NotesDocument, KeepsOnlyDepthsThatMakeATree)

@@ -128,7 +128,7 @@ TEST_F(NoteEditorHistory, TypingMarksTheNoteModifiedAndTellsTheListeners)
     const int typed = notices.Count();
     Select(NodeLabelled(tree, "first"));
     EXPECT_EQ(notices.Count(), typed);
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
 }
 
 TEST_F(NoteEditorHistory, CtrlZTakesTheTypingBackToTheNoteAsShown)
@@ -137,14 +137,18 @@ TEST_F(NoteEditorHistory, CtrlZTakesTheTypingBackToTheNoteAsShown)
     TypeKeys(" and more");
     ASSERT_EQ(editor->GetValue(), "note of second and more");
 
-    wxUIActionSimulator().Char('z', wxMOD_CONTROL);
-    PumpEvents();
-    EXPECT_EQ(editor->GetValue(), "note of second");
+    // A word at a time, as text editors take typing back.
+    for (const char* back : {"note of second and ", "note of second ", "note of second"})
+    {
+        wxUIActionSimulator().Char('z', wxMOD_CONTROL);
+        PumpEvents();
+        EXPECT_EQ(editor->GetValue(), back);
+    }
     EXPECT_FALSE(editor->IsModified());
 
     // Leaving the note now stores nothing and marks nothing.
     Select(NodeLabelled(tree, "first"));
-    EXPECT_FALSE(tree->m_modified);
+    EXPECT_FALSE(core->IsModified());
 }
 
 TEST_F(NoteEditorHistory, InputMethodTextGoesIntoTheNote)

@@ -123,7 +123,7 @@ TEST_F(NoteTree, EditedNoteMovesIntoTheNodeWhenTheSelectionLeaves)
     Select(second);
     ASSERT_NE(DataOf(tree, first), nullptr);
     EXPECT_EQ(DataOf(tree, first)->GetNote(), "milk\neggs");
-    EXPECT_TRUE(tree->m_modified);
+    EXPECT_TRUE(core->IsModified());
     EXPECT_EQ(editor->GetValue(), "");
     EXPECT_FALSE(editor->IsModified());
 

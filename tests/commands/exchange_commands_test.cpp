@@ -1,0 +1,125 @@
+// Export tree... and Import... through the real window: the formats by the
+// file type picked, the branch or the whole document, the editor's unsaved
+// text, and an import that is one change, taken back whole by Undo.
+
+#include <gtest/gtest.h>
+
+#include <wx/dirdlg.h>
+
+#include "app/main_frame.h"
+#include "core/document_core.h"
+#include "support/expectations.h"
+#include "support/files.h"
+#include "support/frame_fixture.h"
+#include "support/outline.h"
+#include "support/test_folder.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
+
+class ExchangeCommands : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        folder = TestFolder();
+        const wxTreeItemId root = tree->GetRootItem();
+        shopping = tree->AddNode(root, "Shopping", false);
+        tree->SetItemData(shopping, new ArveloTreeItemData("Milk"));
+        tree->AddNode(shopping, "Sunday", false);
+        tree->AddNode(root, "Plans", false);
+    }
+
+    void Export(const std::string& name, int filter)
+    {
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_EXPORT_TREE),
+                      ExpectFile(wxString::FromUTF8(folder + "/" + name), filter));
+    }
+
+    std::string folder;
+    wxTreeItemId shopping;
+};
+
+TEST_F(ExchangeCommands, TheFileTypePickedIsTheFormatOfTheWholeDocument)
+{
+    tree->Unselect();
+    struct Case
+    {
+        int filter;
+        const char* name;
+        const char* begins;
+    };
+    const Case cases[] = {
+        {0, "tree.md", "# Shopping\n\nMilk\n\n## Sunday\n\n# Plans\n\n"},
+        {1, "tree.txt", "Shopping\n| Milk\n\tSunday\nPlans\n"},
+        {2, "tree.html", "<!DOCTYPE html>\n"},
+        {3, "tree/arvelo-index.txt", "# Arvelo folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        Export(name.substr(0, name.find('/')), c.filter);
+        EXPECT_EQ(ReadFileBytes(folder + "/" + name).rfind(c.begins, 0), 0u)
+            << ReadFileBytes(folder + "/" + name);
+    }
+    EXPECT_EQ(ReadFileBytes(folder + "/tree/Shopping/Sunday.md"), "");
+    EXPECT_FALSE(core->IsModified());
+}
+
+TEST_F(ExchangeCommands, TheSelectedBranchGoesWithTheEditorsUnsavedText)
+{
+    Select(shopping);
+    Type(" and eggs");
+    Export("branch.md", 0);
+    EXPECT_EQ(ReadFileBytes(folder + "/branch.md"),
+              "# Shopping\n\n" + editor->GetValue().utf8_string() + "\n\n## Sunday\n\n");
+    EXPECT_NE(editor->GetValue().Find("and eggs"), wxNOT_FOUND);
+}
+
+TEST_F(ExchangeCommands, ImportGoesBelowTheSelectedNodeAsOneChange)
+{
+    WriteFileBytes(folder + "/in.md", "# Recipes\n\nBread\n\n## Cakes\n\n# Ideas\n");
+    Select(shopping);
+    const std::string before = Outline(*tree, tree->GetRootItem());
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                  ExpectFile(wxString::FromUTF8(folder + "/in.md")));
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
+              "Shopping=\"Milk\" {Sunday, Recipes=\"Bread\" {Cakes}, Ideas}, Plans");
+    EXPECT_TRUE(core->IsModified());
+
+    ASSERT_TRUE(core->Undo());
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
+    ASSERT_TRUE(core->Redo());
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::LeftOut),
+              "Shopping {Sunday, Recipes {Cakes}, Ideas}, Plans");
+}
+
+TEST_F(ExchangeCommands, AFolderImportsAtTheTopWithNothingSelected)
+{
+    tree->Unselect();
+    Export("out", 3);
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
+                  ExpectDialog<wxDirDialog>(wxID_OK, [&](wxDirDialog* dialog) {
+                      // The native chooser keeps the choice until the user presses
+                      // OK, which a test cannot: the base keeps what OK would hand on.
+                      dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder + "/out"));
+                  }));
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
+              "Shopping=\"Milk\" {Sunday}, Plans, Shopping=\"Milk\" {Sunday}, Plans");
+}
+
+TEST_F(ExchangeCommands, BadInputIsToldWithItsLineAndChangesNothing)
+{
+    WriteFileBytes(folder + "/bad.md", "# fine\n\n\xC3(\n");
+    tree->Unselect();
+    const std::string before = Outline(*tree, tree->GetRootItem());
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                  ExpectFile(wxString::FromUTF8(folder + "/bad.md")),
+                  ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, wxString::FromUTF8(folder + "/bad.md:3: not UTF-8 text"));
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
+    EXPECT_FALSE(core->IsModified());
+    EXPECT_FALSE(core->Undo());
+}
