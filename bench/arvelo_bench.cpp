@@ -34,6 +34,7 @@
 #include "app/main_frame.h"
 #include "app/recovery.h"
 #include "baseline.h"
+#include "core/branch_clipboard.h"
 #include "core/document_core.h"
 #include "core/document_search.h"
 #include "core/recovery_copy.h"
@@ -712,6 +713,47 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     double clearBase = MedianOf([&] { return BaselineClear(path, frame); });
     Row(name, "new document", clear, clearBase);
 }
+
+void Command(ArveloMainFrame* frame, int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(command);
+}
+
+// The largest top-level branch pasted through the system clipboard by the
+// Paste command, against the same labels in the same shape added by the
+// tree's own AddNode, as a load adds them.
+void MeasurePaste(ArveloMainFrame* frame, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    ArveloTreeCtrl* tree = frame->GetTree();
+    Load(frame, path);
+    const wxTreeItemId branch = LargestTopLevel(tree);
+    const std::vector<OutlineEntry> shape = ArveloBranchClipboard::OutlineOf(*tree, branch);
+    Select(frame, branch);
+    Command(frame, ArveloMainFrame::ID_COPY_NODE);
+    double paste = MedianOf([&] {
+        tree->UnselectAll();
+        const double seconds = Seconds([&] { Command(frame, ArveloMainFrame::ID_PASTE_NODE); });
+        Command(frame, ArveloMainFrame::ID_UNDO);
+        return seconds;
+    });
+    double build = MedianOf([&] {
+        std::vector<wxTreeItemId> path{tree->GetRootItem()};
+        const double seconds = Seconds([&] {
+            for (const OutlineEntry& entry : shape)
+            {
+                path.resize(entry.depth + 1);
+                path.push_back(tree->AddNode(path.back(), wxString::FromUTF8(entry.label), false));
+            }
+        });
+        tree->DeleteNode(path[1]);
+        return seconds;
+    });
+    const std::string operation =
+        "paste a branch of " + std::to_string(shape.size()) + " nodes against AddNode";
+    Row(name, operation.c_str(), paste, build);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -761,6 +803,7 @@ int main(int argc, char** argv)
     {
         MeasureEverything(frame, argv[1]);
         MeasureFind(frame, argv[1]);
+        MeasurePaste(frame, argv[1]);
     }
     else
     {

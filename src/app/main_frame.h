@@ -43,6 +43,10 @@ public:
         ID_GO_TO_NODE = 1121,
         ID_UNDO = 1100,
         ID_REDO = 1101,
+        ID_CUT_NODE = 1110,
+        ID_COPY_NODE = 1111,
+        ID_PASTE_NODE = 1112,
+        ID_DUPLICATE_NODE = 1113,
         ID_FIND = 1130,
         ID_FIND_NEXT = ArveloFindBar::ID_FIND_NEXT,
         ID_FIND_PREVIOUS = ArveloFindBar::ID_FIND_PREVIOUS,
@@ -96,6 +100,12 @@ public:
     void OnInsertSibling(wxCommandEvent& event);
     /// Move up, down, left and right, told apart by the event's id.
     void OnMoveNode(wxCommandEvent& event);
+    void OnCutNode(wxCommandEvent& event);
+    void OnCopyNode(wxCommandEvent& event);
+    void OnPasteNode(wxCommandEvent& event);
+    void OnDuplicateNode(wxCommandEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnEndDrag(wxTreeEvent& event);
     void OnExportNote(wxCommandEvent& event);
     void OnFindAll(wxCommandEvent& event);
     void OnGoToNode(wxCommandEvent& event);

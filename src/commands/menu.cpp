@@ -79,6 +79,19 @@ const Item TreeItemsWithKeys[] = {
      "Move the current node into the node above it, as its last child (Alt+Shift+Right)"},
 };
 
+// Their keys act on nodes only while the tree has the focus: in the editor
+// the editor takes them first, for its own text.
+const Item ClipboardItems[] = {
+    {ArveloMainFrame::ID_CUT_NODE, "Cu&t node\tCtrl+X",
+     "Copy the current node with its sub tree to the clipboard and delete it (Ctrl+X)"},
+    {ArveloMainFrame::ID_COPY_NODE, "&Copy node\tCtrl+C",
+     "Copy the current node with its sub tree to the clipboard (Ctrl+C)"},
+    {ArveloMainFrame::ID_PASTE_NODE, "&Paste node\tCtrl+V",
+     "Insert the clipboard's nodes or text as the last child of the current node (Ctrl+V)"},
+    {ArveloMainFrame::ID_DUPLICATE_NODE, "D&uplicate node\tCtrl+D",
+     "Insert a copy of the current node with its sub tree right after it (Ctrl+D)"},
+};
+
 // Searching the whole document, after the Edit menu's first items; shown
 // with their keys, as desktop programs show them.
 void AppendSearchItems(wxMenu* edit)
@@ -89,6 +102,7 @@ void AppendSearchItems(wxMenu* edit)
     edit->Append(ArveloMainFrame::ID_GO_TO_NODE, "&Go to node...\tCtrl+J",
                  "Go to node: type part of a node's name to select it (Ctrl+J)");
 }
+
 // Added with their keys, as the tree's moves are, and relabelled as the
 // history changes (ShowHistory).
 const Item HistoryItems[] = {
@@ -193,6 +207,9 @@ ArveloMenu::ArveloMenu()
                   "Save the sub tree from the current node"},
                  Separator});
     for (const Item& item : TreeItemsWithKeys)
+        m_treeMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+    m_treeMenu->AppendSeparator();
+    for (const Item& item : ClipboardItems)
         m_treeMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
     AppendExchangeItems(m_treeMenu);
     Append(m_treeMenu, "&Tree");

@@ -71,3 +71,28 @@ void ArveloMainFrame::OnMoveNode(wxCommandEvent& event)
                 m_tree, wxMenuItem::GetLabelText(m_menu->GetLabel(event.GetId())), from, moved));
     });
 }
+
+void ArveloMainFrame::OnBeginDrag(wxTreeEvent& event)
+{
+    // Only a node goes, and not while its label is being edited.
+    if (m_tree->IsNode(event.GetItem()) && !m_tree->GetEditControl())
+    {
+        m_tree->BeginDragOf(event.GetItem());
+        event.Allow();
+    }
+}
+
+void ArveloMainFrame::OnEndDrag(wxTreeEvent& event)
+{
+    ReportFailure(this, [&] {
+        const std::optional<ArveloTreeCtrl::Drop> drop = m_tree->EndDragAt(event.GetPoint());
+        if (!drop)
+            return;
+        m_tree->StoreNote(false);
+        const ArveloPlace from = ArveloPlace::Of(*m_tree, drop->node);
+        const wxTreeItemId moved = m_tree->MoveNode(drop->node, drop->to.parent, drop->to.index);
+        m_tree->EnsureVisible(moved);
+        m_core->DocumentChanged(ArveloChange::Tree, std::make_unique<ArveloNodeMoved>(
+                                                        m_tree, "Drag and drop", from, moved));
+    });
+}

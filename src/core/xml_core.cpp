@@ -89,32 +89,47 @@ int ArveloXMLCore::LoadXML(const wxString& fileName)
     m_loadProblem = notes.problem;
     m_foreign = notes.foreign;
     m_tree->Clear();
-    m_rootItem = wxTreeItemId();
-    BuildTree(notes);
+    m_rootItem = notes.ownRoot ? m_tree->AddNode(wxTreeItemId(), notes.rootLabel, true)
+                               : m_tree->AddRoot("ARVr");
+    BuildNodes(notes.document, m_rootItem, std::nullopt);
     return 0;
 }
 
-void ArveloXMLCore::BuildTree(ParsedNotes& notes)
+std::vector<wxTreeItemId> ArveloXMLCore::InsertNodes(NotesDocument& document,
+                                                     const wxTreeItemId& parent, size_t index)
 {
-    AddRootElement(notes.rootLabel, notes.ownRoot);
+    if (!m_tree || !parent.IsOk())
+        ThrowWarning("InsertNodes error");
+    return BuildNodes(document, parent, index);
+}
+
+// Appends at the end when no index is given, as a load does.
+std::vector<wxTreeItemId> ArveloXMLCore::BuildNodes(NotesDocument& document,
+                                                    const wxTreeItemId& parent,
+                                                    std::optional<size_t> index)
+{
+    std::vector<wxTreeItemId> placed;
     // The last node added at each depth: a node's parent is the one above its own.
-    std::vector<wxTreeItemId> parents{m_rootItem};
+    std::vector<wxTreeItemId> parents{parent};
     // What has reached the tree is let go at once, so that the document is
     // not held twice while the tree grows.
-    notes.document.TakeEach([&](NotesDocument::Node&& node) {
+    document.TakeEach([&](NotesDocument::Node&& node) {
         parents.resize(node.depth + 1);
-        const wxTreeItemId item = m_tree->AddNode(parents.back(), node.label, false);
+        wxTreeItemId item;
+        if (node.depth == 0 && index)
+            item = m_tree->InsertNode(parent, (*index)++, node.label);
+        else
+            item = m_tree->AddNode(parents.back(), node.label, false);
+        if (node.depth == 0)
+            placed.push_back(item);
         if (node.note)
             m_tree->SetItemData(item,
                                 ArveloTreeItemData::FromNote(std::move(*node.note)).release());
         parents.push_back(item);
     });
+    return placed;
 }
 
-void ArveloXMLCore::AddRootElement(const wxString& label, bool ownRoot)
-{
-    m_rootItem = ownRoot ? m_tree->AddNode(wxTreeItemId(), label, true) : m_tree->AddRoot("ARVr");
-}
 int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType)
 {
     if (fileType < FileTypePlain || fileType >= FileTypeCount)
@@ -135,6 +150,17 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
     }
     KeepWhatWasWritten();
     return 0;
+}
+
+std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item)
+{
+    if (!m_tree || !m_tree->IsNode(item))
+        ThrowWarning("SaveXML error");
+    // A copy is no save: the tree, and what the last save had to leave out,
+    // stay as they are.
+    m_tree->StoreNote(false);
+    std::vector<wxTreeItemId> items;
+    return NotesFileWriter::WriteToMemory(DocumentOf(m_tree, item, items));
 }
 
 void ArveloXMLCore::NoteDropped(const wxTreeItemId& item, std::size_t count)

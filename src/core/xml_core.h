@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include <wx/treebase.h>
 
 class ArveloTreeCtrl;
+class NotesDocument;
 struct ParsedNotes;
 
 /// Reads a notes file into the note tree and writes the tree, or the part
@@ -27,6 +30,17 @@ public:
     /// writer. Stores the editor's text into its node first. Throws a Warning ArveloException,
     /// naming the file and the reason, when it fails; the file on disk is then as it was.
     int SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType);
+    /// Node item with everything below it as a notes file in memory, as
+    /// SaveXML would write it; the editor's text is stored into its node
+    /// first. The tree and GetDroppedCount stay as they were. Throws a
+    /// Warning ArveloException when it fails.
+    std::string WriteBranch(const wxTreeItemId& item);
+    /// Builds the document's nodes into the tree below parent, its top-level
+    /// nodes from child number index on, as a load builds a file's. The
+    /// notes move into the tree, uncopied, leaving the document empty.
+    /// Returns the nodes placed directly below parent.
+    std::vector<wxTreeItemId> InsertNodes(NotesDocument& document, const wxTreeItemId& parent,
+                                          size_t index);
 
     /// Characters the last save had to leave out (XML cannot hold them), and
     /// the labels of the nodes they were in; the tree now holds what was written.
@@ -50,9 +64,8 @@ protected:
     std::vector<wxString> m_droppedNodes;
 
 private:
-    /// Moves the notes into the tree rather than copying them.
-    void BuildTree(ParsedNotes& notes);
-    void AddRootElement(const wxString& label, bool ownRoot);
+    std::vector<wxTreeItemId> BuildNodes(NotesDocument& document, const wxTreeItemId& parent,
+                                         std::optional<size_t> index);
     void NoteDropped(const wxTreeItemId& item, std::size_t count);
     void KeepWhatWasWritten();
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -25,6 +27,8 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <zlib.h>
+
+#include <wx/filename.h>
 
 #include "storage/exception.h"
 #include "storage/quiet_library_errors.h"
@@ -629,7 +633,16 @@ private:
     NotesDocument& m_document;
 };
 
-NotesFileFacts ReadFile(const wxString& fileName, NotesReceiver& receiver)
+/// Where a read takes its bytes from, and how it tells why nothing came of them.
+struct Source
+{
+    std::function<xmlParserInputPtr(xmlParserCtxtPtr)> open;
+    std::function<void(const FirstParseError&)> refuse; // throws
+    /// What went wrong first, told apart for XML that was damaged.
+    std::function<wxString(bool damaged, const FirstParseError&)> problem;
+};
+
+NotesFileFacts ReadFrom(const Source& source, const wxString& name, NotesReceiver& receiver)
 {
     // Declared first, so that it outlives the input that reads through it,
     // which goes with the context.
@@ -641,17 +654,15 @@ NotesFileFacts ReadFile(const wxString& fileName, NotesReceiver& receiver)
     NotesCollector collector(context.get(), meter, notes, receiver);
     // An error left over from an earlier call must not be taken for this one's.
     xmlResetLastError();
-    const wxCharBuffer path = fileName.fn_str();
     std::unique_ptr<xmlDoc, DocFree> doc;
     {
         QuietLibraryErrors quiet;
         // What xmlCtxtReadFile does, with the meter put into the input.
         xmlInitParser();
         xmlCtxtReset(context.get());
-        xmlParserInputPtr input =
-            path.data() ? xmlLoadExternalEntity(path.data(), nullptr, context.get()) : nullptr;
+        xmlParserInputPtr input = source.open(context.get());
         if (!input)
-            ThrowNotLoaded(fileName, collector.FirstError());
+            source.refuse(collector.FirstError());
         meter.Attach(input->buf);
         if (inputPush(context.get(), input) < 0)
             ThrowOutOfMemory();
@@ -661,21 +672,61 @@ NotesFileFacts ReadFile(const wxString& fileName, NotesReceiver& receiver)
         context->myDoc = nullptr;
         // Refused before the last run of text is kept: it may be the bomb itself.
         if (meter.Exceeded())
-            ThrowWarning(UnpackLimit::Refusal(meter.Limit()) + "\n" + fileName);
+            ThrowWarning(UnpackLimit::Refusal(meter.Limit()) + "\n" + name);
         collector.Finish();
         if (collector.Failed() || context->errNo == XML_ERR_NO_MEMORY)
             ThrowOutOfMemory();
     }
     if (!doc || !collector.SawRoot())
-        ThrowNotLoaded(fileName, collector.FirstError());
+        source.refuse(collector.FirstError());
     notes.recovered = context->wellFormed == 0;
-    if (notes.recovered && IsDamagedGzip(path))
-        notes.problem = DamagedGzipText;
-    else
-        notes.problem = collector.FirstError().Described();
+    notes.problem = source.problem(notes.recovered, collector.FirstError());
     if (doc->intSubset || doc->extSubset)
         notes.foreign |= ForeignDocumentType;
     return notes;
+}
+
+NotesFileFacts ReadFile(const wxString& fileName, NotesReceiver& receiver)
+{
+    const wxCharBuffer path = fileName.fn_str();
+    Source file;
+    file.open = [&](xmlParserCtxtPtr context) {
+        return path.data() ? xmlLoadExternalEntity(path.data(), nullptr, context) : nullptr;
+    };
+    file.refuse = [&](const FirstParseError& parse) { ThrowNotLoaded(fileName, parse); };
+    file.problem = [&](bool damaged, const FirstParseError& parse) {
+        return damaged && IsDamagedGzip(path) ? wxString(DamagedGzipText) : parse.Described();
+    };
+    return ReadFrom(file, fileName, receiver);
+}
+
+NotesFileFacts ReadMemory(std::string_view bytes, const wxString& name, NotesReceiver& receiver)
+{
+    const std::uint64_t limit = UnpackLimit::Bytes();
+    if (bytes.size() > limit)
+        ThrowWarning(
+            name + " holds more than " +
+            wxFileName::GetHumanReadableSize(wxULongLong(limit), "0 B", 1, wxSIZE_CONV_SI) +
+            ": too large for the memory available");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        ThrowOutOfMemory();
+    Source memory;
+    memory.open = [&](xmlParserCtxtPtr context) -> xmlParserInputPtr {
+        xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
+            bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
+        if (!buffer)
+            return nullptr;
+        xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
+        if (!input)
+            xmlFreeParserInputBuffer(buffer);
+        return input;
+    };
+    memory.refuse = [&](const FirstParseError& parse) {
+        ThrowWarning(LastErrorText() + "\n" +
+                     (parse.line > 0 ? name + ", " + parse.Where() : name));
+    };
+    memory.problem = [](bool, const FirstParseError& parse) { return parse.Described(); };
+    return ReadFrom(memory, name, receiver);
 }
 } // namespace
 
@@ -697,4 +748,19 @@ ParsedNotes NotesFileReader::Read(const wxString& fileName)
     DocumentReceiver receiver(notes.document);
     static_cast<NotesFileFacts&>(notes) = Read(fileName, receiver);
     return notes;
+}
+
+ParsedNotes NotesFileReader::ReadBytes(std::string_view bytes, const wxString& name)
+{
+    try
+    {
+        ParsedNotes notes;
+        DocumentReceiver receiver(notes.document);
+        static_cast<NotesFileFacts&>(notes) = ReadMemory(bytes, name, receiver);
+        return notes;
+    }
+    catch (const std::bad_alloc&)
+    {
+        ThrowOutOfMemory();
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include <wx/string.h>
 
@@ -70,4 +71,8 @@ public:
     /// Hands the nodes to receiver as they are read, throwing as Read does;
     /// an exception from the receiver ends the read as running out of memory does.
     static NotesFileFacts Read(const wxString& fileName, NotesReceiver& receiver);
+    /// The same as Read for a notes file held in memory, such as the
+    /// clipboard's, with the same bound on its size; name stands for it in
+    /// the messages.
+    static ParsedNotes ReadBytes(std::string_view bytes, const wxString& name);
 };

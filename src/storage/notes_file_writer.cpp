@@ -1,6 +1,7 @@
 #include "storage/notes_file_writer.h"
 
 #include <memory>
+#include <string>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -41,15 +42,22 @@ int WriteToFile(void* context, const char* buffer, int length)
     return file->Write(buffer, static_cast<std::size_t>(length)) ? length : -1;
 }
 
-// The writer goes through our own file so that every failed write is seen.
-std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(SafeFileWriter& file)
+int WriteToString(void* context, const char* buffer, int length)
 {
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(WriteToFile, nullptr, &file, nullptr);
-    if (!output)
+    static_cast<std::string*>(context)->append(buffer, static_cast<std::size_t>(length));
+    return length;
+}
+
+// The writer goes through our own output so that every failed write is seen.
+std::unique_ptr<xmlTextWriter, TextWriterFree> NewTextWriter(xmlOutputWriteCallback write,
+                                                             void* output)
+{
+    xmlOutputBufferPtr buffer = xmlOutputBufferCreateIO(write, nullptr, output, nullptr);
+    if (!buffer)
         return nullptr;
-    xmlTextWriterPtr writer = xmlNewTextWriter(output);
+    xmlTextWriterPtr writer = xmlNewTextWriter(buffer);
     if (!writer)
-        xmlOutputBufferClose(output);
+        xmlOutputBufferClose(buffer);
     return std::unique_ptr<xmlTextWriter, TextWriterFree>(writer);
 }
 
@@ -135,12 +143,12 @@ private:
     std::vector<NotesFileWriter::Cleaned>& m_cleaned;
 };
 
-bool WriteWhole(const NotesDocument& document, SafeFileWriter& file,
+bool WriteWhole(const NotesDocument& document, xmlOutputWriteCallback write, void* output,
                 std::vector<NotesFileWriter::Cleaned>& cleaned)
 {
     try
     {
-        auto writer = NewTextWriter(file);
+        auto writer = NewTextWriter(write, output);
         if (!writer)
             return false;
         DocumentWriter(writer.get(), cleaned).Write(document);
@@ -149,7 +157,7 @@ bool WriteWhole(const NotesDocument& document, SafeFileWriter& file,
     {
         return false;
     }
-    return file.Commit();
+    return true;
 }
 } // namespace
 
@@ -166,7 +174,17 @@ std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument
                                                   : SafeFileWriter::Compression::Gzip,
                         newFileMode);
     std::vector<Cleaned> cleaned;
-    if (!file.IsOk() || !WriteWhole(document, file, cleaned))
+    if (!file.IsOk() || !WriteWhole(document, WriteToFile, &file, cleaned) || !file.Commit())
         ThrowWarning(SaveFailureText(fileName, file));
     return cleaned;
+}
+
+std::string NotesFileWriter::WriteToMemory(const NotesDocument& document)
+{
+    QuietLibraryErrors quiet;
+    std::string out;
+    std::vector<Cleaned> cleaned;
+    if (!WriteWhole(document, WriteToString, &out, cleaned))
+        ThrowWarning("SaveXML error");
+    return out;
 }

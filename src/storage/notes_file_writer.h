@@ -36,4 +36,8 @@ public:
     /// had to be left out, labels before notes, in node order.
     static std::vector<Cleaned> Write(const NotesDocument& document, const wxString& fileName,
                                       int fileType, int newFileMode = 0666);
+    /// The document as Write would write it plainly, in memory, such as for
+    /// the clipboard. What had to be left out is left out unreported. Throws
+    /// a Warning ArveloException when it fails.
+    static std::string WriteToMemory(const NotesDocument& document);
 };

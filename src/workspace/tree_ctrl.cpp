@@ -1,10 +1,13 @@
 #include "workspace/tree_ctrl.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include <wx/dcclient.h>
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 
 #include "resources/resources.h"
 #include "storage/exception.h"
@@ -43,12 +46,15 @@ wxBEGIN_EVENT_TABLE(ArveloTreeCtrl, wxTreeCtrl)
     EVT_TREE_SEL_CHANGING(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnSelChanging)
     EVT_TREE_ITEM_EXPANDING(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnItemExpanding)
     EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnEndLabelEdit)
+    EVT_MOTION(ArveloTreeCtrl::OnDragMotion)
+    EVT_KEY_DOWN(ArveloTreeCtrl::OnDragKey)
 wxEND_EVENT_TABLE()
 
 ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
     : wxTreeCtrl(parent, Id, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT),
-      m_modified(false), m_editor(nullptr), m_imageList(nullptr), m_moving(false)
+      m_modified(false), m_editor(nullptr), m_imageList(nullptr), m_moving(false),
+      m_dragCancelled(false)
 {
     if (!editor)
         throw new ArveloException("Null pointer - ArveloTextCtrl", ArveloException::Fatal);
@@ -150,6 +156,127 @@ wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItem
     }
     Delete(item);
     return moved;
+}
+
+wxTreeItemId ArveloTreeCtrl::CopyNode(const wxTreeItemId& item, const wxTreeItemId& parent,
+                                      size_t index)
+{
+    auto copyOne = [this](const wxTreeItemId& from, const wxTreeItemId& under, size_t at) {
+        auto* data = dynamic_cast<ArveloTreeItemData*>(GetItemData(from));
+        const wxTreeItemId copy = InsertNode(under, at, GetItemText(from));
+        if (data)
+            SetItemData(copy, ArveloTreeItemData::FromNote(data->GetNoteText()).release());
+        return copy;
+    };
+    const wxTreeItemId copy = copyOne(item, parent, index);
+    // Level by level, as MoveNode goes.
+    std::vector<std::pair<wxTreeItemId, wxTreeItemId>> pending{{item, copy}};
+    while (!pending.empty())
+    {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = GetFirstChild(from, cookie); child.IsOk();
+             child = GetNextChild(from, cookie))
+            pending.emplace_back(child, copyOne(child, to, GetChildrenCount(to, false)));
+    }
+    return copy;
+}
+
+bool ArveloTreeCtrl::InBranchOf(const wxTreeItemId& item, const wxTreeItemId& top) const
+{
+    for (wxTreeItemId at = item; at.IsOk(); at = GetItemParent(at))
+        if (at == top)
+            return true;
+    return false;
+}
+
+void ArveloTreeCtrl::BeginDragOf(const wxTreeItemId& item)
+{
+    m_dragged = item;
+    m_dragCancelled = false;
+}
+
+std::optional<ArveloTreeCtrl::Drop> ArveloTreeCtrl::DropAt(const wxPoint& point) const
+{
+    int flags = 0;
+    const wxTreeItemId row = HitTest(point, flags);
+    wxRect rect;
+    if (!IsDragging() || !IsNode(row) || !GetBoundingRect(row, rect))
+        return std::nullopt;
+    const int quarter = std::max(1, rect.height / 4);
+    Place to{row, GetChildrenCount(row, false)};
+    if (point.y < rect.y + quarter)
+        to = PlaceOf(row);
+    else if (point.y >= rect.GetBottom() + 1 - quarter)
+        to = Place{GetItemParent(row), PlaceOf(row).index + 1};
+    if (InBranchOf(to.parent, m_dragged))
+        return std::nullopt;
+    // Counted as if the dragged node were gone already, as MoveNode counts.
+    const Place from = PlaceOf(m_dragged);
+    if (to.parent == from.parent && to.index > from.index)
+        --to.index;
+    if (to.parent == from.parent && to.index == from.index)
+        return std::nullopt;
+    return Drop{m_dragged, to};
+}
+
+std::optional<ArveloTreeCtrl::Drop> ArveloTreeCtrl::EndDragAt(const wxPoint& point)
+{
+    const std::optional<Drop> drop = m_dragCancelled ? std::nullopt : DropAt(point);
+    m_dragged = wxTreeItemId();
+    m_dragCancelled = false;
+    ShowDropMark(std::nullopt);
+    return drop;
+}
+
+void ArveloTreeCtrl::OnDragMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    if (!IsDragging() || m_dragCancelled)
+        return;
+    int flags = 0;
+    const wxTreeItemId row = HitTest(event.GetPosition(), flags);
+    wxRect rect;
+    const std::optional<Drop> drop = DropAt(event.GetPosition());
+    // Between rows a line marks the place; on a row, the toolkit's highlight.
+    if (drop && drop->to.parent != row && GetBoundingRect(row, rect))
+    {
+        const bool before = drop->to.parent == GetItemParent(row) &&
+                            event.GetPosition().y < rect.y + rect.height / 2;
+        const int y = before ? rect.y : rect.GetBottom();
+        ShowDropMark(wxRect(rect.x, y - 1, GetClientSize().x - rect.x, 2));
+    }
+    else
+    {
+        ShowDropMark(std::nullopt);
+    }
+}
+
+void ArveloTreeCtrl::OnDragKey(wxKeyEvent& event)
+{
+    if (IsDragging() && event.GetKeyCode() == WXK_ESCAPE)
+    {
+        m_dragCancelled = true;
+        ShowDropMark(std::nullopt);
+        return;
+    }
+    event.Skip();
+}
+
+void ArveloTreeCtrl::ShowDropMark(const std::optional<wxRect>& mark)
+{
+    if (mark == m_dropMark)
+        return;
+    m_dropMark = mark;
+    wxClientDC dc(this);
+    wxDCOverlay overlay(m_dropOverlay, &dc);
+    overlay.Clear();
+    if (!mark)
+        return;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+    dc.DrawRectangle(*mark);
 }
 
 void ArveloTreeCtrl::OrderChildren(const wxTreeItemId& parent, const std::vector<size_t>& ranks)

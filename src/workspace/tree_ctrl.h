@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <wx/overlay.h>
 
 #include "storage/note_text.h"
 
@@ -74,6 +77,28 @@ public:
     /// those below it are dead afterwards: the node's new id is returned.
     /// Moving it back to the place PlaceOf gave before undoes the move.
     wxTreeItemId MoveNode(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
+    /// A copy of item with everything below it as child number index of
+    /// parent, closed; the copies share the notes, which never change.
+    wxTreeItemId CopyNode(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
+
+    /// A node dragged, and where it was dropped, counted as MoveNode counts.
+    struct Drop
+    {
+        wxTreeItemId node;
+        Place to;
+    };
+    /// Follows a drag of item, marking where a drop would put it.
+    void BeginDragOf(const wxTreeItemId& item);
+    /// Where a drop at point (client coordinates) puts the dragged node: on
+    /// the middle of a row, last below that node; on the top or bottom
+    /// quarter of a row, before or after it. None off the rows, into the
+    /// dragged branch itself, or where the node already is.
+    std::optional<Drop> DropAt(const wxPoint& point) const;
+    /// Ends the drag: where it was dropped, none when cancelled by Escape or refused.
+    std::optional<Drop> EndDragAt(const wxPoint& point);
+    bool IsDragging() const { return m_dragged.IsOk(); }
+    /// The insertion mark between rows shown now, as a line's rectangle.
+    std::optional<wxRect> GetDropMark() const { return m_dropMark; }
     /// Puts the children of parent in a new order, ids kept: the child now
     /// at index i goes to ranks[i].
     void OrderChildren(const wxTreeItemId& parent, const std::vector<size_t>& ranks);
@@ -109,6 +134,10 @@ private:
     void OnSelChanged(wxTreeEvent& event);
     void OnItemExpanding(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
+    void OnDragMotion(wxMouseEvent& event);
+    void OnDragKey(wxKeyEvent& event);
+    void ShowDropMark(const std::optional<wxRect>& mark);
+    bool InBranchOf(const wxTreeItemId& item, const wxTreeItemId& top) const;
     void ShowNoteOf(const wxTreeItemId& item);
     /// A copy of item alone under parent, taking item's note record.
     wxTreeItemId TakeOver(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
@@ -120,6 +149,10 @@ private:
     // While a move re-selects the node it built anew, the editor keeps
     // showing the same note and must neither store nor reload it.
     bool m_moving;
+    wxTreeItemId m_dragged;
+    bool m_dragCancelled;
+    std::optional<wxRect> m_dropMark;
+    wxOverlay m_dropOverlay;
     std::function<void()> m_commitHook;
     // The order OrderChildren asks for, while it sorts.
     std::unordered_map<void*, size_t> m_ranks;

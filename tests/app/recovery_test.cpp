@@ -21,6 +21,7 @@
 #include "support/frame_fixture.h"
 #include "support/scratch.h"
 #include "support/test_app.h"
+#include "support/tree_drag.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -207,6 +208,19 @@ TEST_F(Recovery, EveryKindOfChangeIsFollowedByACopyThatHoldsIt)
         {"moving down", [&] { move("second", ArveloMainFrame::ID_MOVE_DOWN); }},
         {"moving left", [&] { move("chapter", ArveloMainFrame::ID_MOVE_LEFT); }},
         {"moving right", [&] { move("second", ArveloMainFrame::ID_MOVE_RIGHT); }},
+        {"cutting a branch", [&] { move("chapter", ArveloMainFrame::ID_CUT_NODE); }},
+        {"pasting a branch",
+         [&] {
+             move("chapter", ArveloMainFrame::ID_COPY_NODE);
+             move("second", ArveloMainFrame::ID_PASTE_NODE);
+         }},
+        {"duplicating a branch", [&] { move("chapter", ArveloMainFrame::ID_DUPLICATE_NODE); }},
+        {"dragging a node onto another",
+         [&] {
+             tree->Expand(FindNode(tree, "first"));
+             Select(FindNode(tree, "second"));
+             DragAndDrop(tree, FindNode(tree, "second"), FindNode(tree, "chapter"), DropOn::Onto);
+         }},
         // Each waits for the copy of the change before it: the copy that
         // follows must come from the undo or the redo itself.
         {"undoing",

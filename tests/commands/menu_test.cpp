@@ -138,6 +138,17 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                  "Move the current node into the node above it, as its last child "
                  "(Alt+Shift+Right)"},
                 Sep,
+                {1110, "Cu&t node\tCtrl+X",
+                 "Copy the current node with its sub tree to the clipboard and delete it "
+                 "(Ctrl+X)"},
+                {1111, "&Copy node\tCtrl+C",
+                 "Copy the current node with its sub tree to the clipboard (Ctrl+C)"},
+                {1112, "&Paste node\tCtrl+V",
+                 "Insert the clipboard's nodes or text as the last child of the current node "
+                 "(Ctrl+V)"},
+                {1113, "D&uplicate node\tCtrl+D",
+                 "Insert a copy of the current node with its sub tree right after it (Ctrl+D)"},
+                Sep,
                 {ArveloMainFrame::ID_EXPORT_TREE, "E&xport tree...",
                  "Export tree: write the selected branch, or the whole document, as Markdown, "
                  "indented text, HTML or a folder"},

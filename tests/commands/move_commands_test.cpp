@@ -14,6 +14,8 @@
 #include "support/outline.h"
 #include "support/scratch.h"
 #include "support/test_app.h"
+#include "support/tree_drag.h"
+#include "support/tree_file_fixture.h"
 #include "support/tree_walk.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -24,38 +26,17 @@ namespace
 const std::string Unmoved = "one {one1, one2 {deep}}, two, three {three1}";
 } // namespace
 
-class MoveCommands : public FrameTest
+class MoveCommands : public TreeFileTest
 {
 protected:
     /// Opens a copy of move-tree.xml as a user left it: "one" and "one2" open.
     wxString OpenFixture(const wxString& name)
     {
-        const wxString path = ScratchPath(name);
-        WriteFileBytes(path, ReadFileBytes(ARVELO_TEST_DATA "/move-tree.xml"));
-        Reopen(path);
+        const wxString path = OpenCopy("move-tree.xml", name);
         tree->Expand(Node("one"));
         tree->Expand(Node("one2"));
         return path;
     }
-
-    void Reopen(const wxString& path)
-    {
-        core->SetModified(false);
-        wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
-        EXPECT_EQ(frame->GetFileName(), path);
-    }
-
-    wxTreeItemId Node(const wxString& label) const
-    {
-        wxTreeItemId found;
-        WalkTree(*tree, tree->GetRootItem(), [&](const wxTreeItemId& item, size_t) {
-            if (!found.IsOk() && tree->GetItemText(item) == label)
-                found = item;
-        });
-        return found;
-    }
-
-    std::string Shown() const { return Outline(*tree, tree->GetRootItem(), Notes::LeftOut); }
 
     /// The labels of the open nodes, in the order the tree shows them.
     std::string Expanded() const
@@ -66,26 +47,6 @@ protected:
                 open += (open.empty() ? "" : ", ") + Utf8(tree->GetItemText(item));
         });
         return open;
-    }
-
-    wxString NoteOf(const wxTreeItemId& item) const
-    {
-        auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item));
-        return data ? data->GetNote() : wxString("<none>");
-    }
-
-    wxString SelectedLabel() const
-    {
-        return tree->GetSelection().IsOk() ? tree->GetItemText(tree->GetSelection()) : "<none>";
-    }
-
-    /// Every node still holds its own note; the one named typed also what was typed.
-    void ExpectNotesWithTheirNodes(const wxString& typed) const
-    {
-        WalkTree(*tree, tree->GetRootItem(), [&](const wxTreeItemId& item, size_t) {
-            const wxString label = tree->GetItemText(item);
-            EXPECT_EQ(NoteOf(item), "n-" + label + (label == typed ? " typed" : "")) << label;
-        });
     }
 };
 
@@ -217,4 +178,93 @@ TEST_F(MoveCommands, TheKeysMoveTheNodeFromTheTreeAndFromTheNote)
             EXPECT_EQ(SelectedLabel(), c.node);
             EXPECT_EQ(wxWindow::FindFocus(), focus);
         }
+}
+
+TEST_F(MoveCommands, ADropPlacesTheDraggedBranchWhereItWasLetGo)
+{
+    struct Case
+    {
+        const char* what;
+        const char* node;
+        const char* target;
+        DropOn where;
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"onto a node, as its last child", "two", "one1", DropOn::Onto,
+         "one {one1 {two}, one2 {deep}}, three {three1}"},
+        {"onto a node that has children", "three", "one", DropOn::Onto,
+         "one {one1, one2 {deep}, three {three1}}, two"},
+        {"above a row, into another parent", "three", "one2", DropOn::Above,
+         "one {one1, three {three1}, one2 {deep}}, two"},
+        {"below a row, out of its parent", "one1", "two", DropOn::Below,
+         "one {one2 {deep}}, two, one1, three {three1}"},
+        {"below a later sibling", "one", "two", DropOn::Below,
+         "two, one {one1, one2 {deep}}, three {three1}"},
+        {"above an earlier sibling", "three", "one", DropOn::Above,
+         "three {three1}, one {one1, one2 {deep}}, two"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = OpenFixture(wxString("drop-") + c.node + ".xml");
+        Select(Node(c.node));
+        Type(" typed");
+        const wxPoint point = DropPoint(*tree, Node(c.target), c.where);
+        PressAndDrag(tree, Node(c.node), point);
+        ASSERT_TRUE(tree->IsDragging());
+        // Between rows a line shows the place; on a row, the row's highlight.
+        EXPECT_EQ(tree->GetDropMark().has_value(), c.where != DropOn::Onto);
+        LetGo(tree, point);
+
+        EXPECT_FALSE(tree->GetDropMark().has_value());
+        EXPECT_EQ(Shown(), c.outline);
+        EXPECT_EQ(SelectedLabel(), c.node);
+        ExpectNotesWithTheirNodes(c.node);
+        EXPECT_TRUE(frame->GetTitle().StartsWith("*"));
+        Command(wxID_SAVE);
+        EXPECT_EQ(FileOutline(path), "ARVr:" + std::string(c.outline));
+        Reopen(path);
+        ExpectNotesWithTheirNodes(c.node);
+    }
+}
+
+TEST_F(MoveCommands, ADropThatWouldNotMoveTheNodeChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* node;
+        const char* target;
+        DropOn where;
+        bool escape;
+    };
+    const Case cases[] = {
+        {"onto a node in its own branch", "one", "deep", DropOn::Onto, false},
+        {"between the rows of its own branch", "one", "one1", DropOn::Below, false},
+        {"onto itself", "one2", "one2", DropOn::Onto, false},
+        {"right where it is", "two", "three", DropOn::Above, false},
+        {"cancelled by Escape", "two", "one1", DropOn::Onto, true},
+    };
+    OpenFixture("drop-refused.xml");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Select(Node(c.node));
+        const wxPoint point = DropPoint(*tree, Node(c.target), c.where);
+        PressAndDrag(tree, Node(c.node), point);
+        ASSERT_TRUE(tree->IsDragging());
+        if (c.escape)
+        {
+            wxKeyEvent escape(wxEVT_KEY_DOWN);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(tree);
+            tree->GetEventHandler()->ProcessEvent(escape);
+        }
+        EXPECT_FALSE(tree->GetDropMark().has_value());
+        LetGo(tree, point);
+        EXPECT_FALSE(tree->IsDragging());
+        EXPECT_EQ(Shown(), Unmoved);
+        EXPECT_FALSE(core->IsModified());
+    }
 }

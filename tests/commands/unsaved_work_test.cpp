@@ -106,8 +106,8 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
                 continue;
             SCOPED_TRACE(item->GetItemLabelText());
             // Renaming only starts an edit, which Escape undoes, a move or a
-            // search loses nothing, and undo and redo take each other back:
-            // these may have a key.
+            // search loses nothing, undo and redo take each other back, and a
+            // cut branch waits on the clipboard: these may have a key.
             const std::map<int, wxString> keys = {
                 {ArveloMainFrame::ID_RENAME_NODE, "F2"},
                 {ArveloMainFrame::ID_FIND_ALL, "Ctrl+Shift+F"},
@@ -121,7 +121,11 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
                 {ArveloMainFrame::ID_FIND, "Ctrl+F"},
                 {ArveloMainFrame::ID_FIND_NEXT, "F3"},
                 {ArveloMainFrame::ID_FIND_PREVIOUS, "Shift+F3"},
-                {ArveloMainFrame::ID_REPLACE, "Ctrl+H"}};
+                {ArveloMainFrame::ID_REPLACE, "Ctrl+H"},
+                {ArveloMainFrame::ID_CUT_NODE, "Ctrl+X"},
+                {ArveloMainFrame::ID_COPY_NODE, "Ctrl+C"},
+                {ArveloMainFrame::ID_PASTE_NODE, "Ctrl+V"},
+                {ArveloMainFrame::ID_DUPLICATE_NODE, "Ctrl+D"}};
             const auto key = keys.find(item->GetId());
             const bool hasKey = key != keys.end();
             EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), hasKey ? key->second : wxString());
