@@ -17,49 +17,49 @@
 
 namespace
 {
-// The branch below top as a document of its own, top itself first unless it
-// is the hidden root, with the tree item of each node. Notes are shared, not
-// copied. Iterative, so that no nesting depth can exhaust the stack.
-NotesDocument DocumentOf(ArveloTreeCtrl* tree, const wxTreeItemId& top,
-                         std::vector<wxTreeItemId>& items)
+// The branch below top as the writer takes it, top itself first unless it is
+// the hidden root, walked in place: a save copies no label and no note before
+// writing it. Fills items with the tree item of each node, in the order given.
+// Iterative, so that no nesting depth can exhaust the stack.
+NotesFileWriter::NodeSource BranchOf(ArveloTreeCtrl* tree, const wxTreeItemId& top,
+                                     std::vector<wxTreeItemId>& items)
 {
-    struct Level
-    {
-        wxTreeItemId parent;
-        wxTreeItemIdValue cookie;
-        wxTreeItemId next;
-    };
-    NotesDocument document;
-    auto add = [&](const wxTreeItemId& item, std::size_t depth) {
-        NotesDocument::Node node{depth, tree->GetItemText(item), std::nullopt};
-        if (auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item)))
-            node.note = data->GetNoteText();
-        document.Add(std::move(node));
-        items.push_back(item);
-    };
-    const std::size_t below = tree->IsNode(top) ? 1 : 0;
-    if (below)
-        add(top, 0);
-    std::vector<Level> levels(1);
-    levels.back().parent = top;
-    levels.back().next = tree->GetFirstChild(top, levels.back().cookie);
-    while (!levels.empty())
-    {
-        Level& level = levels.back();
-        const wxTreeItemId item = level.next;
-        if (!item.IsOk())
+    return [tree, top, &items](const NotesFileWriter::NodeVisitor& visit) {
+        struct Level
         {
-            levels.pop_back();
-            continue;
+            wxTreeItemId parent;
+            wxTreeItemIdValue cookie;
+            wxTreeItemId next;
+        };
+        auto add = [&](const wxTreeItemId& item, std::size_t depth) {
+            const auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item));
+            visit(depth, tree->GetItemText(item), data ? &data->GetNoteText() : nullptr);
+            items.push_back(item);
+        };
+        items.clear();
+        const std::size_t below = tree->IsNode(top) ? 1 : 0;
+        if (below)
+            add(top, 0);
+        std::vector<Level> levels(1);
+        levels.back().parent = top;
+        levels.back().next = tree->GetFirstChild(top, levels.back().cookie);
+        while (!levels.empty())
+        {
+            Level& level = levels.back();
+            const wxTreeItemId item = level.next;
+            if (!item.IsOk())
+            {
+                levels.pop_back();
+                continue;
+            }
+            level.next = tree->GetNextChild(level.parent, level.cookie);
+            add(item, levels.size() - 1 + below);
+            Level child;
+            child.parent = item;
+            child.next = tree->GetFirstChild(item, child.cookie);
+            levels.push_back(child);
         }
-        level.next = tree->GetNextChild(level.parent, level.cookie);
-        add(item, levels.size() - 1 + below);
-        Level child;
-        child.parent = item;
-        child.next = tree->GetFirstChild(item, child.cookie);
-        levels.push_back(child);
-    }
-    return document;
+    };
 }
 } // namespace
 
@@ -142,8 +142,8 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
 
     m_tree->StoreNote(false);
     std::vector<wxTreeItemId> items;
-    const NotesDocument document = DocumentOf(m_tree, parent, items);
-    for (NotesFileWriter::Cleaned& cleaned : NotesFileWriter::Write(document, fileName, fileType))
+    for (NotesFileWriter::Cleaned& cleaned :
+         NotesFileWriter::Write(BranchOf(m_tree, parent, items), fileName, fileType))
     {
         NoteDropped(items[cleaned.node], cleaned.dropped);
         m_cleaned.push_back({items[cleaned.node], cleaned.label, std::move(cleaned.text)});
@@ -160,7 +160,7 @@ std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item)
     // stay as they are.
     m_tree->StoreNote(false);
     std::vector<wxTreeItemId> items;
-    return NotesFileWriter::WriteToMemory(DocumentOf(m_tree, item, items));
+    return NotesFileWriter::WriteToMemory(BranchOf(m_tree, item, items));
 }
 
 void ArveloXMLCore::NoteDropped(const wxTreeItemId& item, std::size_t count)

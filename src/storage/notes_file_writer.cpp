@@ -92,14 +92,14 @@ public:
     }
 
     // Flat, so that no nesting depth a document may have can exhaust the stack.
-    void Write(const NotesDocument& document)
+    void Write(const NotesFileWriter::NodeSource& nodes)
     {
         Check(xmlTextWriterSetIndent(m_writer, 0));
         Check(xmlTextWriterStartDocument(m_writer, nullptr, "ISO-8859-1", nullptr));
         Check(xmlTextWriterStartElement(m_writer, RootName));
         std::size_t open = 0;
         std::size_t index = 0;
-        document.ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
+        nodes([&](std::size_t depth, const wxString& label, const NoteText* note) {
             for (; open > depth; --open)
                 Check(xmlTextWriterEndElement(m_writer));
             WriteStartNode(index++, label, note);
@@ -143,7 +143,7 @@ private:
     std::vector<NotesFileWriter::Cleaned>& m_cleaned;
 };
 
-bool WriteWhole(const NotesDocument& document, xmlOutputWriteCallback write, void* output,
+bool WriteWhole(const NotesFileWriter::NodeSource& nodes, xmlOutputWriteCallback write, void* output,
                 std::vector<NotesFileWriter::Cleaned>& cleaned)
 {
     try
@@ -151,7 +151,7 @@ bool WriteWhole(const NotesDocument& document, xmlOutputWriteCallback write, voi
         auto writer = NewTextWriter(write, output);
         if (!writer)
             return false;
-        DocumentWriter(writer.get(), cleaned).Write(document);
+        DocumentWriter(writer.get(), cleaned).Write(nodes);
     }
     catch (const WriteFailed&)
     {
@@ -159,9 +159,26 @@ bool WriteWhole(const NotesDocument& document, xmlOutputWriteCallback write, voi
     }
     return true;
 }
+
+NotesFileWriter::NodeSource SourceOf(const NotesDocument& document)
+{
+    return [&document](const NotesFileWriter::NodeVisitor& visit) { document.ForEach(visit); };
+}
 } // namespace
 
 std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument& document,
+                                                             const wxString& fileName, int fileType,
+                                                             int newFileMode)
+{
+    return Write(SourceOf(document), fileName, fileType, newFileMode);
+}
+
+std::string NotesFileWriter::WriteToMemory(const NotesDocument& document)
+{
+    return WriteToMemory(SourceOf(document));
+}
+
+std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NodeSource& nodes,
                                                              const wxString& fileName, int fileType,
                                                              int newFileMode)
 {
@@ -174,17 +191,17 @@ std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument
                                                   : SafeFileWriter::Compression::Gzip,
                         newFileMode);
     std::vector<Cleaned> cleaned;
-    if (!file.IsOk() || !WriteWhole(document, WriteToFile, &file, cleaned) || !file.Commit())
+    if (!file.IsOk() || !WriteWhole(nodes, WriteToFile, &file, cleaned) || !file.Commit())
         ThrowWarning(SaveFailureText(fileName, file));
     return cleaned;
 }
 
-std::string NotesFileWriter::WriteToMemory(const NotesDocument& document)
+std::string NotesFileWriter::WriteToMemory(const NodeSource& nodes)
 {
     QuietLibraryErrors quiet;
     std::string out;
     std::vector<Cleaned> cleaned;
-    if (!WriteWhole(document, WriteToString, &out, cleaned))
+    if (!WriteWhole(nodes, WriteToString, &out, cleaned))
         ThrowWarning("SaveXML error");
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "storage/file_type.h"
 
+class NoteText;
 class NotesDocument;
 
 /// Writes a document as a notes file: the root element ARVr and an element
@@ -28,6 +30,13 @@ public:
         std::size_t dropped;
     };
 
+    /// Called with each node in pre-order; note is null for a node without one.
+    using NodeVisitor =
+        std::function<void(std::size_t depth, const wxString& label, const NoteText* note)>;
+    /// Calls its visitor with every node of what is written, such as a
+    /// window's tree walked in place, so that nothing is copied first.
+    using NodeSource = std::function<void(const NodeVisitor& visit)>;
+
     /// Writes the document as a new file by the safe file writer, plain or
     /// gzip as fileType says, and commits it only when all of it was written.
     /// A file that was not there gets newFileMode, less the umask.
@@ -40,4 +49,9 @@ public:
     /// the clipboard. What had to be left out is left out unreported. Throws
     /// a Warning ArveloException when it fails.
     static std::string WriteToMemory(const NotesDocument& document);
+
+    /// As the two above, the nodes taken from a source.
+    static std::vector<Cleaned> Write(const NodeSource& nodes, const wxString& fileName,
+                                      int fileType, int newFileMode = 0666);
+    static std::string WriteToMemory(const NodeSource& nodes);
 };
