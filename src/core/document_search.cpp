@@ -8,6 +8,7 @@
 #include "history/nodes_changed.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
+#include "workspace/tree_walk.h"
 
 namespace
 {
@@ -121,32 +122,9 @@ std::vector<wxTreeItemId> ArveloDocumentSearch::NodesInOrder() const
     if (!root.IsOk())
         return nodes;
     nodes.reserve(m_tree->GetCount());
-    struct Level
-    {
-        wxTreeItemId parent;
-        wxTreeItemIdValue cookie;
-        wxTreeItemId next;
-    };
-    // Level by level rather than recursively: a tree may be thousands deep.
-    std::vector<Level> levels(1);
-    levels.back().parent = root;
-    levels.back().next = m_tree->GetFirstChild(root, levels.back().cookie);
-    while (!levels.empty())
-    {
-        Level& level = levels.back();
-        const wxTreeItemId item = level.next;
-        if (!item.IsOk())
-        {
-            levels.pop_back();
-            continue;
-        }
-        level.next = m_tree->GetNextChild(level.parent, level.cookie);
+    ArveloTreeWalk walk(*m_tree, root);
+    for (wxTreeItemId item = walk.Next(); item.IsOk(); item = walk.Next())
         nodes.push_back(item);
-        Level child;
-        child.parent = item;
-        child.next = m_tree->GetFirstChild(item, child.cookie);
-        levels.push_back(child);
-    }
     return nodes;
 }
 

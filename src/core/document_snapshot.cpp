@@ -17,47 +17,29 @@ ArveloDocumentSnapshot ArveloDocumentSnapshot::Take(ArveloTreeCtrl* tree, Arvelo
     return taker.Finish(editor);
 }
 
-ArveloDocumentSnapshot::Taker::Taker(ArveloTreeCtrl* tree) : m_tree(tree)
+ArveloDocumentSnapshot::Taker::Taker(ArveloTreeCtrl* tree)
+    : m_tree(tree), m_selected(tree->GetSelection()), m_walk(*tree, tree->GetRootItem())
 {
-    const wxTreeItemId root = tree->GetRootItem();
-    if (!root.IsOk())
-        return;
-    m_selected = tree->GetSelection();
-    m_levels.emplace_back();
-    m_levels.back().parent = root;
-    m_levels.back().next = tree->GetFirstChild(root, m_levels.back().cookie);
 }
 
-// Iterative, so that no nesting depth can exhaust the stack.
 bool ArveloDocumentSnapshot::Taker::Step(std::chrono::steady_clock::time_point until)
 {
-    std::size_t count = 0;
-    while (!m_levels.empty())
+    for (std::size_t count = 1;; ++count)
     {
-        if (++count % NodesPerClockCheck == 0 && std::chrono::steady_clock::now() >= until)
+        if (count % NodesPerClockCheck == 0 && std::chrono::steady_clock::now() >= until)
             return false;
-        Level& level = m_levels.back();
-        const wxTreeItemId item = level.next;
+        const wxTreeItemId item = m_walk.Next();
         if (!item.IsOk())
-        {
-            m_levels.pop_back();
-            continue;
-        }
-        level.next = m_tree->GetNextChild(level.parent, level.cookie);
+            return true;
         Node node;
-        node.depth = m_levels.size() - 1;
+        node.depth = m_walk.Depth();
         node.label = m_tree->GetItemText(item);
         if (auto* data = dynamic_cast<ArveloTreeItemData*>(m_tree->GetItemData(item)))
             node.note = data->GetNoteText();
         if (item == m_selected)
             m_selectedIndex = m_nodes.size();
         m_nodes.push_back(std::move(node));
-        Level child;
-        child.parent = item;
-        child.next = m_tree->GetFirstChild(item, child.cookie);
-        m_levels.push_back(child);
     }
-    return true;
 }
 
 ArveloDocumentSnapshot ArveloDocumentSnapshot::Taker::Finish(ArveloTextCtrl* editor)

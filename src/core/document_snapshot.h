@@ -12,6 +12,7 @@
 
 #include "storage/note_text.h"
 #include "storage/notes_document.h"
+#include "workspace/tree_walk.h"
 
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
@@ -51,16 +52,10 @@ public:
         ArveloDocumentSnapshot Finish(ArveloTextCtrl* editor);
 
     private:
-        struct Level
-        {
-            wxTreeItemId parent;
-            wxTreeItemIdValue cookie = nullptr;
-            wxTreeItemId next;
-        };
         ArveloTreeCtrl* m_tree;
         wxTreeItemId m_selected;
         std::size_t m_selectedIndex = static_cast<std::size_t>(-1);
-        std::vector<Level> m_levels;
+        ArveloTreeWalk m_walk;
         std::deque<Node> m_nodes;
     };
 

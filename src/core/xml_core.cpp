@@ -14,23 +14,17 @@
 #include "storage/notes_file_reader.h"
 #include "storage/notes_file_writer.h"
 #include "workspace/tree_ctrl.h"
+#include "workspace/tree_walk.h"
 
 namespace
 {
 // The branch below top as the writer takes it, top itself first unless it is
 // the hidden root, walked in place: a save copies no label and no note before
 // writing it. Fills items with the tree item of each node, in the order given.
-// Iterative, so that no nesting depth can exhaust the stack.
 NotesFileWriter::NodeSource BranchOf(ArveloTreeCtrl* tree, const wxTreeItemId& top,
                                      std::vector<wxTreeItemId>& items)
 {
     return [tree, top, &items](const NotesFileWriter::NodeVisitor& visit) {
-        struct Level
-        {
-            wxTreeItemId parent;
-            wxTreeItemIdValue cookie;
-            wxTreeItemId next;
-        };
         auto add = [&](const wxTreeItemId& item, std::size_t depth) {
             const auto* data = dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(item));
             visit(depth, tree->GetItemText(item), data ? &data->GetNoteText() : nullptr);
@@ -40,25 +34,9 @@ NotesFileWriter::NodeSource BranchOf(ArveloTreeCtrl* tree, const wxTreeItemId& t
         const std::size_t below = tree->IsNode(top) ? 1 : 0;
         if (below)
             add(top, 0);
-        std::vector<Level> levels(1);
-        levels.back().parent = top;
-        levels.back().next = tree->GetFirstChild(top, levels.back().cookie);
-        while (!levels.empty())
-        {
-            Level& level = levels.back();
-            const wxTreeItemId item = level.next;
-            if (!item.IsOk())
-            {
-                levels.pop_back();
-                continue;
-            }
-            level.next = tree->GetNextChild(level.parent, level.cookie);
-            add(item, levels.size() - 1 + below);
-            Level child;
-            child.parent = item;
-            child.next = tree->GetFirstChild(item, child.cookie);
-            levels.push_back(child);
-        }
+        ArveloTreeWalk walk(*tree, top);
+        for (wxTreeItemId item = walk.Next(); item.IsOk(); item = walk.Next())
+            add(item, walk.Depth() + below);
     };
 }
 } // namespace

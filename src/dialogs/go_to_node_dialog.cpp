@@ -10,6 +10,7 @@
 #include "dialogs/virtual_list.h"
 #include "storage/node_name_index.h"
 #include "workspace/tree_ctrl.h"
+#include "workspace/tree_walk.h"
 
 namespace
 {
@@ -20,41 +21,17 @@ ArveloGoToNodeDialog::ArveloGoToNodeDialog(wxWindow* parent, ArveloTreeCtrl* tre
     : wxDialog(parent, wxID_ANY, "Go to node", wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
-    // Every node in the tree's order, walked without recursion.
+    // Every node in the tree's order, with the index of its parent.
     std::vector<std::string> names;
-    struct Level
+    std::vector<std::size_t> lastAt;
+    ArveloTreeWalk walk(*tree, tree->GetRootItem());
+    for (wxTreeItemId item = walk.Next(); item.IsOk(); item = walk.Next())
     {
-        wxTreeItemId parent;
-        wxTreeItemIdValue cookie = nullptr;
-        wxTreeItemId next;
-        std::size_t index = NoParent;
-    };
-    std::vector<Level> levels;
-    if (tree->GetRootItem().IsOk())
-    {
-        Level top;
-        top.parent = tree->GetRootItem();
-        top.next = tree->GetFirstChild(top.parent, top.cookie);
-        levels.push_back(top);
-    }
-    while (!levels.empty())
-    {
-        Level& level = levels.back();
-        const wxTreeItemId item = level.next;
-        if (!item.IsOk())
-        {
-            levels.pop_back();
-            continue;
-        }
-        level.next = tree->GetNextChild(level.parent, level.cookie);
+        lastAt.resize(walk.Depth());
+        m_parents.push_back(lastAt.empty() ? NoParent : lastAt.back());
+        lastAt.push_back(m_items.size());
         m_items.push_back(item);
-        m_parents.push_back(level.index);
         names.push_back(ToUtf8(tree->GetItemText(item)));
-        Level child;
-        child.parent = item;
-        child.index = m_items.size() - 1;
-        child.next = tree->GetFirstChild(item, child.cookie);
-        levels.push_back(child);
     }
     m_names = std::make_unique<NodeNameIndex>(std::move(names));
 
