@@ -248,8 +248,13 @@ void ArveloMenu::ShowHistory(const wxString& undoName, const wxString& redoName)
         wxMenuItem* item = m_editMenu->FindItem(id);
         const wxString keys = item->GetItemLabel().AfterFirst('\t');
         // A node's name never appears here: the names are the program's own.
-        item->SetItemLabel(verb + (name.empty() ? "" : " " + LiteralLabel(name)) + "\t" + keys);
-        item->Enable(!name.empty());
+        const wxString label = verb + (name.empty() ? "" : " " + LiteralLabel(name)) + "\t" + keys;
+        // Told of every keystroke: the toolkit redoes the item's accelerator
+        // for each new label, so only a real change is passed on.
+        if (item->GetItemLabel() != label)
+            item->SetItemLabel(label);
+        if (item->IsEnabled() != !name.empty())
+            item->Enable(!name.empty());
     };
     show(ArveloMainFrame::ID_UNDO, "&Undo", undoName);
     show(ArveloMainFrame::ID_REDO, "&Redo", redoName);
