@@ -1,5 +1,6 @@
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
@@ -26,7 +27,15 @@ int Convert(const wxString& in, const wxString& out)
         return CliFail(in, "damaged, nothing written: " + notes.problem);
     // The copy is no more readable than what it copies.
     const int mode = static_cast<int>(inInfo.st_mode & 0777);
-    const auto cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode);
+    std::vector<NotesFileWriter::Cleaned> cleaned;
+    try
+    {
+        cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode);
+    }
+    catch (ArveloException* raised)
+    {
+        return CliFail(out, raised);
+    }
     if (notes.foreign != 0)
         CliFail(in, "held content beyond the notes (attributes, comments, ...) that " + out +
                         " does not keep");

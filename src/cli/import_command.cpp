@@ -28,9 +28,17 @@ int RunImport(const std::vector<std::string>& given)
         return CliUsageError(ImportCommand, "give the file or folder to read and -o OUT");
     const wxString in = CliFileName(options.Operands()[0]);
     const wxString target = CliFileName(out);
+    NotesDocument document;
     try
     {
-        const NotesDocument document = TreeExchange::Import(in);
+        document = TreeExchange::Import(in);
+    }
+    catch (ArveloException* raised)
+    {
+        return CliFail(in, raised);
+    }
+    try
+    {
         const auto cleaned = NotesFileWriter::Write(document, target, CliFileType(target), 0600);
         if (!cleaned.empty())
             CliFail(in, "held characters that XML cannot carry; " + target + " leaves them out");
@@ -38,7 +46,7 @@ int RunImport(const std::vector<std::string>& given)
     }
     catch (ArveloException* raised)
     {
-        return CliFail(in, raised);
+        return CliFail(target, raised);
     }
 }
 } // namespace

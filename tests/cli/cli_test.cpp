@@ -60,6 +60,14 @@ bool Exists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;
 }
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 } // namespace
 
 TEST(CliHelp, EveryCommandExplainsItselfAndMistakesAreTold)
@@ -103,12 +111,12 @@ TEST(CliCheck, StatusTellsWholeDamagedOrUnreadable)
         {{"check", Saved, FindNotes}, 0, ok + FindNotes + ": ok, 3 nodes\n", ""},
         {{"check", Truncated}, 1, damaged, ""},
         {{"check", Saved, Truncated}, 1, ok + damaged, ""},
-        {{"check", Missing}, 2, "", Missing + ": The file does not exist."},
+        {{"check", Missing}, 2, "", Missing + ": The file does not exist (No such file"},
         {{"check", Binary}, 2, "", Binary + ": Start tag expected"},
         {{"check", Data + "/empty.xml"}, 2, "", "empty.xml: Document is empty"},
         {{"check", Data + "/cut-short.xml.gz"}, 2, "", "damaged or cut short"},
         {{"check", Truncated, Missing}, 2, damaged, Missing},
-        {{"check", Data}, 2, "", Data + ": The file cannot be opened."},
+        {{"check", Data}, 2, "", Data + ": The file cannot be opened (Is a directory)"},
     };
     for (const Case& c : cases)
         Expect(c);
@@ -326,4 +334,53 @@ TEST(CliImport, ExportedFilesAndFoldersComeBackAsTheNotesFile)
         Expect(c);
     EXPECT_FALSE(Exists(folder + "/binary.xml"));
     EXPECT_FALSE(Exists(folder + "/latin1.xml"));
+}
+
+// Whatever the command and whichever file is at fault, reading or writing:
+// one line, that file named once and first, then the reason.
+TEST(CliErrors, OneLineNamesTheFileOnceThenTheReason)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string markdown = folder + "/in.md";
+    ASSERT_TRUE(WriteFileBytes(markdown, "# a\n"));
+    const std::string nowhere = folder + "/no-folder/out";
+    struct Failure
+    {
+        std::vector<std::string> args;
+        std::string file;
+        std::string reason;
+    };
+    const Failure failures[] = {
+        {{"check", Missing}, Missing, "The file does not exist (No such file or directory)"},
+        {{"check", Data}, Data, "The file cannot be opened (Is a directory)"},
+        {{"check", Binary}, Binary, "Start tag expected, '<' not found (line 1, column 1)"},
+        {{"check", Data + "/cut-short.xml.gz"},
+         Data + "/cut-short.xml.gz",
+         "The compressed data of this file is damaged or cut short."},
+        {{"stats", Missing}, Missing, "The file does not exist"},
+        {{"find", "x", Missing}, Missing, "The file does not exist"},
+        {{"convert", Missing, folder + "/out.xml"}, Missing, "The file does not exist"},
+        {{"convert", Saved, nowhere + ".xml"}, nowhere + ".xml", "No such file or directory"},
+        {{"export", "--to", "markdown", Missing}, Missing, "The file does not exist"},
+        {{"export", "--to", "text", Saved, "-o", nowhere + ".txt"},
+         nowhere + ".txt",
+         "No such file or directory"},
+        {{"import", Missing, "-o", folder + "/out.xml"}, Missing, "No such file or directory"},
+        {{"import", Binary, "-o", folder + "/out.xml"}, Binary, ":3: a binary file, not text"},
+        {{"import", markdown, "-o", nowhere + ".xml"},
+         nowhere + ".xml",
+         "No such file or directory"},
+    };
+    for (const Failure& f : failures)
+    {
+        SCOPED_TRACE(f.args.front() + " naming " + f.file);
+        const Ended ended = Cli(f.args);
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_EQ(ended.err.rfind("arvelo-cli: " + f.file, 0), 0u) << ended.err;
+        EXPECT_EQ(CountOf(ended.err, f.file), 1u) << ended.err;
+        EXPECT_EQ(CountOf(ended.err, "\n"), 1u) << ended.err;
+        EXPECT_EQ(ended.err.back(), '\n');
+        EXPECT_NE(ended.err.find(f.reason), std::string::npos) << ended.err;
+    }
 }
