@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 #include <wx/arrstr.h>
 
@@ -75,6 +76,12 @@ int CliFileType(const wxString& name)
         return name.length() > wxStrlen(suffix) && name.EndsWith(suffix);
     };
     return endsWith(".gz") ? FileTypeGzip : endsWith(".Z") ? FileTypeCompress : FileTypePlain;
+}
+
+int CliModeOf(const wxString& file)
+{
+    struct stat info;
+    return stat(file.fn_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : 0600;
 }
 
 void CliPrint(const wxString& text)

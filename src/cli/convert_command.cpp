@@ -25,12 +25,12 @@ int Convert(const wxString& in, const wxString& out)
     ParsedNotes notes = NotesFileReader::Read(in);
     if (notes.recovered)
         return CliFail(in, "damaged, nothing written: " + notes.problem);
-    // The copy is no more readable than what it copies.
-    const int mode = static_cast<int>(inInfo.st_mode & 0777);
+    // The copy is no more readable than what it copies, nor than what it replaces.
+    const int mode = CliModeOf(in);
     std::vector<NotesFileWriter::Cleaned> cleaned;
     try
     {
-        cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode);
+        cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode, mode);
     }
     catch (ArveloException* raised)
     {

@@ -76,7 +76,7 @@ int Export(const wxString& file, TreeExchange::Format format, const std::string&
     {
         try
         {
-            TreeExchange::Export(document, format, out, title);
+            TreeExchange::Export(document, format, out, title, CliModeOf(file) & 0600);
         }
         catch (ArveloException* raised)
         {

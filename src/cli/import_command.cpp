@@ -39,7 +39,10 @@ int RunImport(const std::vector<std::string>& given)
     }
     try
     {
-        const auto cleaned = NotesFileWriter::Write(document, target, CliFileType(target), 0600);
+        // Readable by the user alone, and never more than what it was made of.
+        const int mode = CliModeOf(in) & 0600;
+        const auto cleaned =
+            NotesFileWriter::Write(document, target, CliFileType(target), mode, mode);
         if (!cleaned.empty())
             CliFail(in, "held characters that XML cannot carry; " + target + " leaves them out");
         return CliOk;

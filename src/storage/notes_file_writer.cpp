@@ -163,7 +163,7 @@ bool WriteWhole(const NotesDocument& document, xmlOutputWriteCallback write, voi
 
 std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument& document,
                                                              const wxString& fileName, int fileType,
-                                                             int newFileMode)
+                                                             int newFileMode, int modeLimit)
 {
     if (fileType < FileTypePlain || fileType >= FileTypeCount)
         ThrowWarning("Invalid file type");
@@ -172,7 +172,7 @@ std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument
     SafeFileWriter file(path.data() ? path.data() : "",
                         fileType == FileTypePlain ? SafeFileWriter::Compression::None
                                                   : SafeFileWriter::Compression::Gzip,
-                        newFileMode);
+                        newFileMode, modeLimit);
     std::vector<Cleaned> cleaned;
     if (!file.IsOk() || !WriteWhole(document, WriteToFile, &file, cleaned) || !file.Commit())
         ThrowWarning(SaveFailureText(fileName, file));

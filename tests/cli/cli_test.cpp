@@ -384,3 +384,60 @@ TEST(CliErrors, OneLineNamesTheFileOnceThenTheReason)
         EXPECT_NE(ended.err.find(f.reason), std::string::npos) << ended.err;
     }
 }
+
+// A copy of notes is never more readable than what it was made of: a new
+// file takes the source's mode, a file written over keeps its own within it,
+// and import and export stay readable by the user alone.
+TEST(CliCopies, AreNeverMoreReadableThanTheirSource)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const mode_t umaskNow = umask(0);
+    umask(umaskNow);
+    struct Copy
+    {
+        const char* command;
+        mode_t source;
+        mode_t existing; // 0: no file there yet
+        bool linked;     // the file there has another name: written in place
+        mode_t expected;
+    };
+    const Copy copies[] = {
+        {"convert", 0600, 0, false, 0600},    {"convert", 0644, 0, false, 0644},
+        {"convert", 0600, 0644, false, 0600}, {"convert", 0640, 0604, false, 0600},
+        {"convert", 0644, 0600, false, 0600}, {"convert", 0600, 0644, true, 0600},
+        {"import", 0644, 0, false, 0600},     {"import", 0400, 0, false, 0400},
+        {"import", 0600, 0644, false, 0600},  {"export", 0640, 0, false, 0600},
+        {"export", 0600, 0644, false, 0600},  {"export", 0600, 0644, true, 0600},
+    };
+    int n = 0;
+    for (const Copy& c : copies)
+    {
+        const std::string command = c.command;
+        const std::string base = folder + "/" + std::to_string(n++);
+        SCOPED_TRACE(base + ": " + command);
+        const std::string source = base + (command == "import" ? "-in.md" : "-in.xml");
+        const std::string out = base + (command == "export" ? "-out.md" : "-out.xml");
+        ASSERT_TRUE(
+            WriteFileBytes(source, command == "import" ? "# a\n\nsecret\n" : ReadFileBytes(Saved)));
+        ASSERT_EQ(chmod(source.c_str(), c.source), 0);
+        if (c.existing != 0)
+        {
+            ASSERT_TRUE(WriteFileBytes(out, "old"));
+            ASSERT_EQ(chmod(out.c_str(), c.existing), 0);
+        }
+        if (c.linked)
+        {
+            ASSERT_EQ(link(out.c_str(), (out + ".link").c_str()), 0);
+        }
+        const std::vector<std::string> args =
+            command == "convert" ? std::vector<std::string>{"convert", source, out}
+            : command == "import"
+                ? std::vector<std::string>{"import", source, "-o", out}
+                : std::vector<std::string>{"export", "--to", "markdown", source, "-o", out};
+        const Ended ended = Cli(args);
+        ASSERT_EQ(ended.status, 0) << ended.err;
+        EXPECT_NE(ReadFileBytes(out), "old");
+        EXPECT_EQ(ModeOf(out), c.existing != 0 ? c.expected : c.expected & ~umaskNow);
+    }
+}
