@@ -30,10 +30,10 @@ const std::string Loaded = "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {dee
 class UndoCommands : public FrameTest
 {
 protected:
-    wxString OpenFixture(const wxString& name)
+    wxString OpenFixture(const wxString& name, const char* fixture = "move-tree.xml")
     {
         const wxString path = ScratchPath(name);
-        WriteFileBytes(path, ReadFileBytes(ARVELO_TEST_DATA "/move-tree.xml"));
+        WriteFileBytes(path, ReadFileBytes(wxString(ARVELO_TEST_DATA "/") + fixture));
         core->SetModified(false);
         wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
         EXPECT_EQ(frame->GetFileName(), path);
@@ -134,12 +134,12 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, zwei=\"n-two\", "
          "three=\"n-three\" {three1=\"n-three1\"}"},
         {"inserting a node", [this] { Insert(ArveloMainFrame::ID_INSERT_NODE, "three", "new"); },
-         "Insert node", "three", "new",
+         "Insert node", "three", "three",
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, two=\"n-two\", "
          "three=\"n-three\" {three1=\"n-three1\", new}"},
         {"inserting a sibling",
          [this] { Insert(ArveloMainFrame::ID_INSERT_SIBLING, "one1", "sib"); }, "Insert sibling",
-         "one", "sib",
+         "one", "one1",
          "one=\"n-one\" {one1=\"n-one1\", sib, one2=\"n-one2\" {deep=\"n-deep\"}}, "
          "two=\"n-two\", three=\"n-three\" {three1=\"n-three1\"}"},
         {"deleting a branch",
@@ -156,7 +156,7 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
              wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
                            ExpectMessage(wxID_YES));
          },
-         "Delete node", "one", "<none>", ""},
+         "Delete node", "<none>", "<none>", ""},
         {"sorting the top level",
          [this] {
              tree->UnselectAll();
@@ -294,6 +294,68 @@ TEST_F(UndoCommands, NewAndOpenForgetTheHistory)
         EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo\tCtrl+Z (off)");
         EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
         EXPECT_FALSE(core->IsModified());
+    }
+}
+
+// A node shown in the editor gets a note record, empty or not, when it is
+// left or saved. Undo and Redo show only what the change itself had shown:
+// saved after either, the file is what it was before the change, or right
+// after it, and a node that had no note element still has none.
+TEST_F(UndoCommands, TakenBackAndMadeAgainTheFileIsAsBeforeAndAfter)
+{
+    const wxString markdown = ScratchPath("import.md");
+    WriteFileBytes(markdown, "# Ideas\n\n# Recipes\n\nbread\n");
+    struct Case
+    {
+        const char* change;
+        std::function<void()> prepare; // what the user did before, selecting the node
+        std::function<void()> make;
+    };
+    const auto select = [this](const char* label) {
+        return [this, label] { Select(Node(label)); };
+    };
+    const Case cases[] = {
+        {"import", select("one1"),
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                           ExpectFile(markdown));
+         }},
+        {"insert node", select("one1"),
+         [&] { Insert(ArveloMainFrame::ID_INSERT_NODE, "one1", "new"); }},
+        {"paste",
+         [&] {
+             Select(Node("two"));
+             Command(ArveloMainFrame::ID_COPY_NODE);
+             Select(Node("three1"));
+         },
+         [&] { Command(ArveloMainFrame::ID_PASTE_NODE); }},
+        {"duplicate", select("two"), [&] { Command(ArveloMainFrame::ID_DUPLICATE_NODE); }},
+        {"delete", select("two"),
+         [&] { wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES)); }},
+        {"delete everything", [&] { tree->UnselectAll(); },
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
+                           ExpectMessage(wxID_YES));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        const wxString path = OpenFixture("note-less.xml", "note-less.xml");
+        c.prepare();
+        Command(wxID_SAVE);
+        const std::string before = ReadFileBytes(path);
+        c.make();
+        Command(wxID_SAVE);
+        const std::string changed = ReadFileBytes(path);
+        ASSERT_NE(changed, before);
+
+        Command(ArveloMainFrame::ID_UNDO);
+        Command(wxID_SAVE);
+        EXPECT_EQ(ReadFileBytes(path), before);
+        Command(ArveloMainFrame::ID_REDO);
+        Command(wxID_SAVE);
+        EXPECT_EQ(ReadFileBytes(path), changed);
     }
 }
 
