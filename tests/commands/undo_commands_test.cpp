@@ -25,6 +25,18 @@ namespace
 // move-tree.xml as the file holds it: every node's note is "n-" and its label.
 const std::string Loaded = "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, "
                            "two=\"n-two\", three=\"n-three\" {three1=\"n-three1\"}";
+
+struct Shortcut
+{
+    const char* what;
+    int key;
+    int modifiers;
+};
+const Shortcut HistoryKeys[] = {
+    {"Ctrl+Z", 'Z', wxMOD_CONTROL},
+    {"Ctrl+Shift+Z", 'Z', wxMOD_CONTROL | wxMOD_SHIFT},
+    {"Ctrl+Y", 'Y', wxMOD_CONTROL},
+};
 } // namespace
 
 class UndoCommands : public FrameTest
@@ -96,6 +108,13 @@ protected:
     {
         Select(Node(node));
         Command(command);
+    }
+
+    /// Brings the window to the front, where the simulated keys go.
+    bool RaiseFrame()
+    {
+        frame->Raise();
+        return WaitFor([this] { return frame->IsActive(); });
     }
 };
 
@@ -363,8 +382,7 @@ TEST_F(UndoCommands, TakenBackAndMadeAgainTheFileIsAsBeforeAndAfter)
 // past the document's history, and a word is one step.
 TEST_F(UndoCommands, TheKeysTakeTypingBackAWordAtATimeThroughTheOneHistory)
 {
-    frame->Raise();
-    ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+    ASSERT_TRUE(RaiseFrame());
     struct Key
     {
         const char* what;
@@ -401,4 +419,51 @@ TEST_F(UndoCommands, TheKeysTakeTypingBackAWordAtATimeThroughTheOneHistory)
     }
     EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::LeftOut), moved);
     EXPECT_TRUE(core->IsModified());
+}
+
+// While a label is edited in place the undo keys are its text field's: the
+// document and its history stay as they were behind the edit.
+TEST_F(UndoCommands, TheKeysLeaveTheDocumentAloneWhileALabelIsEdited)
+{
+    ASSERT_TRUE(RaiseFrame());
+    OpenFixture("label-keys.xml");
+    Move("two", ArveloMainFrame::ID_MOVE_UP);
+    Move("three", ArveloMainFrame::ID_MOVE_UP);
+    Command(ArveloMainFrame::ID_UNDO);
+    // Each key has a change to act on.
+    const wxString undo = Item(ArveloMainFrame::ID_UNDO);
+    const wxString redo = Item(ArveloMainFrame::ID_REDO);
+    ASSERT_EQ(undo, "&Undo Move up\tCtrl+Z");
+    ASSERT_EQ(redo, "&Redo Move up\tCtrl+Shift+Z");
+    const std::string document = Document();
+
+    const wxTreeItemId node = Node("one");
+    tree->EditLabel(node);
+    wxTextCtrl* const field = tree->GetEditControl();
+    ASSERT_NE(field, nullptr);
+    const auto editing = [&] { return tree->GetEditControl() == field; };
+    field->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == field; }));
+    wxUIActionSimulator keyboard;
+    keyboard.Char(WXK_END);
+    std::string marks;
+    for (const Shortcut& k : HistoryKeys)
+    {
+        SCOPED_TRACE(k.what);
+        keyboard.Char(k.key, k.modifiers);
+        // A key typed after it shows that the shortcut has been dealt with.
+        keyboard.Char('x');
+        marks += 'x';
+        ASSERT_TRUE(WaitFor([&] { return editing() && field->GetValue().EndsWith(marks); }))
+            << (editing() ? field->GetValue() : wxString("<the edit ended>"));
+        EXPECT_EQ(Document(), document);
+        EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), undo);
+        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), redo);
+    }
+    const wxString name = field->GetValue();
+    AwaitedEvent<wxTreeEvent> ended(tree, wxEVT_TREE_END_LABEL_EDIT);
+    keyboard.Char(WXK_RETURN);
+    ended.Wait("the end of the label edit");
+    EXPECT_EQ(tree->GetItemText(node), name);
+    EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo Rename node\tCtrl+Z");
 }
