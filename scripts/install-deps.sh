@@ -10,7 +10,7 @@ packages=(
   xvfb xauth x11-utils imagemagick openbox
   poppler-utils ghostscript tidy
   desktop-file-utils appstream dpkg-dev file
-  shared-mime-info libglib2.0-bin man-db libxml2-utils time bc
+  shared-mime-info libglib2.0-bin man-db libxml2-utils time bc python3
   clang libclang-rt-14-dev llvm
 )
 

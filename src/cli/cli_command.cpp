@@ -1,7 +1,11 @@
 #include "cli/cli_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
+
+#include <wx/arrstr.h>
 
 #include "storage/exception.h"
 #include "storage/file_type.h"
@@ -21,6 +25,41 @@ wxString OneLine(wxString text)
     text.Replace("\n", " ");
     return text;
 }
+
+// A record names the file either first ("FILE:3: reason") or on a line of its
+// own below the reason ("Reason.\nFILE: why", "Reason\nFILE, line 2, column 5"):
+// a terminal gets the file once, first, and the reason after it.
+wxString Described(const wxString& file, const wxString& message)
+{
+    // What follows the file's name on a line that begins with it, else false.
+    const auto named = [&](const wxString& line, wxString& rest) {
+        return !file.empty() && line.StartsWith(file, &rest) &&
+               (rest.empty() || rest[0] == ':' || rest[0] == ',');
+    };
+    wxString rest;
+    if (named(message, rest) && !rest.empty() && rest[0] == ':')
+        return OneLine(message);
+    wxString reason;
+    bool found = false;
+    for (wxString line : wxSplit(message, '\n', '\0'))
+    {
+        line.Trim();
+        if (!found && named(line, rest))
+        {
+            found = true;
+            const wxString detail =
+                rest.Mid(std::min(rest.find_first_not_of(":, "), rest.length()));
+            if (reason.empty())
+                reason = detail;
+            else if (!detail.empty())
+                reason = (reason.EndsWith(".") ? reason.Left(reason.length() - 1) : reason) + " (" +
+                         detail + ")";
+        }
+        else if (!line.empty())
+            reason += (reason.empty() ? "" : " ") + line;
+    }
+    return file + ": " + reason;
+}
 } // namespace
 
 wxString CliFileName(const std::string& argument)
@@ -39,6 +78,12 @@ int CliFileType(const wxString& name)
     return endsWith(".gz") ? FileTypeGzip : endsWith(".Z") ? FileTypeCompress : FileTypePlain;
 }
 
+int CliModeOf(const wxString& file)
+{
+    struct stat info;
+    return stat(file.fn_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : 0600;
+}
+
 void CliPrint(const wxString& text)
 {
     Write(stdout, text);
@@ -46,7 +91,7 @@ void CliPrint(const wxString& text)
 
 int CliFail(const wxString& file, const wxString& reason)
 {
-    Write(stderr, "arvelo-cli: " + file + ": " + OneLine(reason) + "\n");
+    Write(stderr, "arvelo-cli: " + Described(file, reason) + "\n");
     return CliError;
 }
 

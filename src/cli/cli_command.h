@@ -38,6 +38,10 @@ wxString CliFileName(const std::string& argument);
 /// The notes file type File > Save As chooses for the name's extension.
 int CliFileType(const wxString& name);
 
+/// The permission bits of file, which a copy of it must not go beyond; 0600
+/// when they cannot be told.
+int CliModeOf(const wxString& file);
+
 /// Writes text as UTF-8 to standard output.
 void CliPrint(const wxString& text);
 

@@ -1,5 +1,6 @@
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
@@ -24,9 +25,17 @@ int Convert(const wxString& in, const wxString& out)
     ParsedNotes notes = NotesFileReader::Read(in);
     if (notes.recovered)
         return CliFail(in, "damaged, nothing written: " + notes.problem);
-    // The copy is no more readable than what it copies.
-    const int mode = static_cast<int>(inInfo.st_mode & 0777);
-    const auto cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode);
+    // The copy is no more readable than what it copies, nor than what it replaces.
+    const int mode = CliModeOf(in);
+    std::vector<NotesFileWriter::Cleaned> cleaned;
+    try
+    {
+        cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode, mode);
+    }
+    catch (ArveloException* raised)
+    {
+        return CliFail(out, raised);
+    }
     if (notes.foreign != 0)
         CliFail(in, "held content beyond the notes (attributes, comments, ...) that " + out +
                         " does not keep");

@@ -74,7 +74,14 @@ int Export(const wxString& file, TreeExchange::Format format, const std::string&
     }
     if (!out.empty())
     {
-        TreeExchange::Export(document, format, out, title);
+        try
+        {
+            TreeExchange::Export(document, format, out, title, CliModeOf(file) & 0600);
+        }
+        catch (ArveloException* raised)
+        {
+            return CliFail(out, raised);
+        }
         return CliOk;
     }
     const std::string text = TreeExchange::ExportText(document, format, title);

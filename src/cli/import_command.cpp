@@ -28,17 +28,28 @@ int RunImport(const std::vector<std::string>& given)
         return CliUsageError(ImportCommand, "give the file or folder to read and -o OUT");
     const wxString in = CliFileName(options.Operands()[0]);
     const wxString target = CliFileName(out);
+    NotesDocument document;
     try
     {
-        const NotesDocument document = TreeExchange::Import(in);
-        const auto cleaned = NotesFileWriter::Write(document, target, CliFileType(target), 0600);
+        document = TreeExchange::Import(in);
+    }
+    catch (ArveloException* raised)
+    {
+        return CliFail(in, raised);
+    }
+    try
+    {
+        // Readable by the user alone, and never more than what it was made of.
+        const int mode = CliModeOf(in) & 0600;
+        const auto cleaned =
+            NotesFileWriter::Write(document, target, CliFileType(target), mode, mode);
         if (!cleaned.empty())
             CliFail(in, "held characters that XML cannot carry; " + target + " leaves them out");
         return CliOk;
     }
     catch (ArveloException* raised)
     {
-        return CliFail(in, raised);
+        return CliFail(target, raised);
     }
 }
 } // namespace

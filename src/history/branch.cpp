@@ -1,5 +1,6 @@
 #include "history/branch.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "storage/exception.h"
@@ -44,8 +45,17 @@ ArveloBranch ArveloBranch::Remove(ArveloTreeCtrl& tree, const ArveloPlace& place
     for (wxTreeItemId top = first; top.IsOk() && tops.size() < count;
          top = tree.GetNextSibling(top))
         tops.push_back(top);
+    const wxTreeItemId selected = tree.GetSelection();
+    branch.m_selected =
+        tree.IsNode(selected) && tree.IsSelected(selected) ? Selected::Outside : Selected::Nothing;
+    for (wxTreeItemId above = selected; branch.m_selected == Selected::Outside && above.IsOk();
+         above = tree.GetItemParent(above))
+        if (std::find(tops.begin(), tops.end(), above) != tops.end())
+            branch.m_selected = Selected::Inside;
     for (const wxTreeItemId& top : tops)
         tree.DeleteNode(top);
+    if (branch.m_selected == Selected::Outside)
+        branch.m_selectedPlace = ArveloPlace::Of(tree, selected);
     return branch;
 }
 
@@ -55,7 +65,20 @@ wxTreeItemId ArveloBranch::Restore(ArveloTreeCtrl& tree, const ArveloPlace& plac
     if (!parent.IsOk())
         throw new ArveloException("The place to put the nodes back is gone",
                                   ArveloException::Warning);
-    return Insert(tree, parent, place.index);
+    // Found before the nodes go in: its place is counted without them.
+    const wxTreeItemId outside =
+        m_selected == Selected::Outside ? m_selectedPlace.Item(tree) : wxTreeItemId();
+    const wxTreeItemId first = Insert(tree, parent, place.index);
+    switch (m_selected)
+    {
+    case Selected::Inside:
+        return first;
+    case Selected::Outside:
+        return outside.IsOk() ? outside : first;
+    case Selected::Nothing:
+        break;
+    }
+    return wxTreeItemId();
 }
 
 void ArveloBranch::Add(const ArveloTreeCtrl& tree, const wxTreeItemId& item, std::uint32_t depth)

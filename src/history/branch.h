@@ -7,8 +7,8 @@
 
 #include <wx/treebase.h>
 
-#include "storage/note_text.h"
 #include "history/place.h"
+#include "storage/note_text.h"
 
 class ArveloTreeCtrl;
 
@@ -26,10 +26,15 @@ public:
     /// Builds the nodes as children index, index + 1, ... of parent and
     /// returns the first.
     wxTreeItemId Insert(ArveloTreeCtrl& tree, const wxTreeItemId& parent, std::size_t index) const;
-    /// Takes count siblings from the node at place out of the tree.
+    /// Takes count siblings from the node at place out of the tree, noting
+    /// what was selected.
     static ArveloBranch Remove(ArveloTreeCtrl& tree, const ArveloPlace& place,
                                std::size_t count = 1);
-    /// Puts the nodes back at place; returns the first.
+    /// Puts the nodes back at place. Returns the node to select: the one
+    /// selected when they were taken out if it was none of them, else the
+    /// first of them; an invalid id when nothing was selected. A node shown
+    /// gets a note record when left or saved, so the history shows only
+    /// nodes the change itself had shown.
     wxTreeItemId Restore(ArveloTreeCtrl& tree, const ArveloPlace& place) const;
     /// How many top-level nodes it holds.
     std::size_t Count() const { return m_count; }
@@ -54,4 +59,14 @@ private:
     // The labels as UTF-8, one after another.
     std::string m_labels;
     std::size_t m_count = 0;
+    // What was selected when the nodes were taken out: one of them, another
+    // node (at m_selectedPlace, counted without them), or nothing.
+    enum class Selected
+    {
+        Inside,
+        Outside,
+        Nothing
+    };
+    Selected m_selected = Selected::Inside;
+    ArveloPlace m_selectedPlace;
 };

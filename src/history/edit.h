@@ -10,7 +10,8 @@ class ArveloTreeCtrl;
 /// describes it to ArveloCore::DocumentChanged, which records it: Undo takes
 /// the change back, Do makes it again (never called on the first time).
 /// Edits find their nodes by ArveloPlace, never by wxTreeItemId, which a
-/// move or a rebuilt branch kills. Undo and Do select the node they act on.
+/// move or a rebuilt branch kills. Undo and Do select the node they act on,
+/// or, putting a branch back, what the change found selected.
 class ArveloEdit : public wxCommand
 {
 public:

@@ -168,7 +168,7 @@ NotesFileWriter::NodeSource SourceOf(const NotesDocument& document)
 
 std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument& document,
                                                              const wxString& fileName, int fileType,
-                                                             int newFileMode)
+                                                             int newFileMode, int modeLimit)
 {
     return Write(SourceOf(document), fileName, fileType, newFileMode);
 }
@@ -189,7 +189,7 @@ std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NodeSource& n
     SafeFileWriter file(path.data() ? path.data() : "",
                         fileType == FileTypePlain ? SafeFileWriter::Compression::None
                                                   : SafeFileWriter::Compression::Gzip,
-                        newFileMode);
+                        newFileMode, modeLimit);
     std::vector<Cleaned> cleaned;
     if (!file.IsOk() || !WriteWhole(nodes, WriteToFile, &file, cleaned) || !file.Commit())
         ThrowWarning(SaveFailureText(fileName, file));

@@ -39,12 +39,13 @@ public:
 
     /// Writes the document as a new file by the safe file writer, plain or
     /// gzip as fileType says, and commits it only when all of it was written.
-    /// A file that was not there gets newFileMode, less the umask.
+    /// A file that was not there gets newFileMode, less the umask; neither it
+    /// nor a file replaced keeps a permission outside modeLimit.
     /// Throws a Warning ArveloException naming the file and the system's
     /// reason when it fails; the file on disk is then as it was. Returns what
     /// had to be left out, labels before notes, in node order.
     static std::vector<Cleaned> Write(const NotesDocument& document, const wxString& fileName,
-                                      int fileType, int newFileMode = 0666);
+                                      int fileType, int newFileMode = 0666, int modeLimit = 07777);
     /// The document as Write would write it plainly, in memory, such as for
     /// the clipboard. What had to be left out is left out unreported. Throws
     /// a Warning ArveloException when it fails.

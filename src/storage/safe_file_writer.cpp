@@ -170,20 +170,22 @@ std::string KeepBackup(const std::string& target)
     return path;
 }
 
-// A replaced file keeps its owner and mode; where the file system cannot
-// keep them the save still goes on.
-void TakeOverAttributes(int fd, const struct stat& old)
+// A replaced file keeps its owner and mode, within the limit; where the file
+// system cannot keep them the save still goes on.
+void TakeOverAttributes(int fd, const struct stat& old, unsigned modeLimit)
 {
     if (fchown(fd, old.st_uid, old.st_gid) != 0)
     {
         // Only root may give a file away; the mode below still applies.
     }
-    fchmod(fd, old.st_mode & 07777);
+    fchmod(fd, old.st_mode & 07777 & modeLimit);
 }
 } // namespace
 
-SafeFileWriter::SafeFileWriter(const std::string& target, Compression compression, int newFileMode)
-    : m_fd(-1), m_failed(false), m_inPlace(false), m_error(0)
+SafeFileWriter::SafeFileWriter(const std::string& target, Compression compression, int newFileMode,
+                               int modeLimit)
+    : m_fd(-1), m_failed(false), m_inPlace(false), m_error(0),
+      m_modeLimit(static_cast<unsigned>(modeLimit) & 07777)
 {
     m_failed = !Open(target, compression, newFileMode);
 }
@@ -219,19 +221,19 @@ bool SafeFileWriter::Open(const std::string& target, Compression compression, in
     if (replacing && old.st_nlink > 1)
     {
         errno = 0;
-        return OpenInPlace(compression);
+        return OpenInPlace(compression, old.st_mode);
     }
 
-    m_fd = OpenUniqueTemp(m_target, m_tempPath, newFileMode);
+    m_fd = OpenUniqueTemp(m_target, m_tempPath, newFileMode & static_cast<int>(m_modeLimit));
     if (m_fd < 0)
     {
         // A folder the user may not add to can still hold a file the user may write.
         if (replacing && (errno == EACCES || errno == EPERM))
-            return OpenInPlace(compression);
+            return OpenInPlace(compression, old.st_mode);
         return Fail();
     }
     if (replacing)
-        TakeOverAttributes(m_fd, old);
+        TakeOverAttributes(m_fd, old, m_modeLimit);
     return StartCompression(compression);
 }
 
@@ -252,7 +254,7 @@ bool SafeFileWriter::StartCompression(Compression compression)
     return true;
 }
 
-bool SafeFileWriter::OpenInPlace(Compression compression)
+bool SafeFileWriter::OpenInPlace(Compression compression, unsigned oldMode)
 {
     const int refused = errno;
     m_backupPath = KeepBackup(m_target);
@@ -261,7 +263,17 @@ bool SafeFileWriter::OpenInPlace(Compression compression)
         errno = refused != 0 ? refused : errno;
         return Fail();
     }
-    m_fd = open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    m_fd = open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    // Made no more readable than allowed while it still holds what it held.
+    const bool tooOpen = (oldMode & 07777 & ~m_modeLimit) != 0;
+    if (m_fd >= 0 &&
+        ((tooOpen && fchmod(m_fd, oldMode & m_modeLimit) != 0) || ftruncate(m_fd, 0) != 0))
+    {
+        const int error = errno;
+        close(m_fd);
+        m_fd = -1;
+        errno = error;
+    }
     if (m_fd < 0)
     {
         const int error = errno;

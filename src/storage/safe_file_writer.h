@@ -27,7 +27,10 @@ public:
 
     /// target is the file's path in the file system's own bytes. A new file
     /// gets newFileMode, less the umask; a replaced one keeps its own mode.
-    SafeFileWriter(const std::string& target, Compression compression, int newFileMode = 0666);
+    /// Either is left no permission outside modeLimit, before any byte of
+    /// the new content is in it.
+    SafeFileWriter(const std::string& target, Compression compression, int newFileMode = 0666,
+                   int modeLimit = 07777);
     /// Removes the temporary file unless Commit succeeded.
     ~SafeFileWriter();
     SafeFileWriter(const SafeFileWriter&) = delete;
@@ -46,7 +49,7 @@ public:
 
 private:
     bool Open(const std::string& target, Compression compression, int newFileMode);
-    bool OpenInPlace(Compression compression);
+    bool OpenInPlace(Compression compression, unsigned oldMode);
     bool StartCompression(Compression compression);
     bool Fail();
     bool Buffer(const char* data, std::size_t size);
@@ -66,6 +69,7 @@ private:
     bool m_failed;
     bool m_inPlace;
     int m_error;
+    unsigned m_modeLimit;
     std::unique_ptr<z_stream_s> m_zip;
     std::vector<char> m_zipOut;
     std::vector<char> m_pending;

@@ -60,7 +60,7 @@ std::string TreeExchange::ExportText(const NotesDocument& document, Format forma
 }
 
 void TreeExchange::Export(const NotesDocument& document, Format format, const wxString& target,
-                          const wxString& title)
+                          const wxString& title, int mode)
 {
     if (format == Folder)
     {
@@ -68,7 +68,8 @@ void TreeExchange::Export(const NotesDocument& document, Format format, const wx
         return;
     }
     const std::string text = ExportText(document, format, title);
-    SafeFileWriter writer(std::string(target.fn_str()), SafeFileWriter::Compression::None, 0600);
+    SafeFileWriter writer(std::string(target.fn_str()), SafeFileWriter::Compression::None, mode,
+                          mode);
     if (!writer.Write(text.data(), text.size()) || !writer.Commit())
         ThrowWarning(target + ": " + SystemErrorText(writer.GetError() ? writer.GetError() : EIO));
 }

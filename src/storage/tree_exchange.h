@@ -29,11 +29,13 @@ public:
     /// A format's text; not for Folder. title names an HTML page.
     static std::string ExportText(const NotesDocument& document, Format format,
                                   const wxString& title);
-    /// Writes the export to target: a file, 0600, put in place only once
-    /// whole, or a folder that is empty or not there yet. Throws a Warning
+    /// Writes the export to target: a file put in place only once whole, or
+    /// a folder that is empty or not there yet. A new file gets mode (a
+    /// folder's files 0600), a replaced one keeps its own less what mode
+    /// leaves out. Throws a Warning
     /// naming target and the system's reason.
     static void Export(const NotesDocument& document, Format format, const wxString& target,
-                       const wxString& title);
+                       const wxString& title, int mode = 0600);
 
     /// Reads a folder, an indented text outline (.txt) or else Markdown.
     /// Throws a Warning with the file and line when it cannot; nothing is

@@ -175,6 +175,7 @@ TEST_F(OpenedFromCommandLine, FileOpensAsOpenWouldAndNothingMeansANewDocument)
         if (c.opened.empty())
             continue;
         const Seen open = OpenRecent(c.opened, c.message);
+        EXPECT_EQ(started.recent, open.recent);
         EXPECT_EQ(started.shown.message, open.shown.message);
         EXPECT_EQ(started.shown.caption, open.shown.caption);
         EXPECT_EQ(started.bound, open.bound);

@@ -60,6 +60,14 @@ bool Exists(const std::string& path)
 {
     return access(path.c_str(), F_OK) == 0;
 }
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 } // namespace
 
 TEST(CliHelp, EveryCommandExplainsItselfAndMistakesAreTold)
@@ -103,12 +111,12 @@ TEST(CliCheck, StatusTellsWholeDamagedOrUnreadable)
         {{"check", Saved, FindNotes}, 0, ok + FindNotes + ": ok, 3 nodes\n", ""},
         {{"check", Truncated}, 1, damaged, ""},
         {{"check", Saved, Truncated}, 1, ok + damaged, ""},
-        {{"check", Missing}, 2, "", Missing + ": The file does not exist."},
+        {{"check", Missing}, 2, "", Missing + ": The file does not exist (No such file"},
         {{"check", Binary}, 2, "", Binary + ": Start tag expected"},
         {{"check", Data + "/empty.xml"}, 2, "", "empty.xml: Document is empty"},
         {{"check", Data + "/cut-short.xml.gz"}, 2, "", "damaged or cut short"},
         {{"check", Truncated, Missing}, 2, damaged, Missing},
-        {{"check", Data}, 2, "", Data + ": The file cannot be opened."},
+        {{"check", Data}, 2, "", Data + ": The file cannot be opened (Is a directory)"},
     };
     for (const Case& c : cases)
         Expect(c);
@@ -326,4 +334,110 @@ TEST(CliImport, ExportedFilesAndFoldersComeBackAsTheNotesFile)
         Expect(c);
     EXPECT_FALSE(Exists(folder + "/binary.xml"));
     EXPECT_FALSE(Exists(folder + "/latin1.xml"));
+}
+
+// Whatever the command and whichever file is at fault, reading or writing:
+// one line, that file named once and first, then the reason.
+TEST(CliErrors, OneLineNamesTheFileOnceThenTheReason)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string markdown = folder + "/in.md";
+    ASSERT_TRUE(WriteFileBytes(markdown, "# a\n"));
+    const std::string nowhere = folder + "/no-folder/out";
+    struct Failure
+    {
+        std::vector<std::string> args;
+        std::string file;
+        std::string reason;
+    };
+    const Failure failures[] = {
+        {{"check", Missing}, Missing, "The file does not exist (No such file or directory)"},
+        {{"check", Data}, Data, "The file cannot be opened (Is a directory)"},
+        {{"check", Binary}, Binary, "Start tag expected, '<' not found (line 1, column 1)"},
+        {{"check", Data + "/cut-short.xml.gz"},
+         Data + "/cut-short.xml.gz",
+         "The compressed data of this file is damaged or cut short."},
+        {{"stats", Missing}, Missing, "The file does not exist"},
+        {{"find", "x", Missing}, Missing, "The file does not exist"},
+        {{"convert", Missing, folder + "/out.xml"}, Missing, "The file does not exist"},
+        {{"convert", Saved, nowhere + ".xml"}, nowhere + ".xml", "No such file or directory"},
+        {{"export", "--to", "markdown", Missing}, Missing, "The file does not exist"},
+        {{"export", "--to", "text", Saved, "-o", nowhere + ".txt"},
+         nowhere + ".txt",
+         "No such file or directory"},
+        {{"import", Missing, "-o", folder + "/out.xml"}, Missing, "No such file or directory"},
+        {{"import", Binary, "-o", folder + "/out.xml"}, Binary, ":3: a binary file, not text"},
+        {{"import", markdown, "-o", nowhere + ".xml"},
+         nowhere + ".xml",
+         "No such file or directory"},
+    };
+    for (const Failure& f : failures)
+    {
+        SCOPED_TRACE(f.args.front() + " naming " + f.file);
+        const Ended ended = Cli(f.args);
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_EQ(ended.err.rfind("arvelo-cli: " + f.file, 0), 0u) << ended.err;
+        EXPECT_EQ(CountOf(ended.err, f.file), 1u) << ended.err;
+        EXPECT_EQ(CountOf(ended.err, "\n"), 1u) << ended.err;
+        EXPECT_EQ(ended.err.back(), '\n');
+        EXPECT_NE(ended.err.find(f.reason), std::string::npos) << ended.err;
+    }
+}
+
+// A copy of notes is never more readable than what it was made of: a new
+// file takes the source's mode, a file written over keeps its own within it,
+// and import and export stay readable by the user alone.
+TEST(CliCopies, AreNeverMoreReadableThanTheirSource)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const mode_t umaskNow = umask(0);
+    umask(umaskNow);
+    struct Copy
+    {
+        const char* command;
+        mode_t source;
+        mode_t existing; // 0: no file there yet
+        bool linked;     // the file there has another name: written in place
+        mode_t expected;
+    };
+    const Copy copies[] = {
+        {"convert", 0600, 0, false, 0600},    {"convert", 0644, 0, false, 0644},
+        {"convert", 0600, 0644, false, 0600}, {"convert", 0640, 0604, false, 0600},
+        {"convert", 0644, 0600, false, 0600}, {"convert", 0600, 0644, true, 0600},
+        {"import", 0644, 0, false, 0600},     {"import", 0400, 0, false, 0400},
+        {"import", 0600, 0644, false, 0600},  {"export", 0640, 0, false, 0600},
+        {"export", 0600, 0644, false, 0600},  {"export", 0600, 0644, true, 0600},
+    };
+    int n = 0;
+    for (const Copy& c : copies)
+    {
+        const std::string command = c.command;
+        const std::string base = folder + "/" + std::to_string(n++);
+        SCOPED_TRACE(base + ": " + command);
+        const std::string source = base + (command == "import" ? "-in.md" : "-in.xml");
+        const std::string out = base + (command == "export" ? "-out.md" : "-out.xml");
+        ASSERT_TRUE(
+            WriteFileBytes(source, command == "import" ? "# a\n\nsecret\n" : ReadFileBytes(Saved)));
+        ASSERT_EQ(chmod(source.c_str(), c.source), 0);
+        if (c.existing != 0)
+        {
+            ASSERT_TRUE(WriteFileBytes(out, "old"));
+            ASSERT_EQ(chmod(out.c_str(), c.existing), 0);
+        }
+        if (c.linked)
+        {
+            ASSERT_EQ(link(out.c_str(), (out + ".link").c_str()), 0);
+        }
+        const std::vector<std::string> args =
+            command == "convert" ? std::vector<std::string>{"convert", source, out}
+            : command == "import"
+                ? std::vector<std::string>{"import", source, "-o", out}
+                : std::vector<std::string>{"export", "--to", "markdown", source, "-o", out};
+        const Ended ended = Cli(args);
+        ASSERT_EQ(ended.status, 0) << ended.err;
+        EXPECT_NE(ReadFileBytes(out), "old");
+        EXPECT_EQ(ModeOf(out), c.existing != 0 ? c.expected : c.expected & ~umaskNow);
+    }
 }

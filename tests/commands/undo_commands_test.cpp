@@ -25,15 +25,27 @@ namespace
 // move-tree.xml as the file holds it: every node's note is "n-" and its label.
 const std::string Loaded = "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, "
                            "two=\"n-two\", three=\"n-three\" {three1=\"n-three1\"}";
+
+struct Shortcut
+{
+    const char* what;
+    int key;
+    int modifiers;
+};
+const Shortcut HistoryKeys[] = {
+    {"Ctrl+Z", 'Z', wxMOD_CONTROL},
+    {"Ctrl+Shift+Z", 'Z', wxMOD_CONTROL | wxMOD_SHIFT},
+    {"Ctrl+Y", 'Y', wxMOD_CONTROL},
+};
 } // namespace
 
 class UndoCommands : public FrameTest
 {
 protected:
-    wxString OpenFixture(const wxString& name)
+    wxString OpenFixture(const wxString& name, const char* fixture = "move-tree.xml")
     {
         const wxString path = ScratchPath(name);
-        WriteFileBytes(path, ReadFileBytes(ARVELO_TEST_DATA "/move-tree.xml"));
+        WriteFileBytes(path, ReadFileBytes(wxString(ARVELO_TEST_DATA "/") + fixture));
         core->SetModified(false);
         wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
         EXPECT_EQ(frame->GetFileName(), path);
@@ -97,6 +109,13 @@ protected:
         Select(Node(node));
         Command(command);
     }
+
+    /// Brings the window to the front, where the simulated keys go.
+    bool RaiseFrame()
+    {
+        frame->Raise();
+        return WaitFor([this] { return frame->IsActive(); });
+    }
 };
 
 // Each change is made, taken back, made again and saved; saved, it is
@@ -134,12 +153,12 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, zwei=\"n-two\", "
          "three=\"n-three\" {three1=\"n-three1\"}"},
         {"inserting a node", [this] { Insert(ArveloMainFrame::ID_INSERT_NODE, "three", "new"); },
-         "Insert node", "three", "new",
+         "Insert node", "three", "three",
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, two=\"n-two\", "
          "three=\"n-three\" {three1=\"n-three1\", new}"},
         {"inserting a sibling",
          [this] { Insert(ArveloMainFrame::ID_INSERT_SIBLING, "one1", "sib"); }, "Insert sibling",
-         "one", "sib",
+         "one", "one1",
          "one=\"n-one\" {one1=\"n-one1\", sib, one2=\"n-one2\" {deep=\"n-deep\"}}, "
          "two=\"n-two\", three=\"n-three\" {three1=\"n-three1\"}"},
         {"deleting a branch",
@@ -156,7 +175,7 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
              wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
                            ExpectMessage(wxID_YES));
          },
-         "Delete node", "one", "<none>", ""},
+         "Delete node", "<none>", "<none>", ""},
         {"sorting the top level",
          [this] {
              tree->UnselectAll();
@@ -297,12 +316,73 @@ TEST_F(UndoCommands, NewAndOpenForgetTheHistory)
     }
 }
 
+// A node shown in the editor gets a note record, empty or not, when it is
+// left or saved. Undo and Redo show only what the change itself had shown:
+// saved after either, the file is what it was before the change, or right
+// after it, and a node that had no note element still has none.
+TEST_F(UndoCommands, TakenBackAndMadeAgainTheFileIsAsBeforeAndAfter)
+{
+    const wxString markdown = ScratchPath("import.md");
+    WriteFileBytes(markdown, "# Ideas\n\n# Recipes\n\nbread\n");
+    struct Case
+    {
+        const char* change;
+        std::function<void()> prepare; // what the user did before, selecting the node
+        std::function<void()> make;
+    };
+    const auto select = [this](const char* label) {
+        return [this, label] { Select(Node(label)); };
+    };
+    const Case cases[] = {
+        {"import", select("one1"),
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                           ExpectFile(markdown));
+         }},
+        {"insert node", select("one1"),
+         [&] { Insert(ArveloMainFrame::ID_INSERT_NODE, "one1", "new"); }},
+        {"paste",
+         [&] {
+             Select(Node("two"));
+             Command(ArveloMainFrame::ID_COPY_NODE);
+             Select(Node("three1"));
+         },
+         [&] { Command(ArveloMainFrame::ID_PASTE_NODE); }},
+        {"duplicate", select("two"), [&] { Command(ArveloMainFrame::ID_DUPLICATE_NODE); }},
+        {"delete", select("two"),
+         [&] { wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES)); }},
+        {"delete everything", [&] { tree->UnselectAll(); },
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
+                           ExpectMessage(wxID_YES));
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        const wxString path = OpenFixture("note-less.xml", "note-less.xml");
+        c.prepare();
+        Command(wxID_SAVE);
+        const std::string before = ReadFileBytes(path);
+        c.make();
+        Command(wxID_SAVE);
+        const std::string changed = ReadFileBytes(path);
+        ASSERT_NE(changed, before);
+
+        Command(ArveloMainFrame::ID_UNDO);
+        Command(wxID_SAVE);
+        EXPECT_EQ(ReadFileBytes(path), before);
+        Command(ArveloMainFrame::ID_REDO);
+        Command(wxID_SAVE);
+        EXPECT_EQ(ReadFileBytes(path), changed);
+    }
+}
+
 // Typing through the display: the editor's own keys must not take it back
 // past the document's history, and a word is one step.
 TEST_F(UndoCommands, TheKeysTakeTypingBackAWordAtATimeThroughTheOneHistory)
 {
-    frame->Raise();
-    ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+    ASSERT_TRUE(RaiseFrame());
     struct Key
     {
         const char* what;
@@ -339,4 +419,51 @@ TEST_F(UndoCommands, TheKeysTakeTypingBackAWordAtATimeThroughTheOneHistory)
     }
     EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::LeftOut), moved);
     EXPECT_TRUE(core->IsModified());
+}
+
+// While a label is edited in place the undo keys are its text field's: the
+// document and its history stay as they were behind the edit.
+TEST_F(UndoCommands, TheKeysLeaveTheDocumentAloneWhileALabelIsEdited)
+{
+    ASSERT_TRUE(RaiseFrame());
+    OpenFixture("label-keys.xml");
+    Move("two", ArveloMainFrame::ID_MOVE_UP);
+    Move("three", ArveloMainFrame::ID_MOVE_UP);
+    Command(ArveloMainFrame::ID_UNDO);
+    // Each key has a change to act on.
+    const wxString undo = Item(ArveloMainFrame::ID_UNDO);
+    const wxString redo = Item(ArveloMainFrame::ID_REDO);
+    ASSERT_EQ(undo, "&Undo Move up\tCtrl+Z");
+    ASSERT_EQ(redo, "&Redo Move up\tCtrl+Shift+Z");
+    const std::string document = Document();
+
+    const wxTreeItemId node = Node("one");
+    tree->EditLabel(node);
+    wxTextCtrl* const field = tree->GetEditControl();
+    ASSERT_NE(field, nullptr);
+    const auto editing = [&] { return tree->GetEditControl() == field; };
+    field->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == field; }));
+    wxUIActionSimulator keyboard;
+    keyboard.Char(WXK_END);
+    std::string marks;
+    for (const Shortcut& k : HistoryKeys)
+    {
+        SCOPED_TRACE(k.what);
+        keyboard.Char(k.key, k.modifiers);
+        // A key typed after it shows that the shortcut has been dealt with.
+        keyboard.Char('x');
+        marks += 'x';
+        ASSERT_TRUE(WaitFor([&] { return editing() && field->GetValue().EndsWith(marks); }))
+            << (editing() ? field->GetValue() : wxString("<the edit ended>"));
+        EXPECT_EQ(Document(), document);
+        EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), undo);
+        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), redo);
+    }
+    const wxString name = field->GetValue();
+    AwaitedEvent<wxTreeEvent> ended(tree, wxEVT_TREE_END_LABEL_EDIT);
+    keyboard.Char(WXK_RETURN);
+    ended.Wait("the end of the label edit");
+    EXPECT_EQ(tree->GetItemText(node), name);
+    EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo Rename node\tCtrl+Z");
 }

@@ -13,28 +13,12 @@
 #include "storage/tree_exchange.h"
 #include "storage/unpack_limit.h"
 #include "support/data_files.h"
+#include "support/exchange_round_trip.h"
 #include "support/files.h"
 #include "support/notes_documents.h"
 #include "support/raised.h"
 #include "support/test_folder.h"
 
-namespace
-{
-// Exports document in format to a new place in folder and imports it.
-NotesDocument ExportedAndImported(const NotesDocument& document, TreeExchange::Format format,
-                                  const std::string& folder, const std::string& name)
-{
-    static const char* const extensions[] = {".md", ".txt", ".html", ""};
-    const wxString target = wxString::FromUTF8(folder + "/" + name + extensions[format]);
-    NotesDocument read;
-    const auto failure = Raised([&] {
-        TreeExchange::Export(document, format, target, "title");
-        read = TreeExchange::Import(target);
-    });
-    EXPECT_EQ(failure, nullptr) << (failure ? failure->GetMessage() : wxString());
-    return read;
-}
-} // namespace
 
 TEST(TreeExchange, RandomTreesComeBackFromEveryLosslessFormat)
 {
