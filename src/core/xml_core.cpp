@@ -152,7 +152,8 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
     return 0;
 }
 
-std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item)
+std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item,
+                                       std::optional<NotesDocument>* written)
 {
     if (!m_tree || !m_tree->IsNode(item))
         ThrowWarning("SaveXML error");
@@ -160,7 +161,16 @@ std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item)
     // stay as they are.
     m_tree->StoreNote(false);
     std::vector<wxTreeItemId> items;
-    return NotesFileWriter::WriteToMemory(DocumentOf(m_tree, item, items));
+    NotesDocument document = DocumentOf(m_tree, item, items);
+    std::size_t dropped = 0;
+    std::string xml = NotesFileWriter::WriteToMemory(document, &dropped);
+    if (written)
+    {
+        written->reset();
+        if (dropped == 0)
+            *written = std::move(document);
+    }
+    return xml;
 }
 
 void ArveloXMLCore::NoteDropped(const wxTreeItemId& item, std::size_t count)

@@ -179,12 +179,18 @@ std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument
     return cleaned;
 }
 
-std::string NotesFileWriter::WriteToMemory(const NotesDocument& document)
+std::string NotesFileWriter::WriteToMemory(const NotesDocument& document, std::size_t* dropped)
 {
     QuietLibraryErrors quiet;
     std::string out;
     std::vector<Cleaned> cleaned;
     if (!WriteWhole(document, WriteToString, &out, cleaned))
         ThrowWarning("SaveXML error");
+    if (dropped)
+    {
+        *dropped = 0;
+        for (const Cleaned& one : cleaned)
+            *dropped += one.dropped;
+    }
     return out;
 }

@@ -37,7 +37,7 @@ public:
     static std::vector<Cleaned> Write(const NotesDocument& document, const wxString& fileName,
                                       int fileType, int newFileMode = 0666);
     /// The document as Write would write it plainly, in memory, such as for
-    /// the clipboard. What had to be left out is left out unreported. Throws
-    /// a Warning ArveloException when it fails.
-    static std::string WriteToMemory(const NotesDocument& document);
+    /// the clipboard. What had to be left out is left out, counted into
+    /// dropped when given. Throws a Warning ArveloException when it fails.
+    static std::string WriteToMemory(const NotesDocument& document, std::size_t* dropped = nullptr);
 };
