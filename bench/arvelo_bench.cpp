@@ -11,6 +11,9 @@
 //   arvelo_bench --history-memory FILE
 //                              peak memory that deleting and undoing the
 //                              largest top-level branch adds
+//   arvelo_bench --history FILE
+//                              the moves, undos, paste and duplicate of the
+//                              largest top-level branch alone
 
 #include <algorithm>
 #include <chrono>
@@ -530,40 +533,92 @@ double BuildWithAddNode(ArveloTreeCtrl* tree, const std::vector<ShapeNode>& shap
     return seconds;
 }
 
-// Moving and undoing on the largest branch, against building its nodes.
+void Command(ArveloMainFrame* frame, int id)
+{
+    wxCommandEvent command(wxEVT_MENU, id);
+    frame->ProcessWindowEvent(command);
+}
+
+// The node and everything below it.
+size_t BranchSize(ArveloTreeCtrl* tree, const wxTreeItemId& top)
+{
+    return tree->GetChildrenCount(top, true) + 1;
+}
+
+// Moving, undoing, pasting and duplicating the largest top-level branch,
+// each against building its nodes with AddNode; moves and pastes into
+// another node go into a top-level node with a small note.
 void MeasureHistory(ArveloMainFrame* frame, const wxString& name)
 {
     ArveloCore* core = frame->GetCore();
     ArveloTreeCtrl* tree = frame->GetTree();
+    const wxTreeItemId root = tree->GetRootItem();
     tree->UnselectAll();
     wxTreeItemId biggest = LargestTopLevel(tree);
+    const wxTreeItemId other = SmallNoteBeside(tree, biggest);
     const auto shape = BranchShape(tree, biggest);
-    const std::string nodes = std::to_string(shape.size()) + " nodes";
+    const std::string nodes = " (" + std::to_string(shape.size()) + " nodes) against AddNode";
     const double build = MedianOf([&] { return BuildWithAddNode(tree, shape); });
-    const auto move = [&](const wxTreeItemId& item, size_t index) {
+    const auto row = [&](const std::string& operation, double seconds) {
+        Row(name, (operation + nodes).c_str(), seconds, build);
+    };
+    const auto move = [&](const wxTreeItemId& item, const wxTreeItemId& parent, size_t index) {
         const ArveloPlace from = ArveloPlace::Of(*tree, item);
-        const wxTreeItemId moved = tree->MoveNode(item, tree->GetItemParent(item), index);
+        const wxTreeItemId moved = tree->MoveNode(item, parent, index);
         core->DocumentChanged(ArveloChange::Tree,
                               std::make_unique<ArveloNodeMoved>(tree, "Move", from, moved));
         return moved;
     };
-    const double moving = MedianOf([&] {
-        return SecondsQuiet([&] { biggest = move(biggest, 0); });
+    const auto undo = [&] { return SecondsQuiet([&] { core->Undo(); }); };
+    // Each move taken back at once, so that every one starts from the same tree.
+    const auto moveAndUndo = [&](const char* where, const std::function<void()>& moveIt) {
+        std::vector<double> moves, undos;
+        for (int i = 0; i < Repeats; ++i)
+        {
+            moves.push_back(SecondsQuiet(moveIt));
+            undos.push_back(undo());
+            biggest = LargestTopLevel(tree);
+        }
+        row(std::string("move the largest branch ") + where, Median(moves));
+        row(std::string("undo a move of the largest branch ") + where, Median(undos));
+    };
+
+    const size_t last = tree->GetChildrenCount(root, false) - 1;
+    moveAndUndo("among its siblings", [&] {
+        move(biggest, root, ArveloPlace::Of(*tree, biggest).index == 0 ? last : 0);
     });
-    Row(name, ("move the largest branch (" + nodes + ") against AddNode").c_str(), moving, build);
-    const double undoMove = MedianOf([&] { return SecondsQuiet([&] { core->Undo(); }); });
-    Row(name, ("undo a move of the largest branch (" + nodes + ") against AddNode").c_str(),
-        undoMove, build);
-    biggest = LargestTopLevel(tree);
+    moveAndUndo("into another node",
+                [&] { move(biggest, other, tree->GetChildrenCount(other, false)); });
+
     const double undoDelete = MedianOf([&] {
         core->DocumentChanged(ArveloChange::Tree,
                               ArveloBranchRemoved::Remove(tree, "Delete node", biggest));
-        const double seconds = SecondsQuiet([&] { core->Undo(); });
+        const double seconds = undo();
         biggest = LargestTopLevel(tree);
         return seconds;
     });
-    Row(name, ("undo the delete of the largest branch (" + nodes + ") against AddNode").c_str(),
-        undoDelete, build);
+    row("undo the delete of the largest branch", undoDelete);
+
+    // Through the commands and the system clipboard, as a user pastes.
+    const auto commandAndUndo = [&](const wxTreeItemId& selected, int id, const char* what) {
+        return MedianOf([&] {
+            Select(frame, selected);
+            const size_t before = BranchSize(tree, root);
+            const double seconds = SecondsQuiet([&] { Command(frame, id); });
+            if (BranchSize(tree, root) != before + shape.size())
+                std::fprintf(stderr, "%s: %zu nodes added, not %zu\n", what,
+                             BranchSize(tree, root) - before, shape.size());
+            Command(frame, ArveloMainFrame::ID_UNDO);
+            return seconds;
+        });
+    };
+    Select(frame, biggest);
+    Command(frame, ArveloMainFrame::ID_COPY_NODE);
+    row("paste the largest branch into another node",
+        commandAndUndo(other, ArveloMainFrame::ID_PASTE_NODE, "paste"));
+    row("duplicate the largest branch",
+        commandAndUndo(biggest, ArveloMainFrame::ID_DUPLICATE_NODE, "duplicate"));
+    tree->UnselectAll();
 
     // A leaf deep in the largest branch, to the top of its siblings.
     wxTreeItemId leaf = biggest;
@@ -574,7 +629,8 @@ void MeasureHistory(ArveloMainFrame* frame, const wxString& name)
             last = next;
         leaf = last;
     }
-    const double leafMove = MedianOf([&] { return SecondsQuiet([&] { leaf = move(leaf, 0); }); });
+    const double leafMove = MedianOf(
+        [&] { return SecondsQuiet([&] { leaf = move(leaf, tree->GetItemParent(leaf), 0); }); });
     Row(name, "move a leaf, absolute", leafMove, 0);
 }
 
@@ -714,46 +770,6 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     Row(name, "new document", clear, clearBase);
 }
 
-void Command(ArveloMainFrame* frame, int id)
-{
-    wxCommandEvent command(wxEVT_MENU, id);
-    frame->ProcessWindowEvent(command);
-}
-
-// The largest top-level branch pasted through the system clipboard by the
-// Paste command, against the same labels in the same shape added by the
-// tree's own AddNode, as a load adds them.
-void MeasurePaste(ArveloMainFrame* frame, const wxString& path)
-{
-    const wxString name = wxFileName(path).GetFullName();
-    ArveloTreeCtrl* tree = frame->GetTree();
-    Load(frame, path);
-    const wxTreeItemId branch = LargestTopLevel(tree);
-    const std::vector<OutlineEntry> shape = ArveloBranchClipboard::OutlineOf(*tree, branch);
-    Select(frame, branch);
-    Command(frame, ArveloMainFrame::ID_COPY_NODE);
-    double paste = MedianOf([&] {
-        tree->UnselectAll();
-        const double seconds = Seconds([&] { Command(frame, ArveloMainFrame::ID_PASTE_NODE); });
-        Command(frame, ArveloMainFrame::ID_UNDO);
-        return seconds;
-    });
-    double build = MedianOf([&] {
-        std::vector<wxTreeItemId> path{tree->GetRootItem()};
-        const double seconds = Seconds([&] {
-            for (const OutlineEntry& entry : shape)
-            {
-                path.resize(entry.depth + 1);
-                path.push_back(tree->AddNode(path.back(), wxString::FromUTF8(entry.label), false));
-            }
-        });
-        tree->DeleteNode(path[1]);
-        return seconds;
-    });
-    const std::string operation =
-        "paste a branch of " + std::to_string(shape.size()) + " nodes against AddNode";
-    Row(name, operation.c_str(), paste, build);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -794,6 +810,11 @@ int main(int argc, char** argv)
     {
         MeasureHistoryMemory(frame, argv[2]);
     }
+    else if (argc == 3 && std::strcmp(argv[1], "--history") == 0)
+    {
+        Load(frame, argv[2]);
+        MeasureHistory(frame, wxFileName(argv[2]).GetFullName());
+    }
     else if (argc == 2 && OnlyReplaceAll())
     {
         Load(frame, argv[1]);
@@ -803,12 +824,11 @@ int main(int argc, char** argv)
     {
         MeasureEverything(frame, argv[1]);
         MeasureFind(frame, argv[1]);
-        MeasurePaste(frame, argv[1]);
     }
     else
     {
         std::fprintf(stderr, "usage: arvelo_bench FILE | --memory FILE | --find FILE | "
-                             "--history-memory FILE | --empty\n");
+                             "--history-memory FILE | --history FILE | --empty\n");
         status = 2;
     }
     frame->Destroy();

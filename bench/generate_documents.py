@@ -5,6 +5,8 @@
   medium.xml   10,000 nodes, the same shape rules
   bignote.xml  a few nodes, one of them with a 5 MB note
   chain.xml    a chain of nodes 2,000 deep
+  branch.xml   one top-level branch of 50,000 nodes up to 7 deep, notes as in
+               big.xml, beside a few small branches
   huge.xml     1,000,000 nodes, the shape rules of big.xml (only with --huge)
 
 Every document also holds a top-level node "n1000000000" whose note is 1 MB,
@@ -106,6 +108,43 @@ def write_tree(path, rng, words, count, big_note_size=0):
     w.finish()
 
 
+def write_branch(path, rng, words, count, siblings, sibling_size):
+    """One large top-level branch first, then the small ones after it."""
+    w = Writer(path)
+    tag = w.open(10**9, rng, megabyte_note(rng, words, 1 << 20))
+    w.close(tag)
+    first = 0
+    for size in [count] + [sibling_size] * siblings:
+        children = random_tree_below_one(rng, size)
+        stack = [(0, False)]
+        while stack:
+            node, done = stack.pop()
+            if done:
+                w.close(node_tags.pop())
+                continue
+            note = text(rng, words, rng.randint(20, 120))
+            node_tags.append(w.open(first + node, rng, note))
+            stack.append((node, True))
+            stack.extend((c, False) for c in reversed(children[node]))
+        first += size
+    w.finish()
+
+
+def random_tree_below_one(rng, count):
+    """Children of each node of a tree whose node 0 is the top, in document order."""
+    children = {0: []}
+    depth = {0: 1}
+    eligible = [0]
+    for i in range(1, count):
+        parent = rng.choice(eligible)
+        children[parent].append(i)
+        children[i] = []
+        depth[i] = depth[parent] + 1
+        if depth[i] < MAX_DEPTH + 1:
+            eligible.append(i)
+    return children
+
+
 def write_chain(path, rng, words, depth):
     w = Writer(path)
     tag = w.open(10**9, rng, megabyte_note(rng, words, 1 << 20))
@@ -150,7 +189,12 @@ def main():
     write_tree(os.path.join(folder, "medium.xml"), rng, words, 10_000)
     write_tree(os.path.join(folder, "bignote.xml"), rng, words, 20, big_note_size=5 << 20)
     write_chain(os.path.join(folder, "chain.xml"), rng, words, 2_000)
-    for name in ("big.xml", "medium.xml", "bignote.xml", "chain.xml"):
+    # A generator of its own, so that the documents above keep their bytes.
+    branch_rng = random.Random(SEED + 2)
+    write_branch(
+        os.path.join(folder, "branch.xml"), branch_rng, vocabulary(branch_rng), 50_000, 4, 500
+    )
+    for name in ("big.xml", "medium.xml", "bignote.xml", "chain.xml", "branch.xml"):
         path = os.path.join(folder, name)
         print("%-12s %10d bytes" % (name, os.path.getsize(path)))
 

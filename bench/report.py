@@ -24,6 +24,14 @@ ABSOLUTE_GOALS = {
     "go to node, longest keystroke": 0.050,
     "move a leaf, absolute": 0.020,
 }
+# Rows whose names go on with the branch's size: moves, undos, paste, duplicate.
+PREFIX_GOALS = {
+    "move the largest branch": 1.2,
+    "undo a move of the largest branch": 1.2,
+    "undo the delete of the largest branch": 1.2,
+    "paste the largest branch": 1.2,
+    "duplicate the largest branch": 1.2,
+}
 # Where a document has a goal of its own.
 DOCUMENT_GOALS = {("big.xml", "load"): 1.0, ("medium.xml", "load"): 1.0}
 # Peak memory above the empty program, divided by the file's size.
@@ -75,6 +83,9 @@ def main():
             continue
         ratio = program / baseline
         goal = DOCUMENT_GOALS.get((doc, op), GOALS.get(op, ""))
+        for prefix, prefix_goal in PREFIX_GOALS.items():
+            if op.startswith(prefix):
+                goal = prefix_goal
         if op in ABSOLUTE_GOALS:
             absolute = "%.3f s" % ABSOLUTE_GOALS[op]
             goal = "%s and %s" % (goal, absolute) if goal else absolute

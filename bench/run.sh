@@ -16,7 +16,7 @@ build=${1:-"$here/build"}
 bash "$here/scripts/install-deps.sh"
 bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 data="$build/bench-data"
-if [ ! -s "$data/chain.xml" ]; then
+if [ ! -s "$data/branch.xml" ]; then
   python3 "$here/bench/generate_documents.py" "$data" >/dev/null
 fi
 if [ "${documents[1]}" = huge ] && [ ! -s "$data/huge.xml" ]; then
@@ -31,5 +31,10 @@ for doc in "${documents[@]}"; do
   "$display" "$bench" --history-memory "$data/$doc.xml" >>"$rows"
   "$display" "$bench" "$data/$doc.xml" >>"$rows"
 done
+if [ "${documents[1]}" != huge ]; then
+  # The rest of its rows would repeat big.xml's: its one branch is for the history.
+  "$display" "$bench" --history-memory "$data/branch.xml" >>"$rows"
+  "$display" "$bench" --history "$data/branch.xml" >>"$rows"
+fi
 python3 "$here/bench/report.py" "$rows" "$data"
 rm -f "$rows"

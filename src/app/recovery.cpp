@@ -98,6 +98,7 @@ void ArveloRecovery::StartCopy()
     // Whatever may change the tree under the slices ends the snapshot.
     m_frame->GetTree()->Bind(wxEVT_TREE_SEL_CHANGING, &ArveloRecovery::OnTreeShaken, this);
     m_frame->GetTree()->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloRecovery::OnTreeShaken, this);
+    m_frame->GetTree()->Bind(ARVELO_EVT_TREE_REORDERED, &ArveloRecovery::OnTreeShaken, this);
     m_timer.Start(MillisecondsBetweenSlices);
 }
 
@@ -108,6 +109,7 @@ void ArveloRecovery::StopTaking()
     m_taker.reset();
     m_frame->GetTree()->Unbind(wxEVT_TREE_SEL_CHANGING, &ArveloRecovery::OnTreeShaken, this);
     m_frame->GetTree()->Unbind(wxEVT_TREE_DELETE_ITEM, &ArveloRecovery::OnTreeShaken, this);
+    m_frame->GetTree()->Unbind(ARVELO_EVT_TREE_REORDERED, &ArveloRecovery::OnTreeShaken, this);
     m_timer.Start(Milliseconds(m_tick));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/clipbrd.h>
@@ -78,6 +79,46 @@ bool LooksLikeXml(std::string_view text)
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && text[first] == '<';
 }
+
+/// The nodes this program last put on the clipboard, for as long as the
+/// clipboard holds them: a paste takes them as they are instead of reading
+/// back, at length, what was written of them. The clipboard lets go of its
+/// data when anything else is put on it, here or in another program.
+struct KeptBranch
+{
+    const void* holder = nullptr; // the clipboard's data that carries them
+    std::size_t bytes = 0;        // of the XML written
+    NotesDocument document;
+};
+
+KeptBranch& Kept()
+{
+    static KeptBranch kept;
+    return kept;
+}
+
+class KeptNotesObject : public wxCustomDataObject
+{
+public:
+    using wxCustomDataObject::wxCustomDataObject;
+    ~KeptNotesObject() override
+    {
+        if (Kept().holder == this)
+            Kept() = KeptBranch();
+    }
+};
+
+/// The kept nodes as reading what was written of them gives them.
+ParsedNotes KeptNotes()
+{
+    CheckSize(Kept().bytes);
+    ParsedNotes notes;
+    notes.ownRoot = true;
+    // A copy: the same nodes may be pasted again.
+    notes.document = Kept().document;
+    CheckPasteable(notes, "The clipboard's nodes");
+    return notes;
+}
 } // namespace
 
 wxDataFormat ArveloBranchClipboard::NotesFormat()
@@ -117,11 +158,13 @@ std::vector<OutlineEntry> ArveloBranchClipboard::OutlineOf(const ArveloTreeCtrl&
 void ArveloBranchClipboard::Put(ArveloXMLCore& core, const ArveloTreeCtrl& tree,
                                 const wxTreeItemId& item)
 {
-    const std::string xml = core.WriteBranch(item);
+    std::optional<NotesDocument> written;
+    const std::string xml = core.WriteBranch(item, &written);
     const std::string text = OutlineText::Write(OutlineOf(tree, item));
     auto both = std::make_unique<wxDataObjectComposite>();
-    auto notes = std::make_unique<wxCustomDataObject>(NotesFormat());
+    auto notes = std::make_unique<KeptNotesObject>(NotesFormat());
     notes->SetData(xml.size(), xml.data());
+    const void* holder = notes.get();
     both->Add(notes.release(), true);
     both->Add(new wxTextDataObject(wxString::FromUTF8(text.data(), text.size())));
     wxClipboardLocker open;
@@ -129,6 +172,8 @@ void ArveloBranchClipboard::Put(ArveloXMLCore& core, const ArveloTreeCtrl& tree,
         ThrowWarning("The clipboard cannot be opened: nothing was copied.");
     // The clipboard owns it now.
     both.release();
+    if (written)
+        Kept() = KeptBranch{holder, xml.size(), std::move(*written)};
 }
 
 ParsedNotes ArveloBranchClipboard::Take()
@@ -136,6 +181,8 @@ ParsedNotes ArveloBranchClipboard::Take()
     wxClipboardLocker open;
     if (!open)
         ThrowWarning("The clipboard cannot be opened: nothing was pasted.");
+    if (Kept().holder)
+        return KeptNotes();
     if (wxTheClipboard->IsSupported(NotesFormat()))
     {
         wxCustomDataObject notes(NotesFormat());

@@ -130,7 +130,8 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
     return 0;
 }
 
-std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item)
+std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item,
+                                       std::optional<NotesDocument>* written)
 {
     if (!m_tree || !m_tree->IsNode(item))
         ThrowWarning("SaveXML error");
@@ -138,7 +139,19 @@ std::string ArveloXMLCore::WriteBranch(const wxTreeItemId& item)
     // stay as they are.
     m_tree->StoreNote(false);
     std::vector<wxTreeItemId> items;
-    return NotesFileWriter::WriteToMemory(BranchOf(m_tree, item, items));
+    const NotesFileWriter::NodeSource branch = BranchOf(m_tree, item, items);
+    if (!written)
+        return NotesFileWriter::WriteToMemory(branch);
+    NotesDocument document;
+    branch([&](std::size_t depth, const wxString& label, const NoteText* note) {
+        document.Add({depth, label, note ? std::optional<NoteText>(*note) : std::nullopt});
+    });
+    std::size_t dropped = 0;
+    std::string xml = NotesFileWriter::WriteToMemory(document, &dropped);
+    written->reset();
+    if (dropped == 0)
+        *written = std::move(document);
+    return xml;
 }
 
 void ArveloXMLCore::NoteDropped(const wxTreeItemId& item, std::size_t count)

@@ -8,8 +8,9 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
+#include "storage/notes_document.h"
+
 class ArveloTreeCtrl;
-class NotesDocument;
 struct ParsedNotes;
 
 /// Reads a notes file into the note tree and writes the tree, or the part
@@ -33,8 +34,11 @@ public:
     /// Node item with everything below it as a notes file in memory, as
     /// SaveXML would write it; the editor's text is stored into its node
     /// first. The tree and GetDroppedCount stay as they were. Throws a
-    /// Warning ArveloException when it fails.
-    std::string WriteBranch(const wxTreeItemId& item);
+    /// Warning ArveloException when it fails. When written is given, it
+    /// receives the nodes written, notes shared, unless the writer had to
+    /// leave characters out of them: only then are they what the file reads as.
+    std::string WriteBranch(const wxTreeItemId& item,
+                            std::optional<NotesDocument>* written = nullptr);
     /// Builds the document's nodes into the tree below parent, its top-level
     /// nodes from child number index on, as a load builds a file's. The
     /// notes move into the tree, uncopied, leaving the document empty.

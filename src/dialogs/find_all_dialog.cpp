@@ -153,7 +153,8 @@ ArveloFindAllDialog::ArveloFindAllDialog(wxWindow* parent, ArveloTreeCtrl* tree,
       m_tree(tree), m_editor(editor), m_timer(this)
 {
     BuildControls();
-    m_tree->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeItemDeleted, this);
+    m_tree->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeChanged, this);
+    m_tree->Bind(ARVELO_EVT_TREE_REORDERED, &ArveloFindAllDialog::OnTreeChanged, this);
     m_tree->Bind(wxEVT_DESTROY, &ArveloFindAllDialog::OnTreeDestroyed, this);
 }
 
@@ -167,7 +168,8 @@ ArveloFindAllDialog::~ArveloFindAllDialog()
     }
     if (m_tree)
     {
-        m_tree->Unbind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeItemDeleted, this);
+        m_tree->Unbind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeChanged, this);
+        m_tree->Unbind(ARVELO_EVT_TREE_REORDERED, &ArveloFindAllDialog::OnTreeChanged, this);
         m_tree->Unbind(wxEVT_DESTROY, &ArveloFindAllDialog::OnTreeDestroyed, this);
     }
 }
@@ -523,7 +525,7 @@ void ArveloFindAllDialog::GoTo(long row)
     m_editor->ScrollRange(end, begin);
 }
 
-void ArveloFindAllDialog::OnTreeItemDeleted(wxTreeEvent& event)
+void ArveloFindAllDialog::OnTreeChanged(wxTreeEvent& event)
 {
     event.Skip();
     if (m_items.empty() || m_stale)

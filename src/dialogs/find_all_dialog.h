@@ -80,7 +80,9 @@ private:
     void OnStop(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnActivated(wxListEvent& event);
-    void OnTreeItemDeleted(wxTreeEvent& event);
+    /// Nodes deleted, or moved among their siblings: the results' nodes are
+    /// no longer where the search found them.
+    void OnTreeChanged(wxTreeEvent& event);
     void OnTreeDestroyed(wxWindowDestroyEvent& event);
     void OnShow(wxShowEvent& event);
 

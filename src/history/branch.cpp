@@ -117,7 +117,6 @@ wxTreeItemId ArveloBranch::Insert(ArveloTreeCtrl& tree, const wxTreeItemId& pare
             first = item;
     }
     // Only now: a node opens only once it has children.
-    for (const wxTreeItemId& item : open)
-        tree.Expand(item);
+    tree.OpenAll(open);
     return first;
 }

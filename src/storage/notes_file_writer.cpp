@@ -170,17 +170,17 @@ std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument
                                                              const wxString& fileName, int fileType,
                                                              int newFileMode, int modeLimit)
 {
-    return Write(SourceOf(document), fileName, fileType, newFileMode);
+    return Write(SourceOf(document), fileName, fileType, newFileMode, modeLimit);
 }
 
-std::string NotesFileWriter::WriteToMemory(const NotesDocument& document)
+std::string NotesFileWriter::WriteToMemory(const NotesDocument& document, std::size_t* dropped)
 {
-    return WriteToMemory(SourceOf(document));
+    return WriteToMemory(SourceOf(document), dropped);
 }
 
 std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NodeSource& nodes,
                                                              const wxString& fileName, int fileType,
-                                                             int newFileMode)
+                                                             int newFileMode, int modeLimit)
 {
     if (fileType < FileTypePlain || fileType >= FileTypeCount)
         ThrowWarning("Invalid file type");
@@ -196,12 +196,18 @@ std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NodeSource& n
     return cleaned;
 }
 
-std::string NotesFileWriter::WriteToMemory(const NodeSource& nodes)
+std::string NotesFileWriter::WriteToMemory(const NodeSource& nodes, std::size_t* dropped)
 {
     QuietLibraryErrors quiet;
     std::string out;
     std::vector<Cleaned> cleaned;
     if (!WriteWhole(nodes, WriteToString, &out, cleaned))
         ThrowWarning("SaveXML error");
+    if (dropped)
+    {
+        *dropped = 0;
+        for (const Cleaned& one : cleaned)
+            *dropped += one.dropped;
+    }
     return out;
 }

@@ -47,12 +47,12 @@ public:
     static std::vector<Cleaned> Write(const NotesDocument& document, const wxString& fileName,
                                       int fileType, int newFileMode = 0666, int modeLimit = 07777);
     /// The document as Write would write it plainly, in memory, such as for
-    /// the clipboard. What had to be left out is left out unreported. Throws
-    /// a Warning ArveloException when it fails.
-    static std::string WriteToMemory(const NotesDocument& document);
+    /// the clipboard. What had to be left out is left out, counted into
+    /// dropped when given. Throws a Warning ArveloException when it fails.
+    static std::string WriteToMemory(const NotesDocument& document, std::size_t* dropped = nullptr);
 
     /// As the two above, the nodes taken from a source.
     static std::vector<Cleaned> Write(const NodeSource& nodes, const wxString& fileName,
-                                      int fileType, int newFileMode = 0666);
-    static std::string WriteToMemory(const NodeSource& nodes);
+                                      int fileType, int newFileMode = 0666, int modeLimit = 07777);
+    static std::string WriteToMemory(const NodeSource& nodes, std::size_t* dropped = nullptr);
 };

@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
 #include <wx/settings.h>
+#include <wx/wupdlock.h>
 
 #include "resources/resources.h"
 #include "storage/exception.h"
@@ -41,11 +42,14 @@ size_t ArveloTreeItemData::GetNoteLength() const
     return m_note.Characters();
 }
 
+wxDEFINE_EVENT(ARVELO_EVT_TREE_REORDERED, wxTreeEvent);
+
 wxBEGIN_EVENT_TABLE(ArveloTreeCtrl, wxTreeCtrl)
     EVT_TREE_SEL_CHANGED(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnSelChanged)
     EVT_TREE_SEL_CHANGING(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnSelChanging)
     EVT_TREE_ITEM_EXPANDING(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnItemExpanding)
     EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnEndLabelEdit)
+    EVT_TREE_DELETE_ITEM(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnItemDeleted)
     EVT_MOTION(ArveloTreeCtrl::OnDragMotion)
     EVT_KEY_DOWN(ArveloTreeCtrl::OnDragKey)
 wxEND_EVENT_TABLE()
@@ -121,6 +125,14 @@ wxTreeItemId ArveloTreeCtrl::TakeOver(const wxTreeItemId& item, const wxTreeItem
 wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItemId& parent,
                                       size_t index)
 {
+    // Among its siblings a branch only changes rank: the siblings are
+    // ordered anew, as few as they are, however large the branch. A leaf is
+    // cheaper built anew than a long list sorted.
+    if (parent == GetItemParent(item) && ItemHasChildren(item))
+    {
+        MoveAmongSiblings(item, index);
+        return item;
+    }
     const wxTreeItemId selected = GetSelection();
     wxTreeItemId newSelected;
     // Inserted while item is still in place: past it, one more counts.
@@ -143,9 +155,7 @@ wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItem
              child = GetNextChild(from, cookie))
             pending.emplace_back(child, TakeOver(child, to, GetChildrenCount(to, false)));
     }
-    // Only now: a node opens only once it has children.
-    for (const wxTreeItemId& node : expanded)
-        Expand(node);
+    OpenAll(expanded);
     // Selected before the old branch goes, which would otherwise hand the
     // selection to a neighbour.
     if (newSelected.IsOk())
@@ -156,6 +166,34 @@ wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItem
     }
     Delete(item);
     return moved;
+}
+
+void ArveloTreeCtrl::OpenAll(const std::vector<wxTreeItemId>& nodes)
+{
+    if (nodes.empty())
+        return;
+    // Each node opened lays out the whole tree, unless it is frozen: once will do.
+    wxWindowUpdateLocker frozen(this);
+    for (const wxTreeItemId& node : nodes)
+        Expand(node);
+}
+
+void ArveloTreeCtrl::MoveAmongSiblings(const wxTreeItemId& item, size_t index)
+{
+    const wxTreeItemId parent = GetItemParent(item);
+    const size_t from = PlaceOf(item).index;
+    std::vector<size_t> ranks(GetChildrenCount(parent, false));
+    size_t rank = 0;
+    for (size_t at = 0; at < ranks.size(); ++at)
+    {
+        if (at == from)
+            continue;
+        if (rank == index)
+            ++rank;
+        ranks[at] = rank++;
+    }
+    ranks[from] = index;
+    OrderChildren(parent, ranks);
 }
 
 wxTreeItemId ArveloTreeCtrl::CopyNode(const wxTreeItemId& item, const wxTreeItemId& parent,
@@ -290,6 +328,13 @@ void ArveloTreeCtrl::OrderChildren(const wxTreeItemId& parent, const std::vector
     m_ranks.clear();
 }
 
+void ArveloTreeCtrl::SortChildren(const wxTreeItemId& parent)
+{
+    wxTreeCtrl::SortChildren(parent);
+    wxTreeEvent reordered(ARVELO_EVT_TREE_REORDERED, this, parent);
+    GetEventHandler()->ProcessEvent(reordered);
+}
+
 int ArveloTreeCtrl::OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second)
 {
     if (m_ranks.empty())
@@ -417,6 +462,13 @@ void ArveloTreeCtrl::ShowNoteOf(const wxTreeItemId& item)
     // Text typed with no node selected would belong to no note and be lost
     // at the next selection; the editor takes typing only for a node.
     m_editor->Enable(IsNode(item));
+}
+
+void ArveloTreeCtrl::OnItemDeleted(wxTreeEvent& WXUNUSED(event))
+{
+    // Each node of a deleted or moved branch sends one, and none is for the
+    // windows above: whoever watches binds to the tree itself. Handled here,
+    // it is not passed on to every window up to the application.
 }
 
 void ArveloTreeCtrl::OnEndLabelEdit(wxTreeEvent& event)

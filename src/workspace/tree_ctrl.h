@@ -15,6 +15,11 @@
 
 class ArveloTextCtrl;
 
+/// Sent by the note tree (a tree event naming the parent) when it has put a
+/// node's children in a new order, ids kept: unlike a delete, the toolkit's
+/// tree tells nobody of that.
+wxDECLARE_EVENT(ARVELO_EVT_TREE_REORDERED, wxTreeEvent);
+
 /// The data of one node: its note. The note is kept as UTF-8, the form it is
 /// read and written in, and turned into the toolkit's text only when shown:
 /// large documents then load fast and take a quarter of the memory.
@@ -73,8 +78,8 @@ public:
     /// Moves item with everything below it to child number index of parent,
     /// counted as if item were gone already; parent must not lie in item's
     /// branch. Notes, expanded nodes, the selection and the editor's text and
-    /// history stay as they are. The branch is built anew, so item's id and
-    /// those below it are dead afterwards: the node's new id is returned.
+    /// history stay as they are. The branch may be built anew, killing
+    /// item's id and those below it: use the node's id returned.
     /// Moving it back to the place PlaceOf gave before undoes the move.
     wxTreeItemId MoveNode(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
     /// A copy of item with everything below it as child number index of
@@ -102,6 +107,8 @@ public:
     /// Puts the children of parent in a new order, ids kept: the child now
     /// at index i goes to ranks[i].
     void OrderChildren(const wxTreeItemId& parent, const std::vector<size_t>& ranks);
+    /// The toolkit's sort, told as ARVELO_EVT_TREE_REORDERED.
+    void SortChildren(const wxTreeItemId& parent) override;
     /// Throws "Empty tree!" when there is no node besides the hidden root.
     void CheckNotEmpty() const;
     /// Empties the tree, root included, and the editor.
@@ -118,6 +125,8 @@ public:
     void SetCommitHook(std::function<void()> hook) { m_commitHook = std::move(hook); }
     /// Shows the selected node's note in the editor again, unedited.
     void ReloadNote();
+    /// Opens the nodes, once they have children, laying out the tree once.
+    void OpenAll(const std::vector<wxTreeItemId>& nodes);
     /// True for a node that can hold a note: not the hidden root.
     bool IsNode(const wxTreeItemId& item) const;
     /// False for a name of blanks only, which would leave a label nobody can click.
@@ -134,11 +143,14 @@ private:
     void OnSelChanged(wxTreeEvent& event);
     void OnItemExpanding(wxTreeEvent& event);
     void OnEndLabelEdit(wxTreeEvent& event);
+    void OnItemDeleted(wxTreeEvent& event);
     void OnDragMotion(wxMouseEvent& event);
     void OnDragKey(wxKeyEvent& event);
     void ShowDropMark(const std::optional<wxRect>& mark);
     bool InBranchOf(const wxTreeItemId& item, const wxTreeItemId& top) const;
     void ShowNoteOf(const wxTreeItemId& item);
+    /// MoveNode of a branch that keeps its parent, ids kept.
+    void MoveAmongSiblings(const wxTreeItemId& item, size_t index);
     /// A copy of item alone under parent, taking item's note record.
     wxTreeItemId TakeOver(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
     bool HasPendingOpenImages(const wxTreeItemId& item) const;

@@ -208,6 +208,9 @@ TEST_F(ClipboardCommands, PasteTakesNodesFromOtherWindowsTextAndForeignXml)
     {
         SCOPED_TRACE(c.what);
         const wxString path = OpenFixture("paste-kinds.xml");
+        // A branch copied here first must give way to what replaced it.
+        Select(Node("three"));
+        Command(ArveloMainFrame::ID_COPY_NODE);
         c.put();
         Select(Node("two"));
         Command(ArveloMainFrame::ID_PASTE_NODE);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,14 +228,41 @@ TEST_F(FindAll, ABadRegularExpressionIsToldInTheWindowAndLosesNothing)
 
 TEST_F(FindAll, ResultsOfATreeThatChangedSinceAskForANewSearch)
 {
-    ArveloFindAllDialog* dialog = Search("flour");
-    ASSERT_EQ(dialog->GetResults()->GetItemCount(), 1);
-    Select(Node("Pantry"));
-    wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES));
-    ASSERT_FALSE(Node("Pantry").IsOk());
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        const char* after; // the message of a new search
+    };
+    // Each starts from the tree the one before left.
+    const Case cases[] = {
+        // Its nodes keep their ids, but no longer the order the search met them in.
+        {"a branch moved among its siblings",
+         [&] {
+             Select(Node("Kitchen"));
+             Command(ArveloMainFrame::ID_MOVE_UP);
+             ASSERT_EQ(tree->GetPrevSibling(Node("Garden")), Node("Kitchen"));
+         },
+         "1 match in 1 node"},
+        {"a node deleted",
+         [&] {
+             Select(Node("Pantry"));
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES));
+             ASSERT_FALSE(Node("Pantry").IsOk());
+         },
+         "No match."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ArveloFindAllDialog* dialog = Search("flour");
+        ASSERT_EQ(dialog->GetResults()->GetItemCount(), 1);
+        c.change();
 
-    dialog->GoTo(0);
-    EXPECT_EQ(dialog->GetMessage(), "Nodes were deleted or moved since this search: search again.");
-    Search("flour");
-    EXPECT_EQ(dialog->GetMessage(), "No match.");
+        dialog->GoTo(0);
+        EXPECT_EQ(dialog->GetMessage(),
+                  "Nodes were deleted or moved since this search: search again.");
+        Search("flour");
+        EXPECT_EQ(dialog->GetMessage(), c.after);
+    }
 }
