@@ -245,6 +245,15 @@ TEST_F(FindCommands, F3WalksEveryMatchOfTheDocumentInTreeOrderAndWraps)
          false,
          true,
          {"alpha:20:juice", "gamma:11:day"}},
+        // Going back meets the same matches as going forward, not shorter
+        // ones inside them.
+        {"a regular expression, twice on a line, into the last node",
+         "\\w*t\\w*",
+         false,
+         false,
+         true,
+         {"beta:3:fruit", "apple tree:6:the", "apple tree:10:tree", "epsilon:0:nothing",
+          "epsilon:8:at"}},
     };
     OpenFixture("find-walk.xml");
     ActivateWindow();
