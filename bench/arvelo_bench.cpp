@@ -675,7 +675,7 @@ double ReplaceAllSeconds(ArveloMainFrame* frame, const char* from, const char* t
     const auto replace = [&](const char* pattern, const char* replacement) {
         const TextMatcher matcher(pattern, TextMatcher::Options{});
         ArveloNodesChanged record(frame->GetTree(), "Replace all");
-        search.CountEverywhere(matcher, false);
+        search.CountEverywhere(matcher, replacement, false);
         search.ReplaceEverywhere(matcher, replacement, false, record);
     };
     const double seconds = SecondsQuiet([&] { replace(from, to); });

@@ -194,7 +194,7 @@ void ArveloMainFrame::OnReplaceEverywhere(wxCommandEvent& WXUNUSED(event))
     ArveloDocumentSearch::Count count;
     {
         wxBusyCursor busy;
-        count = search.CountEverywhere(matcher, labels);
+        count = search.CountEverywhere(matcher, ReplacementOf(m_findBar), labels);
     }
     if (count.matches == 0)
     {

@@ -264,6 +264,7 @@ std::size_t ArveloDocumentSearch::ReplaceInEditor(const TextMatcher& matcher,
 }
 
 ArveloDocumentSearch::Count ArveloDocumentSearch::CountEverywhere(const TextMatcher& matcher,
+                                                                  std::string_view replacement,
                                                                   bool labels) const
 {
     Count count;
@@ -277,12 +278,10 @@ ArveloDocumentSearch::Count ArveloDocumentSearch::CountEverywhere(const TextMatc
             inNote = CountIn(matcher, data->GetNoteText());
         count.matches += inNote;
         count.notes += inNote > 0;
-        if (!labels)
-            continue;
-        const std::size_t inLabel =
-            CountIn(matcher, std::string_view(ToUtf8(m_tree->GetItemText(node))));
-        count.matches += inLabel;
-        count.labels += inLabel > 0;
+        // Counted as replacing counts them: a label it would leave blank is
+        // left alone, and so no part of the question.
+        if (labels)
+            ReplacedLabel(matcher, m_tree->GetItemText(node), replacement, count);
     }
     return count;
 }

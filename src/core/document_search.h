@@ -65,7 +65,8 @@ public:
     std::size_t ReplaceInEditor(const TextMatcher& matcher, std::string_view replacement);
 
     /// What ReplaceEverywhere would replace; changes nothing.
-    Count CountEverywhere(const TextMatcher& matcher, bool labels) const;
+    Count CountEverywhere(const TextMatcher& matcher, std::string_view replacement,
+                          bool labels) const;
     /// Replaces every match in every note, and in the labels when asked: the
     /// editor's text is committed to its node first, and the open note shown
     /// anew. Each node changed is told to record, which the caller hands to

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -63,6 +64,18 @@ private:
 wxString Counted(std::size_t count, const char* one, const char* many)
 {
     return wxNumberFormatter::ToString(static_cast<long>(count)) + " " + (count == 1 ? one : many);
+}
+
+/// The match's text as the editor holds it, in UTF-8.
+std::string MatchedText(const NoteText& note, const TextMatcher::Match& match)
+{
+    const std::string_view kept = note.Bytes().substr(match.begin, match.end - match.begin);
+    if (!note.IsLatin1())
+        return std::string(kept);
+    std::string utf8;
+    for (const char byte : kept)
+        AppendUtf8(utf8, static_cast<unsigned char>(byte));
+    return utf8;
 }
 } // namespace
 
@@ -515,14 +528,15 @@ void ArveloFindAllDialog::GoTo(long row)
     if (hit.inLabel)
         return;
     const NoteText& note = m_search->nodes[hit.node].note;
-    // The editor counts in UTF-8 bytes; the note may have changed since.
-    const int length = m_editor->GetLength();
-    const int begin = static_cast<int>(
-        std::min<std::size_t>(TextMatcher::Utf8Offset(note, hit.match.begin), length));
-    const int end = static_cast<int>(
-        std::min<std::size_t>(TextMatcher::Utf8Offset(note, hit.match.end), length));
-    m_editor->SetSelection(begin, end);
-    m_editor->ScrollRange(end, begin);
+    // The editor counts in UTF-8 bytes.
+    const std::size_t begin = TextMatcher::Utf8Offset(note, hit.match.begin);
+    const std::size_t end = TextMatcher::Utf8Offset(note, hit.match.end);
+    // Edited since the search, the note may hold other text there, or less.
+    const std::string_view text = m_editor->GetTextView();
+    if (end > text.size() || text.substr(begin, end - begin) != MatchedText(note, hit.match))
+        return SayMistake("The note has changed since this search: search again.");
+    m_editor->SetSelection(static_cast<int>(begin), static_cast<int>(end));
+    m_editor->ScrollRange(static_cast<int>(end), static_cast<int>(begin));
 }
 
 void ArveloFindAllDialog::OnTreeChanged(wxTreeEvent& event)

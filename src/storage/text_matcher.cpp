@@ -297,10 +297,15 @@ std::optional<Match> TextMatcher::Next(std::string_view text, bool latin1, std::
 std::optional<Match> TextMatcher::Previous(std::string_view text, bool latin1,
                                            std::size_t before) const
 {
+    // One of the matches ForEach gives, so that going back visits the very
+    // matches going forward does and marks, not others overlapping them.
     std::optional<Match> last;
-    for (std::optional<Match> m = Next(text, latin1, 0); m && m->begin < before;
-         m = Next(text, latin1, m->begin + 1))
+    ForEachIn(text, latin1, [&last, before](const Match& m) {
+        if (m.begin >= before)
+            return false;
         last = m;
+        return true;
+    });
     return last;
 }
 

@@ -46,7 +46,7 @@ public:
 
     /// The first match beginning at or after from in UTF-8 text.
     std::optional<Match> FindNext(std::string_view utf8, std::size_t from = 0) const;
-    /// The match beginning last before before in UTF-8 text (matches may overlap).
+    /// The last of the matches ForEach gives that begins before before, in UTF-8 text.
     std::optional<Match> FindPrevious(std::string_view utf8, std::size_t before) const;
     /// The same in a note, with offsets into its bytes as kept.
     std::optional<Match> FindNext(const NoteText& note, std::size_t from = 0) const;

@@ -1,10 +1,14 @@
 #include "workspace/find_bar.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/wrapsizer.h>
 
 #include "storage/utf8.h"
 #include "workspace/text_ctrl.h"
@@ -12,8 +16,15 @@
 namespace
 {
 constexpr int Gap = 4;
-// Room for a pattern of a few words before the field scrolls.
-constexpr int FieldWidth = 220;
+// The fields give way first when the pane is narrow, down to a few words,
+// and stop growing where a longer field would only push the buttons away.
+constexpr int MinFieldWidth = 90;
+constexpr int MaxFieldWidth = 360;
+// Next to the stretch that keeps the close button at the right edge: the
+// fields take nearly all the room there is, until their widest.
+constexpr int FieldShare = 1000;
+// Below this the message goes to a line of its own rather than shrink to dots.
+constexpr int MinMessageWidth = 120;
 
 bool IsEnter(int key)
 {
@@ -31,12 +42,17 @@ ArveloFindBar::ArveloFindBar(wxWindow* parent, ArveloTextCtrl* editor)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "findBar"),
       m_editor(editor), m_find(nullptr), m_matchCase(nullptr), m_wholeWord(nullptr),
       m_regex(nullptr), m_message(nullptr), m_replace(nullptr), m_alsoInLabels(nullptr),
-      m_replaceRow(nullptr), m_markingPending(false)
+      m_replaceRow(nullptr), m_replaceAllRow(nullptr), m_markingPending(false)
 {
+    // Rows of their own, flat in one sizer: a wrapping row learns its width,
+    // and so its height, only from the sizer that holds it.
     auto* rows = new wxBoxSizer(wxVERTICAL);
-    rows->Add(BuildFindRow(), 0, wxEXPAND | wxALL, Gap);
+    rows->Add(BuildFindRow(), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, Gap);
+    rows->Add(BuildOptionsRow(), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, Gap);
     m_replaceRow = BuildReplaceRow();
-    rows->Add(m_replaceRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, Gap);
+    rows->Add(m_replaceRow, 0, wxEXPAND | wxLEFT | wxRIGHT, Gap);
+    m_replaceAllRow = BuildReplaceAllRow();
+    rows->Add(m_replaceAllRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, Gap);
     SetSizer(rows);
     // Its controls get their natural sizes now: sized only when first shown,
     // GTK would lay them out at nothing and complain of each.
@@ -54,60 +70,87 @@ ArveloFindBar::ArveloFindBar(wxWindow* parent, ArveloTextCtrl* editor)
 
 ArveloFindBar::~ArveloFindBar() = default;
 
+wxTextCtrl* ArveloFindBar::NewField(const char* name, const char* hint)
+{
+    auto* field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                                 wxDefaultValidator, name);
+    // Named inside, as GTK's own search fields are: a label beside it would
+    // take the room the text needs in a narrow pane.
+    field->SetHint(hint);
+    field->SetToolTip(hint);
+    field->SetMinSize(wxSize(MinFieldWidth, -1));
+    field->SetMaxSize(wxSize(MaxFieldWidth, -1));
+    return field;
+}
+
+wxButton* ArveloFindBar::NewButton(int id, const char* label)
+{
+    return new wxButton(this, id, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+}
+
 wxSizer* ArveloFindBar::BuildFindRow()
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_find = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                            wxSize(FieldWidth, -1), 0, wxDefaultValidator, "findText");
-    row->Add(new wxStaticText(this, wxID_ANY, "Find:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
-    row->Add(m_find, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
-    row->Add(new wxButton(this, ID_FIND_PREVIOUS, "Pre&vious", wxDefaultPosition, wxDefaultSize,
-                          wxBU_EXACTFIT),
-             0, wxALIGN_CENTER_VERTICAL);
-    row->Add(
-        new wxButton(this, ID_FIND_NEXT, "&Next", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
-        0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    m_find = NewField("findText", "Find");
+    row->Add(m_find, FieldShare, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    row->Add(NewButton(ID_FIND_PREVIOUS, "Pre&vious"), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(NewButton(ID_FIND_NEXT, "&Next"), 0, wxALIGN_CENTER_VERTICAL);
+    row->AddStretchSpacer();
+    auto* close = new wxButton(this, wxID_CLOSE, wxString::FromUTF8("\xC3\x97"), wxDefaultPosition,
+                               wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+    close->SetToolTip("Close (Escape)");
+    row->Add(close, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, Gap);
+    return row;
+}
+
+wxSizer* ArveloFindBar::BuildOptionsRow()
+{
+    // Wraps onto more lines rather than run past a narrow pane's edge.
+    auto* row = new wxWrapSizer(wxHORIZONTAL);
     m_matchCase = new wxCheckBox(this, wxID_ANY, "Match &case");
     m_wholeWord = new wxCheckBox(this, wxID_ANY, "&Whole word");
     m_regex = new wxCheckBox(this, wxID_ANY, "Regular e&xpression");
     for (wxCheckBox* option : {m_matchCase, m_wholeWord, m_regex})
-        row->Add(option, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
-    m_message = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+        row->Add(option, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxRIGHT, Gap);
+    m_message = new wxStaticText(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                 wxSize(MinMessageWidth, -1),
                                  wxST_ELLIPSIZE_END | wxST_NO_AUTORESIZE, "findMessage");
-    row->Add(m_message, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, Gap);
-    row->Add(new wxButton(this, wxID_CLOSE, wxString::FromUTF8("\xC3\x97"), wxDefaultPosition,
-                          wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE),
-             0, wxALIGN_CENTER_VERTICAL);
+    m_message->SetMinSize(wxSize(MinMessageWidth, -1));
+    row->Add(m_message, 1, wxALIGN_CENTER_VERTICAL | wxTOP, Gap);
     return row;
 }
 
 wxSizer* ArveloFindBar::BuildReplaceRow()
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_replace = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                               wxSize(FieldWidth, -1), 0, wxDefaultValidator, "replaceText");
-    row->Add(new wxStaticText(this, wxID_ANY, "Replace:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
-             Gap);
-    row->Add(m_replace, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
-    const struct
-    {
-        int id;
-        const char* label;
-    } buttons[] = {{ID_REPLACE_ONE, "&Replace"},
-                   {ID_REPLACE_IN_NOTE, "All in &note"},
-                   {ID_REPLACE_EVERYWHERE, "All in every n&ote"}};
-    for (const auto& button : buttons)
-        row->Add(new wxButton(this, button.id, button.label, wxDefaultPosition, wxDefaultSize,
-                              wxBU_EXACTFIT),
-                 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    m_replace = NewField("replaceText", "Replace with");
+    row->Add(m_replace, FieldShare, wxALIGN_CENTER_VERTICAL | wxRIGHT, Gap);
+    // As wide as the two buttons above it, so that the fields line up.
+    const int besideFind = FindWindow(ID_FIND_PREVIOUS)->GetBestSize().GetWidth() +
+                           FindWindow(ID_FIND_NEXT)->GetBestSize().GetWidth();
+    wxButton* replace = NewButton(ID_REPLACE_ONE, "&Replace");
+    replace->SetMinSize(wxSize(std::max(besideFind, replace->GetBestSize().GetWidth()), -1));
+    row->Add(replace, 0, wxALIGN_CENTER_VERTICAL);
+    row->AddStretchSpacer();
+    row->AddSpacer(FindWindow(wxID_CLOSE)->GetBestSize().GetWidth() + Gap);
+    return row;
+}
+
+wxSizer* ArveloFindBar::BuildReplaceAllRow()
+{
+    auto* row = new wxWrapSizer(wxHORIZONTAL);
+    for (const auto& [id, text] : {std::pair(ID_REPLACE_IN_NOTE, "All in &note"),
+                                   std::pair(ID_REPLACE_EVERYWHERE, "All in every n&ote")})
+        row->Add(NewButton(id, text), 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxRIGHT, Gap);
     m_alsoInLabels = new wxCheckBox(this, wxID_ANY, "Also in &labels");
-    row->Add(m_alsoInLabels, 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(m_alsoInLabels, 0, wxALIGN_CENTER_VERTICAL | wxTOP, Gap);
     return row;
 }
 
 void ArveloFindBar::Open(bool withReplace)
 {
-    GetSizer()->Show(m_replaceRow, withReplace, true);
+    for (wxSizer* row : {m_replaceRow, m_replaceAllRow})
+        GetSizer()->Show(row, withReplace, true);
     Show();
     Relayout();
     m_find->SetFocus();

@@ -70,8 +70,12 @@ public:
     wxCheckBox* GetAlsoInLabelsCtrl() const { return m_alsoInLabels; }
 
 private:
+    wxTextCtrl* NewField(const char* name, const char* hint);
+    wxButton* NewButton(int id, const char* label);
     wxSizer* BuildFindRow();
+    wxSizer* BuildOptionsRow();
     wxSizer* BuildReplaceRow();
+    wxSizer* BuildReplaceAllRow();
     void SendCommand(int id);
     void Relayout();
     void OnCharHook(wxKeyEvent& event);
@@ -90,6 +94,7 @@ private:
     wxTextCtrl* m_replace;
     wxCheckBox* m_alsoInLabels;
     wxSizer* m_replaceRow;
+    wxSizer* m_replaceAllRow;
     // Set while a renewal of the marks after an edit waits for its turn.
     bool m_markingPending;
 

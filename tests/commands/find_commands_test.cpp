@@ -245,6 +245,15 @@ TEST_F(FindCommands, F3WalksEveryMatchOfTheDocumentInTreeOrderAndWraps)
          false,
          true,
          {"alpha:20:juice", "gamma:11:day"}},
+        // Going back meets the same matches as going forward, not shorter
+        // ones inside them.
+        {"a regular expression, twice on a line, into the last node",
+         "\\w*t\\w*",
+         false,
+         false,
+         true,
+         {"beta:3:fruit", "apple tree:6:the", "apple tree:10:tree", "epsilon:0:nothing",
+          "epsilon:8:at"}},
     };
     OpenFixture("find-walk.xml");
     ActivateWindow();
@@ -433,6 +442,50 @@ TEST_F(FindCommands, ReplaceInEveryNoteAsksWithTheCountAndSaveWritesIt)
         Select(Node("beta"));
         EXPECT_EQ(editor->GetValue(), "no fruit here, pear");
 
+        Command(wxID_SAVE);
+        EXPECT_EQ(FileOutline(path, true), c.saved);
+    }
+}
+
+TEST_F(FindCommands, ReplaceInEveryNoteTellsTheCountsItAskedAbout)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool regex;
+        const char* replacement;
+        const char* question;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"a label renamed", "apple", false, "pear", "Replace 6 matches in 3 notes and 1 label?",
+         "ARVr:alpha=\"pear pie and pear juice\" {beta=\"no fruit here\", gamma=\"an pear a "
+         "day\"}, delta=\"pinepear; Caf\xC3\xA9 cr\xC3\xA8me pear\", pear tree=\"under the "
+         "tree\", epsilon=\"nothing at all\""},
+        // A label left blank could not be clicked: it stays, and is not counted.
+        {"a label that would be left blank", "apple( tree)?", true, "",
+         "Replace 5 matches in 3 notes?",
+         "ARVr:alpha=\" pie and  juice\" {beta=\"no fruit here\", gamma=\"an  a day\"}, "
+         "delta=\"pine; Caf\xC3\xA9 cr\xC3\xA8me \", apple tree=\"under the tree\", "
+         "epsilon=\"nothing at all\""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxString path = OpenFixture("find-replace-labels.xml");
+        Command(ArveloMainFrame::ID_REPLACE);
+        Search(c.text, false, false, c.regex);
+        bar->GetReplaceCtrl()->SetValue(c.replacement);
+        bar->GetAlsoInLabelsCtrl()->SetValue(true);
+
+        ShownMessage asked;
+        wxTEST_DIALOG(Click(ArveloFindBar::ID_REPLACE_EVERYWHERE), ExpectMessage(wxID_YES, &asked));
+        EXPECT_EQ(asked.message, c.question);
+        // The same counts, once done.
+        std::string told = c.question;
+        told = "<Replace> Replaced" + told.substr(told.find(' '), told.size() - told.find(' ') - 1);
+        EXPECT_EQ(StatusText(), told);
         Command(wxID_SAVE);
         EXPECT_EQ(FileOutline(path, true), c.saved);
     }

@@ -210,6 +210,44 @@ TEST_F(FindAll, FindsWhatWasJustTypedIntoTheOpenNote)
     EXPECT_EQ(editor->GetSelectedText(), "zebra");
 }
 
+TEST_F(FindAll, AResultInANoteEditedSinceSelectsItsMatchOrSaysTheNoteChanged)
+{
+    const wxString original = wxString::FromUTF8("Red roses, white roses\nand a ros\xC3\xA9 wine");
+    struct Case
+    {
+        const char* what;
+        int from;
+        int to;
+        const char* typed;
+        long row; // of "roses": 0 in Garden, 1 and 2 in Roses
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"typed after the match", 10, 10, " pink,", 1, "roses"},
+        {"typed before the match", 0, 0, "Many ", 1, ""},
+        {"cut short before the match", 3, -1, "", 2, ""},
+    };
+    Select(Node("Roses"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        editor->SetValue(original);
+        ArveloFindAllDialog* dialog = Search("roses", NotesOnly);
+        ASSERT_EQ(dialog->GetResults()->GetItemCount(), 3);
+        const wxString counts = dialog->GetMessage();
+
+        editor->SetSelection(c.from, c.to < 0 ? editor->GetLength() : c.to);
+        editor->ReplaceSelection(c.typed);
+        editor->SetEmptySelection(0);
+        dialog->GoTo(c.row);
+        EXPECT_EQ(SelectedLabel(), "Roses");
+        EXPECT_EQ(editor->GetSelectedText(), c.selected);
+        EXPECT_EQ(dialog->GetMessage(),
+                  *c.selected ? counts
+                              : wxString("The note has changed since this search: search again."));
+    }
+}
+
 TEST_F(FindAll, ABadRegularExpressionIsToldInTheWindowAndLosesNothing)
 {
     ArveloFindAllDialog* dialog = Search("ros", LabelsAndNotes, true);

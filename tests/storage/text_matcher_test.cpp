@@ -167,6 +167,8 @@ TEST(TextMatcher, FindsNextAndPreviousFromAnyOffset)
         {"next from inside a character", "a", "éaé a", false, false, 1, Match{2, 3}},
         {"next in a Latin-1 note", "a", "éaé a", true, false, 2, Match{4, 5}},
         {"previous begins last before", "aa", "aaaa", false, true, 4, Match{2, 4}},
+        {"previous is a match going forward finds, not one overlapping it", "aa", "aaa", false,
+         true, 3, Match{0, 2}},
         {"previous, none before the start", "aa", "aaaa", false, true, 0, std::nullopt},
         {"previous skips what begins at the offset", "b", "abab", false, true, 3, Match{1, 2}},
         {"previous past characters of several bytes", "é", "éaé a", false, true, 6, Match{3, 5}},
