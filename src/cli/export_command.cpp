@@ -68,7 +68,7 @@ std::size_t NodeAt(const NotesDocument& document, const std::string& path)
 int Export(const wxString& file, TreeExchange::Format format, const std::string& node,
            const wxString& out)
 {
-    ParsedNotes notes = NotesFileReader::Read(file);
+    ParsedNotes notes = NotesFileReader::ReadForExport(file);
     if (notes.recovered)
         return CliFail(file, "damaged, nothing exported: " + notes.problem);
     NotesDocument document = std::move(notes.document);

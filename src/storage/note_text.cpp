@@ -155,12 +155,20 @@ std::string_view NoteText::Utf8(std::string& scratch) const
         return bytes;
     scratch.resize(2 * bytes.size());
     char* out = scratch.data();
-    for (const char byte : bytes)
+    for (std::size_t i = 0; i < bytes.size();)
     {
-        const auto c = static_cast<unsigned char>(byte);
+        // Most of a note is ASCII, the same in both: a word at a time.
+        if (i + 8 <= bytes.size() && !AnyBeyondAscii(bytes.data() + i))
+        {
+            std::memcpy(out, bytes.data() + i, 8);
+            out += 8;
+            i += 8;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(bytes[i++]);
         if (c < 0x80)
         {
-            *out++ = byte;
+            *out++ = static_cast<char>(c);
             continue;
         }
         *out++ = static_cast<char>(0xC0 | (c >> 6));

@@ -218,3 +218,25 @@ TEST(TreeExchange, EveryFileTheReaderTakesComesBack)
     }
     EXPECT_GT(taken, 15u);
 }
+
+TEST(TreeExchange, AFileReadForExportHoldsTheSameNotes)
+{
+    const std::string folder = TestFolder();
+    std::size_t compared = 0;
+    for (const auto& [name, bytes] : DataFilesWithBytes())
+    {
+        const std::string copy = folder + "/input";
+        WriteFileBytes(copy, bytes);
+        ParsedNotes kept, forExport;
+        const wxString file = wxString::FromUTF8(copy);
+        if (Raised([&] { kept = NotesFileReader::Read(file); }))
+            continue;
+        if (NotesSize(kept.document) > UnpackLimit::Floor)
+            continue;
+        ++compared;
+        ASSERT_EQ(Raised([&] { forExport = NotesFileReader::ReadForExport(file); }), nullptr);
+        EXPECT_EQ(Shown(forExport.document), Shown(kept.document)) << name;
+        EXPECT_EQ(forExport.recovered, kept.recovered) << name;
+    }
+    EXPECT_GT(compared, 15u);
+}
