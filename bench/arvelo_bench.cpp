@@ -6,6 +6,8 @@
 //   arvelo_bench --memory FILE peak memory after loading FILE
 //   ARVELO_BENCH_ONLY=replace arvelo_bench FILE
 //                              replace all in every note of FILE, against a save
+//   ARVELO_BENCH_ONLY=exchange arvelo_bench FILE
+//                              export tree and import of FILE, against a save
 //   arvelo_bench --empty       peak memory of the empty program
 //   arvelo_bench --find FILE   the find timings for FILE alone
 //   arvelo_bench --history-memory FILE
@@ -647,9 +649,7 @@ void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
     const auto longest = [](wxStyledTextCtrl* control) {
         double most = 0;
         for (int key = 0; key < 200; ++key)
-            most = std::max(most, Seconds([&] {
-                                control->AddText(key % 6 == 5 ? " " : "k");
-                            }));
+            most = std::max(most, Seconds([&] { control->AddText(key % 6 == 5 ? " " : "k"); }));
         return most;
     };
     editor->GotoPos(editor->GetLength() / 2);
@@ -683,10 +683,10 @@ double ReplaceAllSeconds(ArveloMainFrame* frame, const char* from, const char* t
     return seconds;
 }
 
-bool OnlyReplaceAll()
+bool Only(const char* what)
 {
     const char* only = std::getenv("ARVELO_BENCH_ONLY");
-    return only && std::strcmp(only, "replace") == 0;
+    return only && std::strcmp(only, what) == 0;
 }
 
 // Against a plain Save of the same document: both go once through every note.
@@ -703,6 +703,39 @@ void MeasureReplaceAll(ArveloMainFrame* frame, const wxString& path)
     const double replace =
         MedianOf([&] { return ReplaceAllSeconds(frame, "ab", "\xC2\xA7\xC2\xA7"); });
     Row(name, "replace all in every note against save plain", replace, save);
+    frame->GetCore()->SetModified(false);
+}
+
+// Export tree of the whole document and Import of what it wrote, as the
+// commands do them once their dialogs are answered, against a plain Save of
+// the same document: each goes once through every node and note.
+void MeasureExchange(ArveloMainFrame* frame, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    ArveloTreeCtrl* tree = frame->GetTree();
+    tree->UnselectAll();
+    const wxString target = wxFileName::CreateTempFileName("arvelo-bench-save");
+    // Anything but a folder or a .txt file is read as Markdown.
+    const wxString markdown = wxFileName::CreateTempFileName("arvelo-bench-export");
+    const double save = MedianOf([&] {
+        return SecondsQuiet(
+            [&] { frame->GetCore()->SaveDocument(target, tree->GetRootItem(), 0); });
+    });
+    const double exported = MedianOf(
+        [&] { return SecondsQuiet([&] { frame->ExportTree(markdown, TreeExchange::Markdown); }); });
+    Row(name, "export tree as markdown against save plain", exported, save);
+    const double imported = MedianOf([&] {
+        const double seconds = Seconds([&] { frame->Import(markdown, tree->GetRootItem()); });
+        frame->GetCore()->Undo();
+        wxTheApp->Yield(true);
+        return seconds;
+    });
+    Row(name, "import of that markdown against save plain", imported, save);
+    // Import builds as many nodes in the tree as a load of the file does.
+    const double load = MedianOf([&] { return Seconds([&] { Load(frame, path); }); });
+    Row(name, "import of that markdown against load", imported, load);
+    wxRemoveFile(target);
+    wxRemoveFile(markdown);
     frame->GetCore()->SetModified(false);
 }
 
@@ -743,6 +776,7 @@ void MeasureEverything(ArveloMainFrame* frame, const wxString& path)
     Row(name, "node info", info, infoBase);
 
     MeasureReplaceAll(frame, path);
+    MeasureExchange(frame, path);
 
     MeasureSelection(frame, name, "n1000000000", "1 MB");
     // The generator names it in the ARVn form: its number is a multiple of 7.
@@ -815,10 +849,15 @@ int main(int argc, char** argv)
         Load(frame, argv[2]);
         MeasureHistory(frame, wxFileName(argv[2]).GetFullName());
     }
-    else if (argc == 2 && OnlyReplaceAll())
+    else if (argc == 2 && Only("replace"))
     {
         Load(frame, argv[1]);
         MeasureReplaceAll(frame, argv[1]);
+    }
+    else if (argc == 2 && Only("exchange"))
+    {
+        Load(frame, argv[1]);
+        MeasureExchange(frame, argv[1]);
     }
     else if (argc == 2)
     {

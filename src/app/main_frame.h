@@ -6,12 +6,14 @@
 
 #include "core/document_listener.h"
 #include "storage/file_identity.h"
+#include "storage/tree_exchange.h"
 #include "workspace/find_bar.h"
 
 class wxPrintData;
 class wxStatusBar;
 class wxToolBar;
 class wxTreeEvent;
+class wxTreeItemId;
 class ArveloCore;
 class ArveloMenu;
 class ArveloRecovery;
@@ -122,6 +124,14 @@ public:
     void OnReplaceEverywhere(wxCommandEvent& event);
     void OnExportTree(wxCommandEvent& event);
     void OnImport(wxCommandEvent& event);
+    /// What Export tree does once path and format are chosen: the selected
+    /// branch, or the whole document when nothing is selected. Throws a
+    /// Warning when the export cannot be written; the document is not changed.
+    void ExportTree(const wxString& path, TreeExchange::Format format);
+    /// What Import does once path is chosen: its nodes become the last
+    /// children of parent, one undoable change. Throws a Warning, changing
+    /// nothing, when path cannot be read.
+    void Import(const wxString& path, const wxTreeItemId& parent);
     void OnPreferences(wxCommandEvent& event);
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);

@@ -6,6 +6,7 @@
 #include "cli/cli_options.h"
 #include "storage/exception.h"
 #include "storage/notes_file_reader.h"
+#include "storage/text_sink.h"
 #include "storage/tree_exchange.h"
 #include "storage/utf8.h"
 
@@ -42,24 +43,32 @@ std::size_t NodeAt(const NotesDocument& document, const std::string& path)
             break;
         start = end + 3;
     }
-    const auto& nodes = document.Nodes();
+    std::size_t found = document.Size();
+    std::size_t index = 0;
     std::size_t matched = 0; // labels matched by the nodes above the one looked at
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-    {
-        if (nodes[i].depth < matched)
-            break;
-        if (nodes[i].depth > matched || ToUtf8(nodes[i].label) != labels[matched])
-            continue;
+    bool over = false;
+    document.ForEach([&](std::size_t depth, const wxString& label, const NoteText*) {
+        const std::size_t at = index++;
+        if (over || depth < matched)
+        {
+            over = true;
+            return;
+        }
+        if (depth > matched || ToUtf8(label) != labels[matched])
+            return;
         if (++matched == labels.size())
-            return i;
-    }
-    return nodes.size();
+        {
+            found = at;
+            over = true;
+        }
+    });
+    return found;
 }
 
 int Export(const wxString& file, TreeExchange::Format format, const std::string& node,
            const wxString& out)
 {
-    ParsedNotes notes = NotesFileReader::Read(file);
+    ParsedNotes notes = NotesFileReader::ReadForExport(file);
     if (notes.recovered)
         return CliFail(file, "damaged, nothing exported: " + notes.problem);
     NotesDocument document = std::move(notes.document);
@@ -69,8 +78,8 @@ int Export(const wxString& file, TreeExchange::Format format, const std::string&
         const std::size_t index = NodeAt(document, node);
         if (index == document.Size())
             return CliFail(file, "no node " + wxString::FromUTF8(node));
+        title = document.Label(index);
         document = TreeExchange::Branch(document, index);
-        title = document.Nodes().front().label;
     }
     if (!out.empty())
     {
@@ -84,8 +93,11 @@ int Export(const wxString& file, TreeExchange::Format format, const std::string&
         }
         return CliOk;
     }
-    const std::string text = TreeExchange::ExportText(document, format, title);
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout))
+    TextSink sink([](std::string_view bytes) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    });
+    TreeExchange::ExportTo(document, format, title, sink);
+    if (!sink.Finish() || std::fflush(stdout) != 0)
         return CliFail("standard output", SystemErrorText(errno));
     return CliOk;
 }

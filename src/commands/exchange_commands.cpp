@@ -52,11 +52,46 @@ wxString AskImportPath(wxWindow* parent)
 std::size_t TopLevelCount(const NotesDocument& document)
 {
     std::size_t count = 0;
-    for (const NotesDocument::Node& node : document.Nodes())
-        count += node.depth == 0;
+    document.ForEach(
+        [&](std::size_t depth, const wxString&, const NoteText*) { count += depth == 0; });
     return count;
 }
 } // namespace
+
+void ArveloMainFrame::ExportTree(const wxString& path, TreeExchange::Format format)
+{
+    wxBusyCursor busy;
+    const ArveloDocumentSnapshot snapshot = ArveloDocumentSnapshot::Take(m_tree, m_editor);
+    const NotesDocument whole = snapshot.Document();
+    const std::size_t selected = snapshot.SelectedIndex();
+    if (selected < whole.Size())
+        TreeExchange::Export(TreeExchange::Branch(whole, selected), format, path,
+                             whole.Label(selected));
+    else
+        TreeExchange::Export(whole, format, path,
+                             m_fileName.empty() ? wxString("Notes")
+                                                : wxFileName(m_fileName).GetName());
+    SetStatusText("<ExportTree> " + path, 0);
+}
+
+void ArveloMainFrame::Import(const wxString& path, const wxTreeItemId& parent)
+{
+    wxBusyCursor busy;
+    const NotesDocument document = TreeExchange::Import(path);
+    if (document.Empty())
+    {
+        SetStatusText("<Import> nothing to import in " + path, 0);
+        return;
+    }
+    const wxTreeItemId first = ArveloDocumentSnapshot::AddBelow(m_tree, parent, document);
+    if (parent != m_tree->GetRootItem())
+        m_tree->Expand(parent);
+    m_tree->Refresh();
+    m_core->DocumentChanged(
+        ArveloChange::Tree,
+        std::make_unique<ArveloBranchInserted>(m_tree, "Import", first, TopLevelCount(document)));
+    SetStatusText("<Import> " + path, 0);
+}
 
 void ArveloMainFrame::OnExportTree(wxCommandEvent& WXUNUSED(event))
 {
@@ -64,21 +99,8 @@ void ArveloMainFrame::OnExportTree(wxCommandEvent& WXUNUSED(event))
         m_tree->CheckNotEmpty();
         int filter = 0;
         const wxString path = AskSavePath(this, "Export tree", ExportWildcard, filter);
-        if (path.empty())
-            return;
-        wxBusyCursor busy;
-        const ArveloDocumentSnapshot snapshot = ArveloDocumentSnapshot::Take(m_tree, m_editor);
-        const NotesDocument& whole = snapshot.Document();
-        const std::size_t selected = snapshot.SelectedIndex();
-        if (selected < whole.Size())
-            TreeExchange::Export(TreeExchange::Branch(whole, selected),
-                                 static_cast<TreeExchange::Format>(filter), path,
-                                 whole.Nodes()[selected].label);
-        else
-            TreeExchange::Export(whole, static_cast<TreeExchange::Format>(filter), path,
-                                 m_fileName.empty() ? wxString("Notes")
-                                                    : wxFileName(m_fileName).GetName());
-        SetStatusText("<ExportTree> " + path, 0);
+        if (!path.empty())
+            ExportTree(path, static_cast<TreeExchange::Format>(filter));
     });
 }
 
@@ -87,22 +109,7 @@ void ArveloMainFrame::OnImport(wxCommandEvent& WXUNUSED(event))
     ReportFailure(this, [&] {
         const wxTreeItemId parent = m_tree->GetCurrentNode();
         const wxString path = AskImportPath(this);
-        if (path.empty())
-            return;
-        wxBusyCursor busy;
-        const NotesDocument document = TreeExchange::Import(path);
-        if (document.Empty())
-        {
-            SetStatusText("<Import> nothing to import in " + path, 0);
-            return;
-        }
-        const wxTreeItemId first = ArveloDocumentSnapshot::AddBelow(m_tree, parent, document);
-        if (parent != m_tree->GetRootItem())
-            m_tree->Expand(parent);
-        m_tree->Refresh();
-        m_core->DocumentChanged(ArveloChange::Tree,
-                                std::make_unique<ArveloBranchInserted>(m_tree, "Import", first,
-                                                                       TopLevelCount(document)));
-        SetStatusText("<Import> " + path, 0);
+        if (!path.empty())
+            Import(path, parent);
     });
 }

@@ -3,14 +3,16 @@
 #include "storage/notes_document.h"
 #include "storage/utf8.h"
 
-std::vector<OutlineEntry> DocumentOutline::ToEntries(const NotesDocument& document)
+void DocumentOutline::Write(const NotesDocument& document, TextSink& out)
 {
-    std::vector<OutlineEntry> entries;
-    entries.reserve(document.Size());
-    for (const NotesDocument::Node& node : document.Nodes())
-        entries.push_back(OutlineEntry{node.depth, ToUtf8(node.label), node.note.has_value(),
-                                       node.note ? node.note->Utf8() : std::string()});
-    return entries;
+    std::string label;
+    std::string note;
+    document.ForEach([&](std::size_t depth, const wxString& text, const NoteText* noteText) {
+        ToUtf8(text, label);
+        OutlineText::WriteNode(out, depth, label,
+                               noteText ? std::optional<std::string_view>(noteText->Utf8(note))
+                                        : std::nullopt);
+    });
 }
 
 NotesDocument DocumentOutline::ToDocument(const std::vector<OutlineEntry>& entries)

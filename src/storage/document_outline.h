@@ -5,12 +5,14 @@
 #include "storage/outline_text.h"
 
 class NotesDocument;
+class TextSink;
 
 /// The one crossing between a document and the indented-text outline.
 class DocumentOutline
 {
 public:
-    static std::vector<OutlineEntry> ToEntries(const NotesDocument& document);
+    /// Writes the document as the outline to out, with no copy of its labels or notes.
+    static void Write(const NotesDocument& document, TextSink& out);
     /// The outline's depths always make a tree, so every entry is kept.
     static NotesDocument ToDocument(const std::vector<OutlineEntry>& entries);
 };

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 class NotesDocument;
+class TextSink;
 
 /// A document as one self-contained HTML5 page: a table of contents linking
 /// to nested sections, each a heading (h1 to h6, deeper levels as h6 with
@@ -13,4 +14,6 @@ class HtmlExport
 {
 public:
     static std::string Write(const NotesDocument& document, const wxString& title);
+    /// Writes to out as it goes; out's Finish tells whether all of it was written.
+    static void Write(const NotesDocument& document, const wxString& title, TextSink& out);
 };

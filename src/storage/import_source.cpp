@@ -75,6 +75,11 @@ void ImportSource::CheckText(const wxString& fileName, std::string_view text)
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t i = 0; i < text.size();)
     {
+        if (i + 8 <= text.size() && !AnyBeyondAscii(bytes + i))
+        {
+            i += 8;
+            continue;
+        }
         if (bytes[i] < 0x80)
         {
             ++i;

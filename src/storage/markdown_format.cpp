@@ -6,6 +6,7 @@
 
 #include "storage/import_source.h"
 #include "storage/notes_document.h"
+#include "storage/text_sink.h"
 #include "storage/utf8.h"
 
 namespace
@@ -15,7 +16,7 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-void AppendLabel(std::string& out, std::string_view label)
+void PutLabel(TextSink& out, std::string_view label)
 {
     const std::size_t first = label.find_first_not_of(" \t");
     const std::size_t last = label.find_last_not_of(" \t");
@@ -24,21 +25,21 @@ void AppendLabel(std::string& out, std::string_view label)
         const char c = label[i];
         const bool atEdge = first == std::string_view::npos || i < first || i > last;
         if (c == ' ' && atEdge)
-            out += "&#32;";
+            out.Put("&#32;");
         else if (c == '\t' && atEdge)
-            out += "&#9;";
+            out.Put("&#9;");
         else if (c == '\n')
-            out += "&#10;";
+            out.Put("&#10;");
         else if (c == '\r')
-            out += "&#13;";
+            out.Put("&#13;");
         else if (c == '\\')
-            out += "\\\\";
+            out.Put("\\\\");
         else if (c == '&' && i + 1 < label.size() && label[i + 1] == '#')
-            out += "\\&";
+            out.Put("\\&");
         else if (c == '#' && i + 1 == label.size())
-            out += "\\#";
+            out.Put("\\#");
         else
-            out += c;
+            out.Put(c);
     }
 }
 
@@ -48,33 +49,33 @@ bool NeedsEscape(std::string_view line)
            line.find('\r') != std::string_view::npos;
 }
 
-void AppendNoteLine(std::string& out, std::string_view line)
+void PutNoteLine(TextSink& out, std::string_view line)
 {
     if (!NeedsEscape(line))
     {
-        out += line;
+        out.Put(line);
         return;
     }
-    out += '\\';
+    out.Put('\\');
     for (char c : line)
     {
         if (c == '\\')
-            out += "\\\\";
+            out.Put("\\\\");
         else if (c == '\r')
-            out += "\\r";
+            out.Put("\\r");
         else
-            out += c;
+            out.Put(c);
     }
 }
 
-void AppendNote(std::string& out, std::string_view note)
+void PutNote(TextSink& out, std::string_view note)
 {
-    out += '\n';
+    out.Put('\n');
     for (std::size_t start = 0;;)
     {
         const std::size_t end = note.find('\n', start);
-        AppendNoteLine(out, note.substr(start, end - start));
-        out += '\n';
+        PutNoteLine(out, note.substr(start, end - start));
+        out.Put('\n');
         if (end == std::string_view::npos)
             break;
         start = end + 1;
@@ -140,20 +141,25 @@ std::string ReadLabel(std::string_view text)
     return label;
 }
 
-std::string ReadNoteLine(std::string_view line)
+// Gathered into the note in runs, not copied line by line.
+void ReadNoteLine(std::string_view line, NoteText::Builder& note)
 {
     if (line.empty() || line.front() != '\\')
-        return std::string(line);
-    std::string out;
-    out.reserve(line.size());
+    {
+        note.Append(line);
+        return;
+    }
+    std::size_t plain = 1;
     for (std::size_t i = 1; i < line.size(); ++i)
     {
         if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '\\' || line[i + 1] == 'r'))
-            out += line[++i] == 'r' ? '\r' : '\\';
-        else
-            out += line[i];
+        {
+            note.Append(line.substr(plain, i - plain));
+            note.Append(line[++i] == 'r' ? "\r" : "\\");
+            plain = i + 1;
+        }
     }
-    return out;
+    note.Append(line.substr(plain));
 }
 
 /// The heading's level, counting from 1, or 0 when line is no heading.
@@ -170,7 +176,8 @@ std::size_t HeadingLevel(std::string_view line)
 /// The lines between a heading and the next: as written, a blank line, the
 /// note's lines and a blank line; from elsewhere, whatever is not blank at
 /// either end.
-std::optional<NoteText> ReadNote(const std::vector<std::string_view>& body)
+std::optional<NoteText> ReadNote(const std::vector<std::string_view>& body,
+                                 NoteText::Builder& notes)
 {
     std::size_t begin = 0;
     std::size_t end = body.size();
@@ -189,14 +196,13 @@ std::optional<NoteText> ReadNote(const std::vector<std::string_view>& body)
         if (begin == end)
             return std::nullopt;
     }
-    std::string note;
     for (std::size_t i = begin; i < end; ++i)
     {
         if (i > begin)
-            note += '\n';
-        note += ReadNoteLine(body[i]);
+            notes.Append("\n");
+        ReadNoteLine(body[i], notes);
     }
-    return NoteText(note);
+    return notes.Finish();
 }
 
 class Reader
@@ -225,10 +231,10 @@ private:
     {
         if (m_inNode)
         {
-            if (std::optional<NoteText> note = ReadNote(m_body))
+            if (std::optional<NoteText> note = ReadNote(m_body, m_notes))
                 m_document.SetNote(m_document.Size() - 1, std::move(*note));
         }
-        else if (std::optional<NoteText> before = ReadNote(m_body))
+        else if (std::optional<NoteText> before = ReadNote(m_body, m_notes))
         {
             // Text above the first heading, in Markdown from elsewhere.
             m_document.Add({0, wxString(), std::move(before)});
@@ -238,6 +244,8 @@ private:
     }
 
     NotesDocument m_document;
+    // Notes side by side in shared blocks, as the notes file's reader keeps them.
+    NoteText::Builder m_notes;
     std::size_t m_lastDepth = 0;
     std::vector<std::string_view> m_body;
     bool m_inNode = false;
@@ -246,22 +254,30 @@ private:
 
 std::string MarkdownFormat::Write(const NotesDocument& document)
 {
-    std::string out;
-    for (const NotesDocument::Node& node : document.Nodes())
-    {
-        out.append(node.depth + 1, '#');
-        const std::string label = ToUtf8(node.label);
+    std::string text;
+    TextSink out(TextSink::AppendTo(text));
+    Write(document, out);
+    out.Finish();
+    return text;
+}
+
+void MarkdownFormat::Write(const NotesDocument& document, TextSink& out)
+{
+    std::string label;
+    std::string note;
+    document.ForEach([&](std::size_t depth, const wxString& text, const NoteText* noteText) {
+        out.Put(depth + 1, '#');
+        ToUtf8(text, label);
         if (!label.empty())
         {
-            out += ' ';
-            AppendLabel(out, label);
+            out.Put(' ');
+            PutLabel(out, label);
         }
-        out += "\n";
-        if (node.note)
-            AppendNote(out, node.note->Utf8());
-        out += '\n';
-    }
-    return out;
+        out.Put('\n');
+        if (noteText)
+            PutNote(out, noteText->Utf8(note));
+        out.Put('\n');
+    });
 }
 
 NotesDocument MarkdownFormat::Read(std::string_view text, const wxString& fileName)

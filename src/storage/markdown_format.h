@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 class NotesDocument;
+class TextSink;
 
 /// A document as Markdown: each node a heading, one "#" per level, its note
 /// the text below. It reads naturally in any Markdown viewer, and reads back
@@ -35,6 +36,8 @@ class MarkdownFormat
 {
 public:
     static std::string Write(const NotesDocument& document);
+    /// Writes to out as it goes; out's Finish tells whether all of it was written.
+    static void Write(const NotesDocument& document, TextSink& out);
     /// Throws a Warning naming fileName and the line when text is not
     /// UTF-8 or holds a NUL.
     static NotesDocument Read(std::string_view text, const wxString& fileName);

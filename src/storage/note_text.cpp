@@ -81,7 +81,8 @@ struct NoteText::Block
 
 namespace
 {
-constexpr std::size_t BlockCapacity = BlockSize - sizeof(std::atomic<std::size_t>) - sizeof(std::size_t);
+constexpr std::size_t BlockCapacity =
+    BlockSize - sizeof(std::atomic<std::size_t>) - sizeof(std::size_t);
 } // namespace
 
 NoteText::NoteText(std::string_view utf8)
@@ -101,9 +102,7 @@ NoteText::NoteText(const NoteText& other) noexcept : m_record(other.m_record)
         Block::Of(m_record)->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
-NoteText::NoteText(NoteText&& other) noexcept : m_record(std::exchange(other.m_record, nullptr))
-{
-}
+NoteText::NoteText(NoteText&& other) noexcept : m_record(std::exchange(other.m_record, nullptr)) {}
 
 NoteText& NoteText::operator=(NoteText other) noexcept
 {
@@ -142,24 +141,41 @@ std::size_t NoteText::Characters() const noexcept
 
 std::string NoteText::Utf8() const
 {
+    if (!IsLatin1())
+        return std::string(Bytes());
+    std::string utf8;
+    Utf8(utf8);
+    return utf8;
+}
+
+std::string_view NoteText::Utf8(std::string& scratch) const
+{
     const std::string_view bytes = Bytes();
     if (!IsLatin1())
-        return std::string(bytes);
-    std::string utf8(2 * bytes.size(), '\0');
-    char* out = utf8.data();
-    for (const char byte : bytes)
+        return bytes;
+    scratch.resize(2 * bytes.size());
+    char* out = scratch.data();
+    for (std::size_t i = 0; i < bytes.size();)
     {
-        const auto c = static_cast<unsigned char>(byte);
+        // Most of a note is ASCII, the same in both: a word at a time.
+        if (i + 8 <= bytes.size() && !AnyBeyondAscii(bytes.data() + i))
+        {
+            std::memcpy(out, bytes.data() + i, 8);
+            out += 8;
+            i += 8;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(bytes[i++]);
         if (c < 0x80)
         {
-            *out++ = byte;
+            *out++ = static_cast<char>(c);
             continue;
         }
         *out++ = static_cast<char>(0xC0 | (c >> 6));
         *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    utf8.resize(static_cast<std::size_t>(out - utf8.data()));
-    return utf8;
+    scratch.resize(static_cast<std::size_t>(out - scratch.data()));
+    return scratch;
 }
 
 std::string_view NoteText::Bytes() const noexcept

@@ -38,6 +38,9 @@ public:
     bool Shares(const NoteText& other) const noexcept { return m_record == other.m_record; }
     /// The text as UTF-8, whichever way it is kept.
     std::string Utf8() const;
+    /// The same without a copy of its own: the bytes as kept when they are
+    /// UTF-8, else converted into scratch, whose memory is used again.
+    std::string_view Utf8(std::string& scratch) const;
 
     /// Gathers texts one after another into shared blocks, each from as many
     /// pieces as it comes in. A long text is gathered in pieces of a fixed

@@ -39,6 +39,8 @@ public:
     void SetNote(std::size_t index, NoteText note);
 
     std::size_t Size() const { return m_entries.size(); }
+    /// The label of node number index, which must be there.
+    const wxString& Label(std::size_t index) const { return m_labels[m_entries[index].label]; }
     bool Empty() const { return m_entries.empty(); }
 
     /// Calls visit with each node in order; note is null for a node without one.

@@ -515,7 +515,8 @@ private:
             note = NoteText(Utf8FromXmlText(std::string(note.Bytes())));
             break;
         case XmlTextForm::Latin1:
-            m_notes.NarrowToLatin1(note);
+            if (m_receiver.WantsCompactNotes())
+                m_notes.NarrowToLatin1(note);
             break;
         case XmlTextForm::Utf8:
             break;
@@ -618,7 +619,10 @@ private:
 class DocumentReceiver : public NotesReceiver
 {
 public:
-    explicit DocumentReceiver(NotesDocument& document) : m_document(document) {}
+    DocumentReceiver(NotesDocument& document, bool compactNotes)
+        : m_document(document), m_compactNotes(compactNotes)
+    {
+    }
 
     void OnNode(std::size_t depth, const wxString& label) override
     {
@@ -628,9 +632,11 @@ public:
     {
         m_document.SetNote(index, std::move(note));
     }
+    bool WantsCompactNotes() const override { return m_compactNotes; }
 
 private:
     NotesDocument& m_document;
+    bool m_compactNotes;
 };
 
 /// Where a read takes its bytes from, and how it tells why nothing came of them.
@@ -745,7 +751,15 @@ NotesFileFacts NotesFileReader::Read(const wxString& fileName, NotesReceiver& re
 ParsedNotes NotesFileReader::Read(const wxString& fileName)
 {
     ParsedNotes notes;
-    DocumentReceiver receiver(notes.document);
+    DocumentReceiver receiver(notes.document, true);
+    static_cast<NotesFileFacts&>(notes) = Read(fileName, receiver);
+    return notes;
+}
+
+ParsedNotes NotesFileReader::ReadForExport(const wxString& fileName)
+{
+    ParsedNotes notes;
+    DocumentReceiver receiver(notes.document, false);
     static_cast<NotesFileFacts&>(notes) = Read(fileName, receiver);
     return notes;
 }
@@ -755,7 +769,7 @@ ParsedNotes NotesFileReader::ReadBytes(std::string_view bytes, const wxString& n
     try
     {
         ParsedNotes notes;
-        DocumentReceiver receiver(notes.document);
+        DocumentReceiver receiver(notes.document, true);
         static_cast<NotesFileFacts&>(notes) = ReadMemory(bytes, name, receiver);
         return notes;
     }

@@ -56,6 +56,9 @@ public:
     /// The note of node number index, which is still open: the last node
     /// received is that node or below it. Comes once a node at most.
     virtual void OnNote(std::size_t index, NoteText note) = 0;
+    /// Whether a note that ISO-8859-1 holds comes kept so, in fewer bytes,
+    /// as a document held for long wants; else it comes as UTF-8, as read.
+    virtual bool WantsCompactNotes() const { return true; }
 };
 
 /// Reads a notes file as libxml2 streams it, keeping only what becomes the
@@ -68,6 +71,10 @@ public:
     /// no root element, unpacks beyond its bound or memory runs out; the
     /// message names the file and, where there is one, the system's reason.
     static ParsedNotes Read(const wxString& fileName);
+    /// The same for a document that is written out at once, such as an
+    /// export: its notes stay UTF-8, sparing a pass to narrow each of them
+    /// and another to widen it again.
+    static ParsedNotes ReadForExport(const wxString& fileName);
     /// Hands the nodes to receiver as they are read, throwing as Read does;
     /// an exception from the receiver ends the read as running out of memory does.
     static NotesFileFacts Read(const wxString& fileName, NotesReceiver& receiver);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "storage/text_sink.h"
+
 namespace
 {
 const char Tab = '\t';
@@ -14,26 +16,26 @@ bool NeedsEscape(std::string_view label)
            label.front() == EscapeMark || label.find_first_of("\r\n") != std::string_view::npos;
 }
 
-void AppendEscaped(std::string& out, std::string_view text)
+void PutEscaped(TextSink& out, std::string_view text)
 {
     for (char c : text)
     {
         switch (c)
         {
         case '\\':
-            out += "\\\\";
+            out.Put("\\\\");
             break;
         case '\t':
-            out += "\\t";
+            out.Put("\\t");
             break;
         case '\n':
-            out += "\\n";
+            out.Put("\\n");
             break;
         case '\r':
-            out += "\\r";
+            out.Put("\\r");
             break;
         default:
-            out += c;
+            out.Put(c);
         }
     }
 }
@@ -72,45 +74,21 @@ std::string Unescaped(std::string_view text)
     return out;
 }
 
-void AppendNoteLine(std::string& out, std::size_t depth, std::string_view line)
+void PutNoteLine(TextSink& out, std::size_t depth, std::string_view line)
 {
-    out.append(depth, Tab);
-    out += NoteMark;
+    out.Put(depth, Tab);
+    out.Put(NoteMark);
     if (line.find('\r') != std::string_view::npos)
     {
-        out += EscapeMark;
-        AppendEscaped(out, line);
+        out.Put(EscapeMark);
+        PutEscaped(out, line);
     }
     else if (!line.empty())
     {
-        out += ' ';
-        out.append(line);
+        out.Put(' ');
+        out.Put(line);
     }
-    out += '\n';
-}
-
-void AppendEntry(std::string& out, const OutlineEntry& entry)
-{
-    out.append(entry.depth, Tab);
-    if (NeedsEscape(entry.label))
-    {
-        out += EscapeMark;
-        AppendEscaped(out, entry.label);
-    }
-    else
-    {
-        out += entry.label;
-    }
-    out += '\n';
-    if (!entry.hasNote)
-        return;
-    std::string_view note = entry.note;
-    for (std::size_t end = note.find('\n'); end != std::string_view::npos; end = note.find('\n'))
-    {
-        AppendNoteLine(out, entry.depth, note.substr(0, end));
-        note.remove_prefix(end + 1);
-    }
-    AppendNoteLine(out, entry.depth, note);
+    out.Put('\n');
 }
 
 // The text of a note line after its "|".
@@ -179,10 +157,37 @@ private:
 
 std::string OutlineText::Write(const std::vector<OutlineEntry>& entries)
 {
-    std::string out;
+    std::string text;
+    TextSink out(TextSink::AppendTo(text));
     for (const OutlineEntry& entry : entries)
-        AppendEntry(out, entry);
-    return out;
+        WriteNode(out, entry.depth, entry.label,
+                  entry.hasNote ? std::optional<std::string_view>(entry.note) : std::nullopt);
+    out.Finish();
+    return text;
+}
+
+void OutlineText::WriteNode(TextSink& out, std::size_t depth, std::string_view label,
+                            std::optional<std::string_view> note)
+{
+    out.Put(depth, Tab);
+    if (NeedsEscape(label))
+    {
+        out.Put(EscapeMark);
+        PutEscaped(out, label);
+    }
+    else
+    {
+        out.Put(label);
+    }
+    out.Put('\n');
+    if (!note)
+        return;
+    for (std::size_t end = note->find('\n'); end != std::string_view::npos; end = note->find('\n'))
+    {
+        PutNoteLine(out, depth, note->substr(0, end));
+        note->remove_prefix(end + 1);
+    }
+    PutNoteLine(out, depth, *note);
 }
 
 std::vector<OutlineEntry> OutlineText::Read(std::string_view text)

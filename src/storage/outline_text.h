@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 /// One node of an outline, in document order: depth 0 is the top level, and
 /// a node's children follow it at depth + 1.
+class TextSink;
+
 struct OutlineEntry
 {
     std::size_t depth = 0;
@@ -46,5 +49,9 @@ class OutlineText
 public:
     /// entries must start at depth 0 and go at most one level deeper at a time.
     static std::string Write(const std::vector<OutlineEntry>& entries);
+    /// Writes one node to out, its note when it has one: nodes written one
+    /// after another in document order make the outline.
+    static void WriteNode(TextSink& out, std::size_t depth, std::string_view label,
+                          std::optional<std::string_view> note);
     static std::vector<OutlineEntry> Read(std::string_view text);
 };

@@ -13,6 +13,7 @@
 #include "storage/notes_document.h"
 #include "storage/outline_text.h"
 #include "storage/safe_file_writer.h"
+#include "storage/text_sink.h"
 
 bool TreeExchange::FormatNamed(const wxString& name, Format& format)
 {
@@ -33,30 +34,40 @@ bool TreeExchange::FormatNamed(const wxString& name, Format& format)
 NotesDocument TreeExchange::Branch(const NotesDocument& document, std::size_t index)
 {
     NotesDocument branch;
-    const auto& nodes = document.Nodes();
-    if (index >= nodes.size())
-        return branch;
-    const std::size_t top = nodes[index].depth;
-    for (std::size_t i = index; i < nodes.size() && (i == index || nodes[i].depth > top); ++i)
-        branch.Add({nodes[i].depth - top, nodes[i].label, nodes[i].note});
+    std::size_t next = 0;
+    std::size_t top = 0;
+    bool ended = false;
+    document.ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
+        const std::size_t at = next++;
+        if (at < index || ended)
+            return;
+        if (at == index)
+            top = depth;
+        else if (depth <= top)
+            ended = true;
+        if (!ended)
+            branch.Add({depth - top, label, note ? std::optional<NoteText>(*note) : std::nullopt});
+    });
     return branch;
 }
 
-std::string TreeExchange::ExportText(const NotesDocument& document, Format format,
-                                     const wxString& title)
+void TreeExchange::ExportTo(const NotesDocument& document, Format format, const wxString& title,
+                            TextSink& out)
 {
     switch (format)
     {
     case Markdown:
-        return MarkdownFormat::Write(document);
+        MarkdownFormat::Write(document, out);
+        break;
     case Text:
-        return OutlineText::Write(DocumentOutline::ToEntries(document));
+        DocumentOutline::Write(document, out);
+        break;
     case Html:
-        return HtmlExport::Write(document, title);
+        HtmlExport::Write(document, title, out);
+        break;
     case Folder:
         break;
     }
-    return std::string();
 }
 
 void TreeExchange::Export(const NotesDocument& document, Format format, const wxString& target,
@@ -67,11 +78,15 @@ void TreeExchange::Export(const NotesDocument& document, Format format, const wx
         FolderFormat::Write(document, target);
         return;
     }
-    const std::string text = ExportText(document, format, title);
-    SafeFileWriter writer(std::string(target.fn_str()), SafeFileWriter::Compression::None, mode,
-                          mode);
-    if (!writer.Write(text.data(), text.size()) || !writer.Commit())
-        ThrowWarning(target + ": " + SystemErrorText(writer.GetError() ? writer.GetError() : EIO));
+    SafeFileWriter file(std::string(target.fn_str()), SafeFileWriter::Compression::None, mode,
+                        mode);
+    TextSink out(
+        [&file](std::string_view bytes) { return file.Write(bytes.data(), bytes.size()); });
+    if (file.IsOk())
+        ExportTo(document, format, title, out);
+    // Only a file written whole is put in place; a failed one is removed.
+    if (!out.Finish() || !file.Commit())
+        ThrowWarning(target + ": " + SystemErrorText(file.GetError() ? file.GetError() : EIO));
 }
 
 NotesDocument TreeExchange::Import(const wxString& path)

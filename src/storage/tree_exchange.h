@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 class NotesDocument;
+class TextSink;
 
 /// Export and import in every format, for the window and the command line alike.
 class TreeExchange
@@ -26,9 +27,10 @@ public:
     /// The node at index and its descendants, the node at depth 0.
     static NotesDocument Branch(const NotesDocument& document, std::size_t index);
 
-    /// A format's text; not for Folder. title names an HTML page.
-    static std::string ExportText(const NotesDocument& document, Format format,
-                                  const wxString& title);
+    /// Writes a format's text to out as it is made; not for Folder. title
+    /// names an HTML page. out's Finish tells whether all of it was written.
+    static void ExportTo(const NotesDocument& document, Format format, const wxString& title,
+                         TextSink& out);
     /// Writes the export to target: a file put in place only once whole, or
     /// a folder that is empty or not there yet. A new file gets mode (a
     /// folder's files 0600), a replaced one keeps its own less what mode

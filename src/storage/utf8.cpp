@@ -74,6 +74,13 @@ std::size_t DecodeUtf8(const unsigned char* text, std::size_t size, std::uint32_
 std::string ToUtf8(const wxString& text)
 {
     std::string out;
+    ToUtf8(text, out);
+    return out;
+}
+
+void ToUtf8(const wxString& text, std::string& out)
+{
+    out.clear();
     out.reserve(text.length());
     for (wxUniChar ch : text)
     {
@@ -82,5 +89,4 @@ std::string ToUtf8(const wxString& text)
             continue;
         AppendUtf8(out, c);
     }
-    return out;
 }

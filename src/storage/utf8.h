@@ -34,3 +34,5 @@ std::size_t DecodeUtf8(const unsigned char* text, std::size_t size, std::uint32_
 /// The text as UTF-8, leaving out only the code points UTF-8 cannot carry
 /// (the toolkit's own conversion would give up on the whole text for one).
 std::string ToUtf8(const wxString& text);
+/// The same into out, in place of what it held: its memory is used again.
+void ToUtf8(const wxString& text, std::string& out);

@@ -296,6 +296,11 @@ TEST(CliExport, WritesEachFormatWholeOrABranch)
     const Ended html = Cli({"export", "--to", "html", Saved});
     EXPECT_EQ(html.status, 0);
     EXPECT_NE(html.out.find("<h3>for Sunday</h3>\n<pre>cake</pre>"), std::string::npos) << html.out;
+    // A disk that is full under standard output fails the export, never silently.
+    const Ended full = RunChild(
+        "/bin/sh", {"-c", "exec \"$0\" export --to markdown \"$1\" >/dev/full", ARVELO_CLI, Saved});
+    EXPECT_EQ(full.status, 2);
+    EXPECT_NE(full.err.find("standard output: "), std::string::npos) << full.err;
 }
 
 TEST(CliImport, ExportedFilesAndFoldersComeBackAsTheNotesFile)

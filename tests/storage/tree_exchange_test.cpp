@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 
 #include "fuzz/fuzz_input.h"
@@ -14,6 +16,7 @@
 #include "storage/unpack_limit.h"
 #include "support/data_files.h"
 #include "support/exchange_round_trip.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/notes_documents.h"
 #include "support/raised.h"
@@ -48,6 +51,63 @@ TEST(TreeExchange, RandomTreesComeBackFromEveryLosslessFormat)
     }
 }
 
+TEST(TreeExchange, ExportsLargerThanTheirBufferComeBackWhole)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    std::mt19937 random(20261215);
+    // Random nodes around a note of megabytes whose lines all need escaping.
+    NotesDocument document = RandomDocument(random, 3000);
+    std::string large;
+    while (large.size() < (3 << 20))
+        large += "#a\\b\r\n\\\r\nline\t\n";
+    document.Add({0, "large", NoteText(large)});
+    RandomDocument(random, 3000)
+        .ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
+            document.Add({depth, label, note ? std::optional<NoteText>(*note) : std::nullopt});
+        });
+    for (TreeExchange::Format format : {TreeExchange::Markdown, TreeExchange::Text})
+    {
+        SCOPED_TRACE("format " + std::to_string(format));
+        ASSERT_TRUE(Shown(ExportedAndImported(document, format, folder, "large")) ==
+                    Shown(document));
+    }
+}
+
+TEST(TreeExchange, AnExportThatCannotBeWrittenWholeIsToldAndLeavesNoFile)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const NotesDocument document =
+        MakeDocument({{0, "a", true, std::string(2 << 20, 'n')}, {1, "b", true, "last"}});
+    for (TreeExchange::Format format :
+         {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Html})
+        for (const bool existed : {false, true})
+        {
+            SCOPED_TRACE("format " + std::to_string(format) + (existed ? ", over a file" : ""));
+            const std::string place = FreshFolder("full-disk");
+            const std::string target = place + "/export";
+            if (existed)
+                WriteFileBytes(target, "the export before");
+            std::unique_ptr<ArveloException> failure;
+            {
+                FileSizeLimit limit(64 * 1024);
+                ASSERT_TRUE(limit.IsSet());
+                failure = Raised([&] {
+                    TreeExchange::Export(document, format, wxString::FromUTF8(target), "t");
+                });
+            }
+            ASSERT_NE(failure, nullptr);
+            EXPECT_TRUE(failure->GetMessage().StartsWith(target)) << failure->GetMessage();
+            EXPECT_EQ(FolderEntries(place),
+                      existed ? std::set<std::string>{"export"} : std::set<std::string>{});
+            if (existed)
+            {
+                EXPECT_EQ(ReadFileBytes(target), "the export before");
+            }
+        }
+}
+
 TEST(TreeExchange, BranchIsTheNodeAndItsDescendantsFromTheTop)
 {
     const NotesDocument document =
@@ -74,7 +134,10 @@ TEST(TreeExchange, ExportedFilesAreAsPrivateAsNotes)
          {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Html})
     {
         const wxString target = wxString::FromUTF8(folder + "/out" + std::to_string(format));
-        ASSERT_EQ(Raised([&] { TreeExchange::Export(document, format, target, "t"); }), nullptr);
+        ASSERT_EQ(Raised([&] {
+                      TreeExchange::Export(document, format, wxString::FromUTF8(target), "t");
+                  }),
+                  nullptr);
         struct stat info;
         ASSERT_EQ(stat(target.fn_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u) << "format " << format;
@@ -138,4 +201,26 @@ TEST(TreeExchange, EveryFileTheReaderTakesComesBack)
         }
     }
     EXPECT_GT(taken, 15u);
+}
+
+TEST(TreeExchange, AFileReadForExportHoldsTheSameNotes)
+{
+    const std::string folder = TestFolder();
+    std::size_t compared = 0;
+    for (const auto& [name, bytes] : DataFilesWithBytes())
+    {
+        const std::string copy = folder + "/input";
+        WriteFileBytes(copy, bytes);
+        ParsedNotes kept, forExport;
+        const wxString file = wxString::FromUTF8(copy);
+        if (Raised([&] { kept = NotesFileReader::Read(file); }))
+            continue;
+        if (NotesSize(kept.document) > UnpackLimit::Floor)
+            continue;
+        ++compared;
+        ASSERT_EQ(Raised([&] { forExport = NotesFileReader::ReadForExport(file); }), nullptr);
+        EXPECT_EQ(Shown(forExport.document), Shown(kept.document)) << name;
+        EXPECT_EQ(forExport.recovered, kept.recovered) << name;
+    }
+    EXPECT_GT(compared, 15u);
 }
