@@ -48,6 +48,7 @@ wxBEGIN_EVENT_TABLE(ArveloTreeCtrl, wxTreeCtrl)
     EVT_TREE_END_LABEL_EDIT(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnEndLabelEdit)
     EVT_MOTION(ArveloTreeCtrl::OnDragMotion)
     EVT_KEY_DOWN(ArveloTreeCtrl::OnDragKey)
+    EVT_PAINT(ArveloTreeCtrl::OnPaintRows)
 wxEND_EVENT_TABLE()
 
 ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
@@ -268,15 +269,24 @@ void ArveloTreeCtrl::ShowDropMark(const std::optional<wxRect>& mark)
 {
     if (mark == m_dropMark)
         return;
+    // Painted with the rows: a mark laid over the window must put back the
+    // rows it covered, and those may have changed under it.
+    if (m_dropMark)
+        RefreshRect(*m_dropMark);
     m_dropMark = mark;
-    wxClientDC dc(this);
-    wxDCOverlay overlay(m_dropOverlay, &dc);
-    overlay.Clear();
-    if (!mark)
+    if (m_dropMark)
+        RefreshRect(*m_dropMark);
+}
+
+void ArveloTreeCtrl::OnPaintRows(wxPaintEvent& event)
+{
+    wxTreeCtrl::OnPaint(event);
+    if (!m_dropMark)
         return;
+    wxPaintDC dc(this);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
-    dc.DrawRectangle(*mark);
+    dc.DrawRectangle(*m_dropMark);
 }
 
 void ArveloTreeCtrl::OrderChildren(const wxTreeItemId& parent, const std::vector<size_t>& ranks)
