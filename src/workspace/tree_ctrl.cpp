@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
 #include <wx/settings.h>
+#include <wx/timer.h>
 
 #include "resources/resources.h"
 #include "storage/exception.h"
@@ -61,6 +62,14 @@ ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
         throw new ArveloException("Null pointer - ArveloTextCtrl", ArveloException::Fatal);
     m_editor = editor;
     BuildImageList();
+    // A click on the selected node starts a rename a moment later; a key
+    // pressed meanwhile (a move, a cut) means something else: the rename
+    // would open on the node where it went, and typing would replace its name.
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (m_renameTimer)
+            m_renameTimer->Stop();
+        event.Skip();
+    });
 }
 
 ArveloTreeCtrl::~ArveloTreeCtrl() = default;

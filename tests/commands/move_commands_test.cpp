@@ -181,6 +181,29 @@ TEST_F(MoveCommands, TheKeysMoveTheNodeFromTheTreeAndFromTheNote)
         }
 }
 
+TEST_F(MoveCommands, AKeyPressedRightAfterAClickOnTheSelectedNodeStartsNoRename)
+{
+    wxUIActionSimulator input;
+    frame->Raise();
+    ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+    OpenFixture("click-then-move.xml");
+    Select(Node("two"));
+    tree->SetFocus();
+    ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == tree; }));
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(Node("two"), label, true));
+    input.MouseMove(tree->ClientToScreen(label.GetPosition() + label.GetSize() / 2));
+    wxYield();
+    input.MouseClick();
+    wxYield();
+    AwaitedEvent<wxTreeEvent> moved(tree, wxEVT_TREE_DELETE_ITEM);
+    input.Char(WXK_DOWN, wxMOD_ALT | wxMOD_SHIFT);
+    ASSERT_TRUE(moved.Wait("the node to move"));
+    EXPECT_EQ(Shown(), "one {one1, one2 {deep}}, three {three1}, two");
+    EXPECT_FALSE(WaitFor([this] { return tree->GetEditControl() != nullptr; }, 1500))
+        << "a rename of the moved node began unasked";
+}
+
 TEST_F(MoveCommands, ADropPlacesTheDraggedBranchWhereItWasLetGo)
 {
     struct Case
