@@ -8,6 +8,7 @@
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
 #include <wx/settings.h>
+#include <wx/timer.h>
 #include <wx/wupdlock.h>
 
 #include "resources/resources.h"
@@ -52,6 +53,7 @@ wxBEGIN_EVENT_TABLE(ArveloTreeCtrl, wxTreeCtrl)
     EVT_TREE_DELETE_ITEM(ArveloTreeCtrl::Id, ArveloTreeCtrl::OnItemDeleted)
     EVT_MOTION(ArveloTreeCtrl::OnDragMotion)
     EVT_KEY_DOWN(ArveloTreeCtrl::OnDragKey)
+    EVT_PAINT(ArveloTreeCtrl::OnPaintRows)
 wxEND_EVENT_TABLE()
 
 ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
@@ -64,6 +66,14 @@ ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
         throw new ArveloException("Null pointer - ArveloTextCtrl", ArveloException::Fatal);
     m_editor = editor;
     BuildImageList();
+    // A click on the selected node starts a rename a moment later; a key
+    // pressed meanwhile (a move, a cut) means something else: the rename
+    // would open on the node where it went, and typing would replace its name.
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (m_renameTimer)
+            m_renameTimer->Stop();
+        event.Skip();
+    });
 }
 
 ArveloTreeCtrl::~ArveloTreeCtrl() = default;
@@ -306,15 +316,24 @@ void ArveloTreeCtrl::ShowDropMark(const std::optional<wxRect>& mark)
 {
     if (mark == m_dropMark)
         return;
+    // Painted with the rows: a mark laid over the window must put back the
+    // rows it covered, and those may have changed under it.
+    if (m_dropMark)
+        RefreshRect(*m_dropMark);
     m_dropMark = mark;
-    wxClientDC dc(this);
-    wxDCOverlay overlay(m_dropOverlay, &dc);
-    overlay.Clear();
-    if (!mark)
+    if (m_dropMark)
+        RefreshRect(*m_dropMark);
+}
+
+void ArveloTreeCtrl::OnPaintRows(wxPaintEvent& event)
+{
+    wxTreeCtrl::OnPaint(event);
+    if (!m_dropMark)
         return;
+    wxPaintDC dc(this);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
-    dc.DrawRectangle(*mark);
+    dc.DrawRectangle(*m_dropMark);
 }
 
 void ArveloTreeCtrl::OrderChildren(const wxTreeItemId& parent, const std::vector<size_t>& ranks)

@@ -9,8 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <wx/overlay.h>
-
 #include "storage/note_text.h"
 
 class ArveloTextCtrl;
@@ -147,6 +145,8 @@ private:
     void OnDragMotion(wxMouseEvent& event);
     void OnDragKey(wxKeyEvent& event);
     void ShowDropMark(const std::optional<wxRect>& mark);
+    /// The rows as the toolkit paints them, and the drop mark over them.
+    void OnPaintRows(wxPaintEvent& event);
     bool InBranchOf(const wxTreeItemId& item, const wxTreeItemId& top) const;
     void ShowNoteOf(const wxTreeItemId& item);
     /// MoveNode of a branch that keeps its parent, ids kept.
@@ -164,7 +164,6 @@ private:
     wxTreeItemId m_dragged;
     bool m_dragCancelled;
     std::optional<wxRect> m_dropMark;
-    wxOverlay m_dropOverlay;
     std::function<void()> m_commitHook;
     // The order OrderChildren asks for, while it sorts.
     std::unordered_map<void*, size_t> m_ranks;

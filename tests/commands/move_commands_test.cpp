@@ -17,6 +17,7 @@
 #include "support/tree_drag.h"
 #include "support/tree_file_fixture.h"
 #include "support/tree_walk.h"
+#include "support/window_pixels.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -180,6 +181,29 @@ TEST_F(MoveCommands, TheKeysMoveTheNodeFromTheTreeAndFromTheNote)
         }
 }
 
+TEST_F(MoveCommands, AKeyPressedRightAfterAClickOnTheSelectedNodeStartsNoRename)
+{
+    wxUIActionSimulator input;
+    frame->Raise();
+    ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+    OpenFixture("click-then-move.xml");
+    Select(Node("two"));
+    tree->SetFocus();
+    ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == tree; }));
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(Node("two"), label, true));
+    input.MouseMove(tree->ClientToScreen(label.GetPosition() + label.GetSize() / 2));
+    wxYield();
+    input.MouseClick();
+    wxYield();
+    AwaitedEvent<wxTreeEvent> moved(tree, wxEVT_TREE_DELETE_ITEM);
+    input.Char(WXK_DOWN, wxMOD_ALT | wxMOD_SHIFT);
+    ASSERT_TRUE(moved.Wait("the node to move"));
+    EXPECT_EQ(Shown(), "one {one1, one2 {deep}}, three {three1}, two");
+    EXPECT_FALSE(WaitFor([this] { return tree->GetEditControl() != nullptr; }, 1500))
+        << "a rename of the moved node began unasked";
+}
+
 TEST_F(MoveCommands, ADropPlacesTheDraggedBranchWhereItWasLetGo)
 {
     struct Case
@@ -226,6 +250,54 @@ TEST_F(MoveCommands, ADropPlacesTheDraggedBranchWhereItWasLetGo)
         EXPECT_EQ(FileOutline(path), "ARVr:" + std::string(c.outline));
         Reopen(path);
         ExpectNotesWithTheirNodes(c.node);
+    }
+}
+
+// The mark between rows is drawn over the tree; once it goes, the tree must
+// show its rows as they are, not as they were when a mark was first drawn.
+TEST_F(MoveCommands, TheTreeShowsItsRowsAsTheyAreOnceADragEnds)
+{
+    OpenFixture("drop-repaint.xml");
+    tree->Update();
+    ASSERT_FALSE(ShownPixels(tree).empty()) << "the display cannot be read";
+    struct Case
+    {
+        const char* what;
+        const char* node;
+        const char* target;
+        DropOn where;
+        bool marked;
+        bool escape;
+        const char* outline;
+    };
+    const char* const moved = "one {one1, three {three1}, one2 {deep}}, two";
+    const Case cases[] = {
+        {"dropped between rows", "three", "one2", DropOn::Above, true, false, moved},
+        {"cancelled by Escape", "two", "one1", DropOn::Above, true, true, moved},
+        {"refused in its own branch", "one", "one2", DropOn::Above, false, false, moved},
+        {"dropped back", "three", "two", DropOn::Below, true, false,
+         "one {one1, one2 {deep}}, two, three {three1}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const wxPoint point = DropPoint(*tree, Node(c.target), c.where);
+        PressAndDrag(tree, Node(c.node), point);
+        EXPECT_EQ(tree->GetDropMark().has_value(), c.marked);
+        if (c.escape)
+        {
+            wxKeyEvent escape(wxEVT_KEY_DOWN);
+            escape.m_keyCode = WXK_ESCAPE;
+            escape.SetEventObject(tree);
+            tree->GetEventHandler()->ProcessEvent(escape);
+        }
+        LetGo(tree, point);
+        ASSERT_EQ(Shown(), c.outline);
+        tree->Update();
+        const std::string shown = ShownPixels(tree);
+        tree->Refresh();
+        tree->Update();
+        EXPECT_TRUE(shown == ShownPixels(tree)) << "the tree shows rows it no longer has";
     }
 }
 
