@@ -231,7 +231,8 @@ wxAcceleratorTable ArveloMenu::GetMoveKeys() const
     std::vector<wxAcceleratorEntry> keys;
     for (int id :
          {ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_DOWN, ArveloMainFrame::ID_MOVE_LEFT,
-          ArveloMainFrame::ID_MOVE_RIGHT, ArveloMainFrame::ID_UNDO, ArveloMainFrame::ID_REDO})
+          ArveloMainFrame::ID_MOVE_RIGHT, ArveloMainFrame::ID_UNDO, ArveloMainFrame::ID_REDO,
+          ArveloMainFrame::ID_DUPLICATE_NODE})
     {
         const std::unique_ptr<wxAcceleratorEntry> key(FindItem(id)->GetAccel());
         if (key)

@@ -341,6 +341,12 @@ TEST_F(ClipboardCommands, TheKeysActOnNodesInTheTreeAndOnTextInTheEditor)
     EXPECT_TRUE(WaitFor([this] { return editor->GetValue() == "twon-"; })) << editor->GetValue();
     EXPECT_EQ(Shown(), Unchanged);
     EXPECT_EQ(SelectedLabel(), "two");
+
+    // Ctrl+D means no text: it is the menu's Duplicate node there too.
+    press(editor, 'd');
+    EXPECT_TRUE(WaitFor([this] { return Shown() != Unchanged; }));
+    EXPECT_EQ(Shown(), "one {one1, one2 {deep}}, two, two, three {three1}");
+    EXPECT_EQ(editor->GetValue(), "twon-");
 }
 
 TEST_F(ClipboardCommands, EachChangeIsTakenBackByOneUndoAndMadeAgainByOneRedo)
