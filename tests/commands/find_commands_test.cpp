@@ -19,6 +19,7 @@
 #include "support/outline.h"
 #include "support/scratch.h"
 #include "support/test_app.h"
+#include "support/tree_file_fixture.h"
 #include "support/tree_walk.h"
 #include "support/visible_text.h"
 #include "workspace/find_bar.h"
@@ -38,35 +39,21 @@ const char* const PassedTheEnd = "Passed the end of the document, went on from t
 const char* const PassedTheStart = "Passed the start of the document, went on from the bottom";
 } // namespace
 
-class FindCommands : public FrameTest
+class FindCommands : public TreeFileTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
+        TreeFileTest::SetUp();
         bar = frame->GetFindBar();
     }
 
     /// Opens a copy of find-tree.xml with "alpha" selected, the caret at its start.
     wxString OpenFixture(const wxString& name)
     {
-        const wxString path = ScratchPath(name);
-        WriteFileBytes(path, ReadFileBytes(ARVELO_TEST_DATA "/find-tree.xml"));
-        core->SetModified(false);
-        wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
-        EXPECT_EQ(frame->GetFileName(), path);
+        const wxString path = OpenCopy("find-tree.xml", name);
         Select(Node("alpha"));
         return path;
-    }
-
-    wxTreeItemId Node(const wxString& label) const
-    {
-        wxTreeItemId found;
-        WalkTree(*tree, tree->GetRootItem(), [&](const wxTreeItemId& item, size_t) {
-            if (!found.IsOk() && tree->GetItemText(item) == label)
-                found = item;
-        });
-        return found;
     }
 
     /// Where the user stands: "node:start:selected text".

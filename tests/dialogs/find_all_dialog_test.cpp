@@ -19,6 +19,7 @@
 #include "support/frame_fixture.h"
 #include "support/scratch.h"
 #include "support/test_app.h"
+#include "support/tree_file_fixture.h"
 #include "support/tree_walk.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -55,26 +56,13 @@ std::vector<std::string> Rows(const ArveloVirtualList* list)
 }
 } // namespace
 
-class FindAll : public FrameTest
+class FindAll : public TreeFileTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        const wxString path = ScratchPath("find-notes.xml");
-        WriteFileBytes(path, ReadFileBytes(ARVELO_TEST_DATA "/find-notes.xml"));
-        wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
-        ASSERT_EQ(frame->GetFileName(), path);
-    }
-
-    wxTreeItemId Node(const wxString& label) const
-    {
-        wxTreeItemId found;
-        WalkTree(*tree, tree->GetRootItem(), [&](const wxTreeItemId& item, size_t) {
-            if (!found.IsOk() && tree->GetItemText(item) == label)
-                found = item;
-        });
-        return found;
+        TreeFileTest::SetUp();
+        OpenCopy("find-notes.xml", "find-notes.xml");
     }
 
     /// Opens the window through its command and searches as Enter would.
