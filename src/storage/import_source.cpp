@@ -72,25 +72,10 @@ void ImportSource::CheckText(const wxString& fileName, std::string_view text)
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
         Fail(fileName, LineAt(text, nul), "a binary file, not text");
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();)
-    {
-        if (i + 8 <= text.size() && !AnyBeyondAscii(bytes + i))
-        {
-            i += 8;
-            continue;
-        }
-        if (bytes[i] < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        std::uint32_t c;
-        const std::size_t length = DecodeUtf8(bytes + i, text.size() - i, c);
-        if (length == 0)
-            Fail(fileName, LineAt(text, i), "not UTF-8 text");
-        i += length;
-    }
+    const std::size_t stray =
+        FirstStrayByte(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    if (stray != text.size())
+        Fail(fileName, LineAt(text, stray), "not UTF-8 text");
 }
 
 void ImportSource::Fail(const wxString& fileName, std::size_t line, const wxString& reason)

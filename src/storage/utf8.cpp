@@ -90,3 +90,26 @@ void ToUtf8(const wxString& text, std::string& out)
         AppendUtf8(out, c);
     }
 }
+
+std::size_t FirstStrayByte(const unsigned char* bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size;)
+    {
+        if (i + 8 <= size && !AnyBeyondAscii(bytes + i))
+        {
+            i += 8;
+            continue;
+        }
+        if (bytes[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        std::uint32_t c;
+        const std::size_t length = DecodeUtf8(bytes + i, size - i, c);
+        if (length == 0)
+            return i;
+        i += length;
+    }
+    return size;
+}

@@ -31,6 +31,10 @@ void AppendUtf8(std::string& out, std::uint32_t c);
 /// its length, or 0 when the bytes there are not one.
 std::size_t DecodeUtf8(const unsigned char* text, std::size_t size, std::uint32_t& c);
 
+/// Where the first byte lies that is no part of a well-formed UTF-8
+/// sequence, or size when there is none.
+std::size_t FirstStrayByte(const unsigned char* bytes, std::size_t size);
+
 /// The text as UTF-8, leaving out only the code points UTF-8 cannot carry
 /// (the toolkit's own conversion would give up on the whole text for one).
 std::string ToUtf8(const wxString& text);

@@ -40,30 +40,6 @@ bool IsLatin1Utf8(const char* utf8)
     return true;
 }
 
-// Where the first byte lies that is no part of a valid UTF-8 sequence, or size.
-std::size_t FirstStrayByte(const unsigned char* bytes, std::size_t size)
-{
-    for (std::size_t i = 0; i < size;)
-    {
-        if (i + 8 <= size && !AnyBeyondAscii(bytes + i))
-        {
-            i += 8;
-            continue;
-        }
-        if (bytes[i] < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        std::uint32_t c;
-        const std::size_t length = DecodeUtf8(bytes + i, size - i, c);
-        if (length == 0)
-            return i;
-        i += length;
-    }
-    return size;
-}
-
 // The text from its first stray byte on, each stray byte taken as ISO-8859-1.
 std::string Repaired(const unsigned char* bytes, std::size_t size, std::size_t stray)
 {
