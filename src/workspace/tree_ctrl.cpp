@@ -148,22 +148,49 @@ wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItem
     // Inserted while item is still in place: past it, one more counts.
     if (parent == GetItemParent(item) && index >= PlaceOf(item).index)
         ++index;
+    // The old nodes go as soon as they are copied, so that the copies reuse
+    // their memory. Each delete walks up from the selection, which a very
+    // deep one would make slow: the old branch then goes at the end.
+    size_t depth = 0;
+    for (wxTreeItemId at = selected; at.IsOk() && depth <= MaxSelectionDepth;
+         at = GetItemParent(at))
+        ++depth;
+    const bool clearEarly = depth <= MaxSelectionDepth;
     std::vector<wxTreeItemId> expanded;
     const wxTreeItemId moved = TakeOver(item, parent, index);
-    // Level by level rather than recursively: a branch may be thousands deep.
-    std::vector<std::pair<wxTreeItemId, wxTreeItemId>> pending{{item, moved}};
-    while (!pending.empty())
+    if (item == selected)
+        newSelected = moved;
+    if (IsExpanded(item))
+        expanded.push_back(moved);
+    // Depth first with a stack of its own: a branch may be thousands deep.
+    struct Level
     {
-        const auto [from, to] = pending.back();
-        pending.pop_back();
-        if (from == selected)
-            newSelected = to;
-        if (IsExpanded(from))
-            expanded.push_back(to);
+        wxTreeItemId from, to;
         wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = GetFirstChild(from, cookie); child.IsOk();
-             child = GetNextChild(from, cookie))
-            pending.emplace_back(child, TakeOver(child, to, GetChildrenCount(to, false)));
+        bool started;
+    };
+    std::vector<Level> levels{{item, moved, nullptr, false}};
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        const wxTreeItemId child = level.started ? GetNextChild(level.from, level.cookie)
+                                                 : GetFirstChild(level.from, level.cookie);
+        level.started = true;
+        if (child.IsOk())
+        {
+            const wxTreeItemId copy =
+                TakeOver(child, level.to, GetChildrenCount(level.to, false));
+            if (child == selected)
+                newSelected = copy;
+            if (IsExpanded(child))
+                expanded.push_back(copy);
+            levels.push_back({child, copy, nullptr, false});
+            continue;
+        }
+        const wxTreeItemId done = level.from;
+        levels.pop_back();
+        if (clearEarly && done != item && ItemHasChildren(done))
+            DeleteChildren(done);
     }
     OpenAll(expanded);
     // Selected before the old branch goes, which would otherwise hand the

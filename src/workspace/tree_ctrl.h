@@ -149,6 +149,8 @@ private:
     void OnPaintRows(wxPaintEvent& event);
     bool InBranchOf(const wxTreeItemId& item, const wxTreeItemId& top) const;
     void ShowNoteOf(const wxTreeItemId& item);
+    // Deeper selections make a move delete the old branch only at the end.
+    static constexpr size_t MaxSelectionDepth = 64;
     /// MoveNode of a branch that keeps its parent, ids kept.
     void MoveAmongSiblings(const wxTreeItemId& item, size_t index);
     /// A copy of item alone under parent, taking item's note record.

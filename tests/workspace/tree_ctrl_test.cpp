@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -9,6 +13,7 @@
 #include "core/document_core.h"
 #include "storage/exception.h"
 #include "support/frame_fixture.h"
+#include "support/outline.h"
 #include "support/raised.h"
 #include "support/test_app.h"
 #include "workspace/splitter_window.h"
@@ -322,4 +327,82 @@ TEST_F(NoteEditor, SplitViewHoldsTreeLeftAndEditorRight)
     const int width = splitter->GetClientSize().x;
     splitter->SetSashPosition(width - 5);
     EXPECT_LE(splitter->GetSashPosition(), width - 100);
+}
+
+// A branch moved to another parent is built anew and the old nodes deleted
+// while it is copied: wherever the selection stands, the tree shows the same
+// nodes, notes and open state, and the same node stays selected.
+TEST_F(NoteTree, MovingABranchToAnotherParentKeepsItsNodesWhereverTheSelectionIs)
+{
+    struct Case
+    {
+        const char* what;
+        const char* selected; // "" for none
+        const char* chainBelow; // a chain of nodes goes below this one
+    };
+    const Case cases[] = {
+        {"nothing selected", "", ""},
+        {"the moved node selected", "a", ""},
+        {"a node deep inside the branch selected", "y2", ""},
+        {"a node outside the branch selected", "b", ""},
+        {"the end of a long chain inside the branch selected", "", "y2"},
+        {"the end of a long chain outside the branch selected", "", "b"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tree->DeleteAllItems();
+        const wxTreeItemId root = tree->AddNode(wxTreeItemId(), "ARVr", true);
+        std::map<std::string, wxTreeItemId> nodes;
+        const auto add = [&](const std::string& parent, const std::string& label) {
+            const wxTreeItemId item = tree->AddNode(parent.empty() ? root : nodes[parent],
+                                                    wxString::FromUTF8(label), false);
+            tree->SetItemData(item, new ArveloTreeItemData("n-" + label));
+            nodes[label] = item;
+        };
+        for (const auto& [parent, label] : std::vector<std::pair<std::string, std::string>>{
+                 {"", "a"}, {"a", "a1"}, {"a1", "x"}, {"a1", "y"}, {"y", "y1"}, {"y", "y2"},
+                 {"a", "a2"}, {"a2", "z1"}, {"a2", "z2"}, {"", "b"}})
+            add(parent, label);
+        std::string selected = c.selected;
+        // Longer than the selection's ancestors the move keeps in mind.
+        for (size_t n = 0; *c.chainBelow && n < 80; ++n)
+        {
+            add(n ? selected : c.chainBelow, "c" + std::to_string(n));
+            selected = "c" + std::to_string(n);
+        }
+        for (const char* open : {"a", "a1", "y"})
+            tree->Expand(nodes[open]);
+        if (!selected.empty())
+            tree->SelectItem(nodes[selected]);
+        const auto selectedLabel = [&] {
+            const wxTreeItemId now = tree->GetSelection();
+            return now.IsOk() && now != root ? std::string(tree->GetItemText(now).utf8_str())
+                                             : std::string();
+        };
+        ASSERT_EQ(selectedLabel(), selected);
+        const std::string before = Outline(*tree, root);
+        const std::string branch = Outline(*tree, nodes["a"]);
+        const std::string underB = Outline(*tree, nodes["b"]);
+        const size_t count = tree->GetCount();
+
+        const wxTreeItemId moved = tree->MoveNode(nodes["a"], nodes["b"], 0);
+        // The toolkit hands a lost selection on when idle.
+        PumpEvents();
+
+        EXPECT_EQ(Outline(*tree, root), "b=\"n-b\" {a=\"n-a\" {" + branch + "}" +
+                                            (underB.empty() ? "" : ", " + underB) + "}");
+        EXPECT_EQ(tree->GetCount(), count);
+        ASSERT_EQ(tree->GetItemText(moved), "a");
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId a1 = tree->GetFirstChild(moved, cookie);
+        EXPECT_TRUE(tree->IsExpanded(a1));
+        EXPECT_TRUE(tree->IsExpanded(tree->GetLastChild(a1)));
+        EXPECT_FALSE(tree->IsExpanded(tree->GetLastChild(moved)));
+        EXPECT_EQ(selectedLabel(), selected);
+
+        tree->MoveNode(moved, root, 0);
+        EXPECT_EQ(Outline(*tree, root), before);
+        EXPECT_EQ(tree->GetCount(), count);
+    }
 }
