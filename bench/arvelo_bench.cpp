@@ -636,8 +636,33 @@ void MeasureHistory(ArveloMainFrame* frame, const wxString& name)
     Row(name, "move a leaf, absolute", leafMove, 0);
 }
 
-// The longest keystroke into the 1 MB note with every edit in the history,
-// against the bare component taking the same keys with its own undo only.
+// Keystrokes into the middle of the 1 MB note as they come from the
+// keyboard, each with the events it leaves: the longest and the median.
+std::pair<double, double> Keystrokes(ArveloTextCtrl* editor)
+{
+    // The component wraps a new text a slice at a time when idle; typing
+    // starts once it is done, as it would in front of a reader.
+    for (auto until = Clock::now() + std::chrono::seconds(2); Clock::now() < until;)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    editor->SetFocus();
+    editor->GotoPos(editor->GetLength() / 2);
+    std::vector<double> keys;
+    for (int key = 0; key < 200; ++key)
+    {
+        wxKeyEvent typed(wxEVT_CHAR);
+        typed.m_keyCode = typed.m_uniChar = key % 6 == 5 ? ' ' : 'k';
+        typed.SetEventObject(editor);
+        keys.push_back(Seconds([&] { editor->GetEventHandler()->ProcessEvent(typed); }));
+    }
+    return {*std::max_element(keys.begin(), keys.end()), Median(keys)};
+}
+
+// Typing into the 1 MB note with every edit in the history, against the
+// same editor, as large and showing the same note, in a window of its own
+// that keeps no history: neither the document's nor the component's.
 void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
 {
     ArveloTreeCtrl* tree = frame->GetTree();
@@ -646,24 +671,32 @@ void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
         return;
     Select(frame, large);
     ArveloTextCtrl* editor = frame->GetEditor();
-    const auto longest = [](wxStyledTextCtrl* control) {
-        double most = 0;
-        for (int key = 0; key < 200; ++key)
-            most = std::max(most, Seconds([&] { control->AddText(key % 6 == 5 ? " " : "k"); }));
-        return most;
-    };
-    editor->GotoPos(editor->GetLength() / 2);
-    const double typing = MedianOf([&] { return longest(editor); });
-    const double bare = MedianOf([&] {
-        auto* control = new wxStyledTextCtrl(frame);
-        control->SetText(dynamic_cast<ArveloTreeItemData*>(tree->GetItemData(large))->GetNote());
-        control->EmptyUndoBuffer();
-        control->GotoPos(control->GetLength() / 2);
-        const double seconds = longest(control);
-        control->Destroy();
-        return seconds;
-    });
-    Row(name, "typing into the 1 MB note with the history, longest keystroke", typing, bare);
+    const NoteText note = editor->GetShownNote();
+    std::vector<double> longest, median, bareLongest, bareMedian;
+    for (int run = 0; run < Repeats; ++run)
+    {
+        const auto [most, middle] = Keystrokes(editor);
+        longest.push_back(most);
+        median.push_back(middle);
+        Command(frame, ArveloMainFrame::ID_UNDO);
+
+        auto* window = new wxFrame(nullptr, wxID_ANY, "bare editor", frame->GetPosition(),
+                                   frame->GetSize());
+        auto* bare = new ArveloTextCtrl(window);
+        window->Show();
+        bare->SetSize(editor->GetSize());
+        bare->ShowNote(note);
+        bare->SetUndoCollection(false);
+        const auto [bareMost, bareMiddle] = Keystrokes(bare);
+        bareLongest.push_back(bareMost);
+        bareMedian.push_back(bareMiddle);
+        window->Destroy();
+        wxTheApp->Yield(true);
+    }
+    Row(name, "typing into the 1 MB note with the history, longest keystroke",
+        Median(longest), Median(bareLongest));
+    Row(name, "typing into the 1 MB note with the history, median keystroke", Median(median),
+        Median(bareMedian));
     frame->GetCore()->SetModified(false);
 }
 
@@ -853,6 +886,11 @@ int main(int argc, char** argv)
     {
         Load(frame, argv[1]);
         MeasureReplaceAll(frame, argv[1]);
+    }
+    else if (argc == 2 && Only("typing"))
+    {
+        Load(frame, argv[1]);
+        MeasureTypingWithHistory(frame, wxFileName(argv[1]).GetFullName());
     }
     else if (argc == 2 && Only("exchange"))
     {
