@@ -14,7 +14,7 @@
 
 namespace
 {
-const std::string ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 std::size_t LineAt(std::string_view text, std::size_t offset)
 {
@@ -27,15 +27,41 @@ std::size_t LineAt(std::string_view text, std::size_t offset)
 
 std::string ImportSource::ReadText(const wxString& fileName)
 {
-    const int fd = open(fileName.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        ThrowWarning(fileName + ": " + SystemErrorText(errno));
-    return ReadText(fileName, fd);
+    return ReadText(fileName, Open(fileName));
 }
 
 std::string ImportSource::ReadText(const wxString& fileName, int fd)
 {
     const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
+    std::string text(SizeOf(fileName, fd), '\0');
+    text.resize(ReadInto(fileName, fd, text.data(), text.size()));
+    if (text.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
+        text.erase(0, ByteOrderMark.size());
+    CheckText(fileName, text);
+    return text;
+}
+
+FileBytes ImportSource::ReadUnchecked(const wxString& fileName)
+{
+    int fd = Open(fileName);
+    const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
+    FileBytes bytes(SizeOf(fileName, fd));
+    const std::size_t size = ReadInto(fileName, fd, bytes.Data(), bytes.Capacity());
+    const bool marked = std::string_view(bytes.Data(), size).starts_with(ByteOrderMark);
+    bytes.Keep(marked ? ByteOrderMark.size() : 0, size);
+    return bytes;
+}
+
+int ImportSource::Open(const wxString& fileName)
+{
+    const int fd = open(fileName.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        ThrowWarning(fileName + ": " + SystemErrorText(errno));
+    return fd;
+}
+
+std::size_t ImportSource::SizeOf(const wxString& fileName, int fd)
+{
     struct stat info;
     if (fstat(fd, &info) != 0)
         ThrowWarning(fileName + ": " + SystemErrorText(errno));
@@ -46,12 +72,15 @@ std::string ImportSource::ReadText(const wxString& fileName, int fd)
         ThrowWarning(
             fileName + ": too large to import, more than " +
             wxFileName::GetHumanReadableSize(wxULongLong(limit), "0 B", 1, wxSIZE_CONV_SI));
+    return static_cast<std::size_t>(info.st_size);
+}
 
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+std::size_t ImportSource::ReadInto(const wxString& fileName, int fd, char* data, std::size_t size)
+{
     std::size_t done = 0;
-    while (done < text.size())
+    while (done < size)
     {
-        const ssize_t got = read(fd, text.data() + done, text.size() - done);
+        const ssize_t got = read(fd, data + done, size - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -60,11 +89,7 @@ std::string ImportSource::ReadText(const wxString& fileName, int fd)
             break;
         done += static_cast<std::size_t>(got);
     }
-    text.resize(done);
-    if (text.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
-        text.erase(0, ByteOrderMark.size());
-    CheckText(fileName, text);
-    return text;
+    return done;
 }
 
 void ImportSource::CheckText(const wxString& fileName, std::string_view text)

@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include "storage/file_bytes.h"
+
 /// The text of a file to import, checked before any of it becomes nodes.
 class ImportSource
 {
@@ -18,10 +20,21 @@ public:
     /// over fd and closes it.
     static std::string ReadText(const wxString& fileName, int fd);
 
+    /// The file's bytes as ReadText reads them, left unchecked for a reader
+    /// that checks them as it goes.
+    static FileBytes ReadUnchecked(const wxString& fileName);
+
     /// Throws as ReadText does when text is not UTF-8 free of NULs.
     static void CheckText(const wxString& fileName, std::string_view text);
 
     /// Throws a Warning "file:line: reason".
     [[noreturn]] static void Fail(const wxString& fileName, std::size_t line,
                                   const wxString& reason);
+
+private:
+    static int Open(const wxString& fileName);
+    /// The file's size, refused when it is no plain file or beyond the bound.
+    static std::size_t SizeOf(const wxString& fileName, int fd);
+    /// Reads up to size bytes; returns how many there were.
+    static std::size_t ReadInto(const wxString& fileName, int fd, char* data, std::size_t size);
 };

@@ -93,8 +93,13 @@ NotesDocument TreeExchange::Import(const wxString& path)
 {
     if (wxFileName::DirExists(path))
         return FolderFormat::Read(path);
-    const std::string text = ImportSource::ReadText(path);
+    const FileBytes bytes = ImportSource::ReadUnchecked(path);
+    const std::string_view text = bytes.View();
     if (wxFileName(path).GetExt().Lower() == "txt")
+    {
+        ImportSource::CheckText(path, text);
         return DocumentOutline::ToDocument(OutlineText::Read(text));
+    }
+    // Checked as it is read.
     return MarkdownFormat::Read(text, path);
 }

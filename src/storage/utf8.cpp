@@ -100,9 +100,17 @@ std::size_t FirstStrayByte(const unsigned char* bytes, std::size_t size)
             i += 8;
             continue;
         }
-        if (bytes[i] < 0x80)
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80)
         {
             ++i;
+            continue;
+        }
+        // Two bytes carry the letters of most languages written with accents:
+        // they need no code point to be valid.
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80)
+        {
+            i += 2;
             continue;
         }
         std::uint32_t c;

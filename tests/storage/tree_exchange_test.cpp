@@ -74,6 +74,48 @@ TEST(TreeExchange, ExportsLargerThanTheirBufferComeBackWhole)
     }
 }
 
+// Large files are read into a buffer of their own, small ones into the
+// heap: either way a leading byte order mark is left out, and a stray byte
+// is found wherever it lies.
+TEST(TreeExchange, ImportReadsSmallAndLargeFilesAlike)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    struct Case
+    {
+        const char* what;
+        std::size_t noteBytes;
+        bool marked;
+        bool stray;
+    };
+    const Case cases[] = {
+        {"small", 100, false, false},        {"small with a mark", 100, true, false},
+        {"large", 6 << 20, false, false},    {"large with a mark", 6 << 20, true, false},
+        {"large, a stray byte at its end", 6 << 20, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string note;
+        while (note.size() < c.noteBytes)
+            note += "caf\xC3\xA9 line\n";
+        note.pop_back();
+        const std::string path = folder + "/read-" + std::to_string(&c - cases) + ".md";
+        ASSERT_TRUE(WriteFileBytes(path, (c.marked ? "\xEF\xBB\xBF" : "") + std::string("# top\n\n") +
+                                             note + (c.stray ? "\xC3" : "") + "\n\n## below\n"));
+        if (c.stray)
+        {
+            EXPECT_EQ(MessageAndSeverity(Raised([&] { TreeExchange::Import(path); })).first,
+                      path + ":" + std::to_string(3 + c.noteBytes / 11) + ": not UTF-8 text");
+            continue;
+        }
+        NotesDocument expected;
+        expected.Add({0, "top", NoteText(note)});
+        expected.Add({1, "below", std::nullopt});
+        EXPECT_TRUE(Shown(TreeExchange::Import(path)) == Shown(expected));
+    }
+}
+
 TEST(TreeExchange, AnExportThatCannotBeWrittenWholeIsToldAndLeavesNoFile)
 {
     const std::string folder = TestFolder();

@@ -41,6 +41,36 @@ TEST(Utf8, MalformedSequencesAreNotDecoded)
     }
 }
 
+// Where the scan stops: at the first byte of the first sequence that is not
+// UTF-8, or at the end; runs of ASCII longer than a word around it.
+TEST(Utf8, FirstStrayByteFindsTheFirstSequenceThatIsNotUtf8)
+{
+    const std::string ascii = "a run of ascii, longer than a word ";
+    struct Case
+    {
+        std::string bytes;
+        std::size_t stray;
+    };
+    const Case cases[] = {
+        {ascii + "caf\xC3\xA9 \xDF\xBF \xC2\x80 \xE2\x82\xAC \xF0\x9F\x98\x80" + ascii,
+         std::string::npos},
+        {ascii + "\xC3", ascii.size()},                       // cut short at the end
+        {ascii + "\xC3(" + ascii, ascii.size()},              // no continuation
+        {ascii + "\xC1\xBF" + ascii, ascii.size()},          // overlong two bytes
+        {ascii + "\xC0\x80", ascii.size()},                  // overlong NUL
+        {ascii + "\x80" + ascii, ascii.size()},               // a continuation byte alone
+        {ascii + "\xC3\xA9\xED\xA0\x80", ascii.size() + 2}, // a surrogate after a letter
+        {ascii + "\xC3\xA9\xC3\xA9\xFF", ascii.size() + 4},
+    };
+    for (const Case& c : cases)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_EQ(FirstStrayByte(bytes, c.bytes.size()),
+                  c.stray == std::string::npos ? c.bytes.size() : c.stray)
+            << testing::PrintToString(c.bytes);
+    }
+}
+
 TEST(XmlText, LeavesOutAndCountsWhatXmlCannotCarry)
 {
     struct Case
