@@ -636,33 +636,19 @@ void MeasureHistory(ArveloMainFrame* frame, const wxString& name)
     Row(name, "move a leaf, absolute", leafMove, 0);
 }
 
-// Keystrokes into the middle of the 1 MB note as they come from the
-// keyboard, each with the events it leaves: the longest and the median.
-std::pair<double, double> Keystrokes(ArveloTextCtrl* editor)
+// A keystroke as it comes from the keyboard, with the events it leaves.
+double Keystroke(ArveloTextCtrl* editor, wxChar key)
 {
-    // The component wraps a new text a slice at a time when idle; typing
-    // starts once it is done, as it would in front of a reader.
-    for (auto until = Clock::now() + std::chrono::seconds(2); Clock::now() < until;)
-    {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    editor->SetFocus();
-    editor->GotoPos(editor->GetLength() / 2);
-    std::vector<double> keys;
-    for (int key = 0; key < 200; ++key)
-    {
-        wxKeyEvent typed(wxEVT_CHAR);
-        typed.m_keyCode = typed.m_uniChar = key % 6 == 5 ? ' ' : 'k';
-        typed.SetEventObject(editor);
-        keys.push_back(Seconds([&] { editor->GetEventHandler()->ProcessEvent(typed); }));
-    }
-    return {*std::max_element(keys.begin(), keys.end()), Median(keys)};
+    wxKeyEvent typed(wxEVT_CHAR);
+    typed.m_keyCode = typed.m_uniChar = key;
+    typed.SetEventObject(editor);
+    return Seconds([&] { editor->GetEventHandler()->ProcessEvent(typed); });
 }
 
-// Typing into the 1 MB note with every edit in the history, against the
-// same editor, as large and showing the same note, in a window of its own
-// that keeps no history: neither the document's nor the component's.
+// Typing into the middle of the 1 MB note with every edit in the history,
+// against the same editor, as large and showing the same note, in a window
+// of its own that keeps no history: neither the document's nor the
+// component's. Key for key in turn, so that both meet the same machine.
 void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
 {
     ArveloTreeCtrl* tree = frame->GetTree();
@@ -671,28 +657,51 @@ void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
         return;
     Select(frame, large);
     ArveloTextCtrl* editor = frame->GetEditor();
-    const NoteText note = editor->GetShownNote();
+    auto* window =
+        new wxFrame(nullptr, wxID_ANY, "bare editor", frame->GetPosition(), frame->GetSize());
+    auto* bare = new ArveloTextCtrl(window);
+    window->Show();
+    bare->SetSize(editor->GetSize());
+    bare->ShowNote(editor->GetShownNote());
+    bare->SetUndoCollection(false);
+    // The component wraps a new text a slice at a time when idle; typing
+    // starts once both are done, as it would in front of a reader: when
+    // their count of lines shown has stood still for a while.
+    const auto shownLines = [&] {
+        return std::make_pair(editor->VisibleFromDocLine(editor->GetLineCount()),
+                              bare->VisibleFromDocLine(bare->GetLineCount()));
+    };
+    int still = 0;
+    for (auto until = Clock::now() + std::chrono::seconds(20); still < 10 && Clock::now() < until;)
+    {
+        const auto before = shownLines();
+        wxTheApp->Yield(true);
+        wxMilliSleep(20);
+        still = shownLines() == before ? still + 1 : 0;
+    }
+    wxTheApp->Yield(true);
     std::vector<double> longest, median, bareLongest, bareMedian;
     for (int run = 0; run < Repeats; ++run)
     {
-        const auto [most, middle] = Keystrokes(editor);
-        longest.push_back(most);
-        median.push_back(middle);
+        editor->GotoPos(editor->GetLength() / 2);
+        bare->GotoPos(bare->GetLength() / 2);
+        std::vector<double> keys, bareKeys;
+        for (int key = 0; key < 200; ++key)
+        {
+            const wxChar typed = key % 6 == 5 ? ' ' : 'k';
+            keys.push_back(Keystroke(editor, typed));
+            bareKeys.push_back(Keystroke(bare, typed));
+        }
+        longest.push_back(*std::max_element(keys.begin(), keys.end()));
+        bareLongest.push_back(*std::max_element(bareKeys.begin(), bareKeys.end()));
+        median.push_back(Median(keys));
+        bareMedian.push_back(Median(bareKeys));
+        // What the undo leaves to draw is no keystroke's.
         Command(frame, ArveloMainFrame::ID_UNDO);
-
-        auto* window = new wxFrame(nullptr, wxID_ANY, "bare editor", frame->GetPosition(),
-                                   frame->GetSize());
-        auto* bare = new ArveloTextCtrl(window);
-        window->Show();
-        bare->SetSize(editor->GetSize());
-        bare->ShowNote(note);
-        bare->SetUndoCollection(false);
-        const auto [bareMost, bareMiddle] = Keystrokes(bare);
-        bareLongest.push_back(bareMost);
-        bareMedian.push_back(bareMiddle);
-        window->Destroy();
         wxTheApp->Yield(true);
     }
+    window->Destroy();
+    wxTheApp->Yield(true);
     Row(name, "typing into the 1 MB note with the history, longest keystroke",
         Median(longest), Median(bareLongest));
     Row(name, "typing into the 1 MB note with the history, median keystroke", Median(median),
