@@ -62,6 +62,9 @@ public:
 
     std::size_t Matches() const { return m_matches; }
 
+    // Each note is searched once and dropped: as read, not made smaller first.
+    bool WantsCompactNotes() const override { return false; }
+
     void OnNode(std::size_t depth, const wxString& label) override
     {
         m_open.resize(depth);
