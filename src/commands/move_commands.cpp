@@ -59,9 +59,9 @@ void ArveloMainFrame::OnMoveNode(wxCommandEvent& event)
         const std::optional<ArveloTreeCtrl::Place> to = Destination(m_tree, node, event.GetId());
         if (!to)
             return;
-        // The node's note is then the editor's text, whatever happens next;
-        // the typing stays the editor's to take back.
-        m_tree->StoreNote(false);
+        // What was typed becomes a change of its own, made before the move:
+        // Undo takes back the move its item names first, then the typing.
+        m_tree->CommitNote();
         const ArveloPlace from = ArveloPlace::Of(*m_tree, node);
         const wxTreeItemId moved = m_tree->MoveNode(node, to->parent, to->index);
         m_tree->EnsureVisible(moved);
@@ -88,7 +88,8 @@ void ArveloMainFrame::OnEndDrag(wxTreeEvent& event)
         const std::optional<ArveloTreeCtrl::Drop> drop = m_tree->EndDragAt(event.GetPoint());
         if (!drop)
             return;
-        m_tree->StoreNote(false);
+        // As a move from the menu does.
+        m_tree->CommitNote();
         const ArveloPlace from = ArveloPlace::Of(*m_tree, drop->node);
         const wxTreeItemId moved = m_tree->MoveNode(drop->node, drop->to.parent, drop->to.index);
         m_tree->EnsureVisible(moved);

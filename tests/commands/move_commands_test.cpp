@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include "app/main_frame.h"
@@ -90,8 +91,10 @@ TEST_F(MoveCommands, AMoveTakesTheBranchWithItsNotesAndKeepsWhatTheUserSees)
         EXPECT_TRUE(tree->IsVisible(tree->GetSelection()));
         ExpectNotesWithTheirNodes(c.node);
         EXPECT_EQ(editor->GetValue(), wxString("n-") + c.node + " typed");
-        EXPECT_TRUE(editor->IsModified());
-        EXPECT_TRUE(editor->CanUndo()) << "the editor's history went with a reload";
+        // The typing went into the history as a change of its own, before the move.
+        const wxMenuBar* bar = frame->GetMenuBar();
+        EXPECT_EQ(bar->FindItem(ArveloMainFrame::ID_UNDO)->GetItemLabelText(),
+                  "Undo " + wxMenuItem::GetLabelText(bar->GetLabel(c.command)));
         EXPECT_TRUE(core->IsModified());
         EXPECT_TRUE(frame->GetTitle().StartsWith("*"));
 

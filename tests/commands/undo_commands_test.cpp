@@ -17,6 +17,7 @@
 #include "support/outline.h"
 #include "support/scratch.h"
 #include "support/test_app.h"
+#include "support/tree_drag.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -247,8 +248,7 @@ TEST_F(UndoCommands, ChangesAreTakenBackLastFirstAcrossNodesAndTyping)
     Type(" first");
     Move("two", ArveloMainFrame::ID_MOVE_UP);
     Type(" second");
-    // Selecting another node makes the typing on both sides of the move one
-    // change of its node, taken back before the move.
+    // The typing on each side of the move is a change of its own.
     Insert(ArveloMainFrame::ID_INSERT_NODE, "three", "new");
     Select(Node("new"));
     Type("third");
@@ -258,7 +258,7 @@ TEST_F(UndoCommands, ChangesAreTakenBackLastFirstAcrossNodesAndTyping)
                        "one2=\"n-one2\" {deep=\"n-deep\"}}, three=\"n-three\" "
                        "{three1=\"n-three1\", new=\"third\"}");
 
-    const char* undone[] = {"Typing", "Insert node", "Typing", "Move up"};
+    const char* undone[] = {"Typing", "Insert node", "Typing", "Move up", "Typing"};
     for (const char* name : undone)
     {
         EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo " + wxString(name) + "\tCtrl+Z");
@@ -278,6 +278,56 @@ TEST_F(UndoCommands, ChangesAreTakenBackLastFirstAcrossNodesAndTyping)
     Command(ArveloMainFrame::ID_UNDO);
     Move("one1", ArveloMainFrame::ID_MOVE_DOWN);
     EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+}
+
+// Typing and then a move are two changes: Undo takes back the move its item
+// names, the typed text staying, and only then the typing.
+TEST_F(UndoCommands, TypingBeforeAMoveIsTakenBackAfterIt)
+{
+    struct Case
+    {
+        const char* what;
+        const char* node;
+        std::function<void()> move;
+        const char* name;
+    };
+    const auto command = [this](int id) { return [this, id] { Command(id); }; };
+    const Case cases[] = {
+        {"move up", "two", command(ArveloMainFrame::ID_MOVE_UP), "Move up"},
+        {"move down", "two", command(ArveloMainFrame::ID_MOVE_DOWN), "Move down"},
+        {"move left", "one2", command(ArveloMainFrame::ID_MOVE_LEFT), "Move left"},
+        {"move right", "two", command(ArveloMainFrame::ID_MOVE_RIGHT), "Move right"},
+        {"drag and drop of the node typed into", "two",
+         [this] { DragAndDrop(tree, Node("two"), Node("three1"), DropOn::Onto); },
+         "Drag and drop"},
+        {"drag and drop of another node", "two",
+         [this] { DragAndDrop(tree, Node("three"), Node("one1"), DropOn::Onto); },
+         "Drag and drop"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenFixture(wxString("typed-then-") + c.node + ".xml");
+        Select(Node(c.node));
+        Type(" typed");
+        const std::string typed = Document();
+        c.move();
+        const std::string moved = Document();
+        ASSERT_NE(moved, typed);
+
+        EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo " + wxString(c.name) + "\tCtrl+Z");
+        Command(ArveloMainFrame::ID_UNDO);
+        EXPECT_EQ(Document(), typed);
+        EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo Typing\tCtrl+Z");
+        Command(ArveloMainFrame::ID_UNDO);
+        EXPECT_EQ(Document(), Loaded);
+        EXPECT_FALSE(core->IsModified());
+
+        Command(ArveloMainFrame::ID_REDO);
+        EXPECT_EQ(Document(), typed);
+        Command(ArveloMainFrame::ID_REDO);
+        EXPECT_EQ(Document(), moved);
+    }
 }
 
 TEST_F(UndoCommands, ADeletedNodeComesBackWithWhatWasTypedIntoIt)
