@@ -201,8 +201,17 @@ wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItem
         SelectItem(newSelected);
         m_moving = false;
     }
+    const wxTreeItemId left = GetItemParent(item);
     Delete(item);
+    CloseIfEmpty(left);
     return moved;
+}
+
+void ArveloTreeCtrl::CloseIfEmpty(const wxTreeItemId& node)
+{
+    // An open node shows the open book, children or not.
+    if (IsNode(node) && !ItemHasChildren(node) && IsExpanded(node))
+        Collapse(node);
 }
 
 void ArveloTreeCtrl::OpenAll(const std::vector<wxTreeItemId>& nodes)
@@ -440,8 +449,10 @@ wxTreeItemId ArveloTreeCtrl::GetCurrentNode() const
 
 void ArveloTreeCtrl::DeleteNode(const wxTreeItemId& item)
 {
+    const wxTreeItemId parent = GetItemParent(item);
     DeleteChildren(item);
     Delete(item);
+    CloseIfEmpty(parent);
     // With the selected node gone, the control picks the next one only when
     // idle; until then the editor must not take text that no node would keep.
     if (!GetSelection().IsOk())

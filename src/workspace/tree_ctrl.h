@@ -151,6 +151,8 @@ private:
     void ShowNoteOf(const wxTreeItemId& item);
     // Deeper selections make a move delete the old branch only at the end.
     static constexpr size_t MaxSelectionDepth = 64;
+    /// Closes a node left without children.
+    void CloseIfEmpty(const wxTreeItemId& node);
     /// MoveNode of a branch that keeps its parent, ids kept.
     void MoveAmongSiblings(const wxTreeItemId& item, size_t index);
     /// A copy of item alone under parent, taking item's note record.

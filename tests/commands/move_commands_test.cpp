@@ -71,6 +71,8 @@ TEST_F(MoveCommands, AMoveTakesTheBranchWithItsNotesAndKeepsWhatTheUserSees)
          "two, one {one1, one2 {deep}}, three {three1}", "one, one2"},
         {"left out of its parent, right after it", "one2", ArveloMainFrame::ID_MOVE_LEFT,
          "one {one1}, one2 {deep}, two, three {three1}", "one, one2"},
+        {"left out of a parent it leaves empty, which shows closed", "deep",
+         ArveloMainFrame::ID_MOVE_LEFT, "one {one1, one2, deep}, two, three {three1}", "one"},
         {"right into the node above, last", "two", ArveloMainFrame::ID_MOVE_RIGHT,
          "one {one1, one2 {deep}, two}, three {three1}", "one, one2"},
         {"right into a leaf, which opens to show it", "one2", ArveloMainFrame::ID_MOVE_RIGHT,

@@ -195,6 +195,30 @@ TEST_F(NoteTree, DeleteNodeRemovesTheWholeSubTree)
     EXPECT_EQ(tree->GetItemText(tree->GetLastChild(root)), "sibling");
 }
 
+// An open node shows the open book even with nothing below it: a node that
+// loses its last child closes.
+TEST_F(NoteTree, ANodeThatLosesItsLastChildCloses)
+{
+    for (const bool moved : {false, true})
+    {
+        SCOPED_TRACE(moved ? "moved away" : "deleted");
+        const wxTreeItemId root = tree->GetRootItem();
+        const wxTreeItemId parent = tree->AddNode(root, "parent", false);
+        const wxTreeItemId child = tree->AddNode(parent, "child", false);
+        tree->AddNode(child, "grandchild", false);
+        tree->Expand(parent);
+        tree->Expand(child);
+        if (moved)
+            tree->MoveNode(child, root, 0);
+        else
+            tree->DeleteNode(child);
+        EXPECT_FALSE(tree->IsExpanded(parent));
+        EXPECT_EQ(tree->GetItemImage(parent, wxTreeItemIcon_Normal), wxTreeItemIcon_Normal);
+        tree->DeleteAllItems();
+        tree->AddNode(wxTreeItemId(), "ARVr", true);
+    }
+}
+
 TEST_F(NoteTree, ClearEmptiesTreeAndEditorAndCurrentNodeThenFails)
 {
     tree->AddNode(tree->GetRootItem(), "node", false);
