@@ -66,16 +66,16 @@ const Item Separator{wxID_SEPARATOR, "", ""};
 // Added with their keys, unlike the other items: F2 only starts an edit,
 // which Escape undoes, and a move loses nothing.
 const Item TreeItemsWithKeys[] = {
-    {ArveloMainFrame::ID_RENAME_NODE, "Rename node\tF2", "Rename the current node (F2)"},
-    {ArveloMainFrame::ID_INSERT_SIBLING, "Insert sibling...",
+    {ArveloMainFrame::ID_RENAME_NODE, "&Rename node\tF2", "Rename the current node (F2)"},
+    {ArveloMainFrame::ID_INSERT_SIBLING, "Insert si&bling...",
      "Insert right after the current node, at its level"},
-    {ArveloMainFrame::ID_MOVE_UP, "Move up\tAlt+Shift+Up",
+    {ArveloMainFrame::ID_MOVE_UP, "Mo&ve up\tAlt+Shift+Up",
      "Move the current node up among its siblings (Alt+Shift+Up)"},
-    {ArveloMainFrame::ID_MOVE_DOWN, "Move down\tAlt+Shift+Down",
+    {ArveloMainFrame::ID_MOVE_DOWN, "Move do&wn\tAlt+Shift+Down",
      "Move the current node down among its siblings (Alt+Shift+Down)"},
-    {ArveloMainFrame::ID_MOVE_LEFT, "Move left\tAlt+Shift+Left",
+    {ArveloMainFrame::ID_MOVE_LEFT, "Move &left\tAlt+Shift+Left",
      "Move the current node out of its parent, right after it (Alt+Shift+Left)"},
-    {ArveloMainFrame::ID_MOVE_RIGHT, "Move right\tAlt+Shift+Right",
+    {ArveloMainFrame::ID_MOVE_RIGHT, "Move rig&ht\tAlt+Shift+Right",
      "Move the current node into the node above it, as its last child (Alt+Shift+Right)"},
 };
 

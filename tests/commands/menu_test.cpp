@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,15 +127,15 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                 Sep,
                 {1068, "&Save sub tree...", "Save the sub tree from the current node"},
                 Sep,
-                {1090, "Rename node\tF2", "Rename the current node (F2)"},
-                {1091, "Insert sibling...", "Insert right after the current node, at its level"},
-                {1092, "Move up\tAlt+Shift+Up",
+                {1090, "&Rename node\tF2", "Rename the current node (F2)"},
+                {1091, "Insert si&bling...", "Insert right after the current node, at its level"},
+                {1092, "Mo&ve up\tAlt+Shift+Up",
                  "Move the current node up among its siblings (Alt+Shift+Up)"},
-                {1093, "Move down\tAlt+Shift+Down",
+                {1093, "Move do&wn\tAlt+Shift+Down",
                  "Move the current node down among its siblings (Alt+Shift+Down)"},
-                {1094, "Move left\tAlt+Shift+Left",
+                {1094, "Move &left\tAlt+Shift+Left",
                  "Move the current node out of its parent, right after it (Alt+Shift+Left)"},
-                {1095, "Move right\tAlt+Shift+Right",
+                {1095, "Move rig&ht\tAlt+Shift+Right",
                  "Move the current node into the node above it, as its last child "
                  "(Alt+Shift+Right)"},
                 Sep,
@@ -159,6 +160,25 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
     ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
     EXPECT_EQ(menu->FindItem(1063), nullptr);
     EXPECT_EQ(menu->FindItem(1081), nullptr);
+}
+
+// The Tree menu is reached from the keyboard a letter at a time: each item
+// has one, and no two share it.
+TEST_F(MenuBar, EveryTreeMenuItemHasALetterOfItsOwn)
+{
+    std::map<wxUniChar, wxString> taken;
+    for (const wxMenuItem* item : menu->GetMenu(2)->GetMenuItems())
+    {
+        if (item->IsSeparator())
+            continue;
+        const wxString label = item->GetItemLabel().BeforeFirst('\t');
+        const size_t mark = label.find('&');
+        ASSERT_NE(mark, wxString::npos) << label;
+        ASSERT_LT(mark + 1, label.length()) << label;
+        const wxUniChar letter = wxTolower(label[mark + 1]);
+        EXPECT_TRUE(taken.emplace(letter, label).second)
+            << label << " and " << taken[letter] << " share " << wxString(letter);
+    }
 }
 
 TEST_F(MenuBar, RecentFilesAreListedNewestFirstBelowPreview)
