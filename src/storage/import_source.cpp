@@ -32,18 +32,18 @@ std::string ImportSource::ReadText(const wxString& fileName)
 
 std::string ImportSource::ReadText(const wxString& fileName, int fd)
 {
-    const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
-    std::string text(SizeOf(fileName, fd), '\0');
-    text.resize(ReadInto(fileName, fd, text.data(), text.size()));
-    if (text.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
-        text.erase(0, ByteOrderMark.size());
-    CheckText(fileName, text);
-    return text;
+    const FileBytes bytes = ReadBytes(fileName, fd);
+    CheckText(fileName, bytes.View());
+    return std::string(bytes.View());
 }
 
 FileBytes ImportSource::ReadUnchecked(const wxString& fileName)
 {
-    int fd = Open(fileName);
+    return ReadBytes(fileName, Open(fileName));
+}
+
+FileBytes ImportSource::ReadBytes(const wxString& fileName, int fd)
+{
     const std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
     FileBytes bytes(SizeOf(fileName, fd));
     const std::size_t size = ReadInto(fileName, fd, bytes.Data(), bytes.Capacity());

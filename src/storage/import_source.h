@@ -33,6 +33,8 @@ public:
 
 private:
     static int Open(const wxString& fileName);
+    /// The file's bytes without a leading byte order mark; takes over fd.
+    static FileBytes ReadBytes(const wxString& fileName, int fd);
     /// The file's size, refused when it is no plain file or beyond the bound.
     static std::size_t SizeOf(const wxString& fileName, int fd);
     /// Reads up to size bytes; returns how many there were.

@@ -132,6 +132,38 @@ wxTreeItemId ArveloTreeCtrl::TakeOver(const wxTreeItemId& item, const wxTreeItem
     return copy;
 }
 
+template <typename Copy, typename Leave>
+wxTreeItemId ArveloTreeCtrl::BuildCopy(const wxTreeItemId& item, const wxTreeItemId& parent,
+                                       size_t index, Copy copy, Leave leave)
+{
+    const wxTreeItemId top = copy(item, parent, index);
+    // Depth first with a stack of its own: a branch may be thousands deep.
+    struct Level
+    {
+        wxTreeItemId from, to;
+        wxTreeItemIdValue cookie;
+        bool started;
+    };
+    std::vector<Level> levels{{item, top, nullptr, false}};
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        const wxTreeItemId child = level.started ? GetNextChild(level.from, level.cookie)
+                                                 : GetFirstChild(level.from, level.cookie);
+        level.started = true;
+        if (child.IsOk())
+        {
+            const wxTreeItemId made = copy(child, level.to, GetChildrenCount(level.to, false));
+            levels.push_back({child, made, nullptr, false});
+            continue;
+        }
+        const wxTreeItemId done = level.from;
+        levels.pop_back();
+        leave(done);
+    }
+    return top;
+}
+
 wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItemId& parent,
                                       size_t index)
 {
@@ -157,41 +189,20 @@ wxTreeItemId ArveloTreeCtrl::MoveNode(const wxTreeItemId& item, const wxTreeItem
         ++depth;
     const bool clearEarly = depth <= MaxSelectionDepth;
     std::vector<wxTreeItemId> expanded;
-    const wxTreeItemId moved = TakeOver(item, parent, index);
-    if (item == selected)
-        newSelected = moved;
-    if (IsExpanded(item))
-        expanded.push_back(moved);
-    // Depth first with a stack of its own: a branch may be thousands deep.
-    struct Level
-    {
-        wxTreeItemId from, to;
-        wxTreeItemIdValue cookie;
-        bool started;
-    };
-    std::vector<Level> levels{{item, moved, nullptr, false}};
-    while (!levels.empty())
-    {
-        Level& level = levels.back();
-        const wxTreeItemId child = level.started ? GetNextChild(level.from, level.cookie)
-                                                 : GetFirstChild(level.from, level.cookie);
-        level.started = true;
-        if (child.IsOk())
-        {
-            const wxTreeItemId copy =
-                TakeOver(child, level.to, GetChildrenCount(level.to, false));
-            if (child == selected)
+    const wxTreeItemId moved = BuildCopy(
+        item, parent, index,
+        [&](const wxTreeItemId& from, const wxTreeItemId& under, size_t at) {
+            const wxTreeItemId copy = TakeOver(from, under, at);
+            if (from == selected)
                 newSelected = copy;
-            if (IsExpanded(child))
+            if (IsExpanded(from))
                 expanded.push_back(copy);
-            levels.push_back({child, copy, nullptr, false});
-            continue;
-        }
-        const wxTreeItemId done = level.from;
-        levels.pop_back();
-        if (clearEarly && done != item && ItemHasChildren(done))
-            DeleteChildren(done);
-    }
+            return copy;
+        },
+        [&](const wxTreeItemId& done) {
+            if (clearEarly && done != item && ItemHasChildren(done))
+                DeleteChildren(done);
+        });
     OpenAll(expanded);
     // Selected before the old branch goes, which would otherwise hand the
     // selection to a neighbour.
@@ -245,26 +256,16 @@ void ArveloTreeCtrl::MoveAmongSiblings(const wxTreeItemId& item, size_t index)
 wxTreeItemId ArveloTreeCtrl::CopyNode(const wxTreeItemId& item, const wxTreeItemId& parent,
                                       size_t index)
 {
-    auto copyOne = [this](const wxTreeItemId& from, const wxTreeItemId& under, size_t at) {
-        auto* data = dynamic_cast<ArveloTreeItemData*>(GetItemData(from));
-        const wxTreeItemId copy = InsertNode(under, at, GetItemText(from));
-        if (data)
-            SetItemData(copy, ArveloTreeItemData::FromNote(data->GetNoteText()).release());
-        return copy;
-    };
-    const wxTreeItemId copy = copyOne(item, parent, index);
-    // Level by level, as MoveNode goes.
-    std::vector<std::pair<wxTreeItemId, wxTreeItemId>> pending{{item, copy}};
-    while (!pending.empty())
-    {
-        const auto [from, to] = pending.back();
-        pending.pop_back();
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = GetFirstChild(from, cookie); child.IsOk();
-             child = GetNextChild(from, cookie))
-            pending.emplace_back(child, copyOne(child, to, GetChildrenCount(to, false)));
-    }
-    return copy;
+    return BuildCopy(
+        item, parent, index,
+        [this](const wxTreeItemId& from, const wxTreeItemId& under, size_t at) {
+            auto* data = dynamic_cast<ArveloTreeItemData*>(GetItemData(from));
+            const wxTreeItemId copy = InsertNode(under, at, GetItemText(from));
+            if (data)
+                SetItemData(copy, ArveloTreeItemData::FromNote(data->GetNoteText()).release());
+            return copy;
+        },
+        [](const wxTreeItemId&) {});
 }
 
 bool ArveloTreeCtrl::InBranchOf(const wxTreeItemId& item, const wxTreeItemId& top) const

@@ -155,6 +155,12 @@ private:
     void CloseIfEmpty(const wxTreeItemId& node);
     /// MoveNode of a branch that keeps its parent, ids kept.
     void MoveAmongSiblings(const wxTreeItemId& item, size_t index);
+    /// Copies item's branch to child number index of parent, depth first:
+    /// copy(from, under, at) makes each node's copy; leave(from) is told of
+    /// each node once its whole branch is copied.
+    template <typename Copy, typename Leave>
+    wxTreeItemId BuildCopy(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index,
+                           Copy copy, Leave leave);
     /// A copy of item alone under parent, taking item's note record.
     wxTreeItemId TakeOver(const wxTreeItemId& item, const wxTreeItemId& parent, size_t index);
     bool HasPendingOpenImages(const wxTreeItemId& item) const;
