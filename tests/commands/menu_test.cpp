@@ -321,7 +321,7 @@ TEST_F(MenuBar, ListIsOnDiskAsSoonAsItChanges)
     for (const wxString& path : {kept, gone})
         WriteFileBytes(path, "<ARVr><node/></ARVr>");
     auto onDisk = [](const wxString& key) {
-        const std::string settings = "\n" + ReadFileBytes(SettingsFilePath());
+        const std::string settings = std::string("\n").append(ReadFileBytes(SettingsFilePath()));
         const std::string line = std::string(key.utf8_str()) + "=";
         const std::size_t at = settings.find("\n" + line);
         if (at == std::string::npos)

@@ -181,7 +181,7 @@ TEST_F(TreeCommands, InsertSiblingCancelledOrOfABlankNameAddsNothing)
     Select(Find(Root(), "only"));
     for (const Case& c : cases)
     {
-        SCOPED_TRACE("\"" + std::string(c.name) + "\"");
+        SCOPED_TRACE(std::string("\"").append(c.name).append("\""));
         const wxString name = c.name;
         ShownMessage shown;
         if (c.message)
@@ -241,7 +241,7 @@ TEST_F(TreeCommands, ANameOfBlanksOnlyIsRefusedByInsertAndByRenameInPlace)
         {"", false}, {"   ", false}, {"\t", false}, {" \t ", false}, {" a ", true}};
     for (const Case& c : cases)
     {
-        SCOPED_TRACE("\"" + std::string(c.name) + "\"");
+        SCOPED_TRACE(std::string("\"").append(c.name).append("\""));
         core->NewDocument();
         const wxTreeItemId old = Add(Root(), "old");
         const wxString name = c.name;

@@ -61,7 +61,7 @@ TEST(HtmlExport, LevelsBeyondSixStayH6WithTheirLevel)
 {
     std::vector<DocumentNode> nodes;
     for (std::size_t depth = 0; depth < 7; ++depth)
-        nodes.push_back({depth, "d" + std::to_string(depth)});
+        nodes.push_back({depth, std::string("d").append(std::to_string(depth))});
     const std::string page = HtmlExport::Write(MakeDocument(nodes), "t");
     EXPECT_NE(page.find("<h6>d4</h6>"), std::string::npos);
     EXPECT_NE(page.find("<h6 aria-level=\"7\">d5</h6>"), std::string::npos);

@@ -24,8 +24,13 @@ std::string Outline(const NotesDocument& document)
 {
     std::string outline;
     document.ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
-        outline += std::to_string(depth) + " " + std::string(label.utf8_str()) + " " +
-                   (note ? "[" + note->Utf8() + "]" : "-") + "\n";
+        // Appended piece by piece: GCC 12 at -O3 takes a chain of + for an overlapping copy.
+        outline.append(std::to_string(depth)).append(" ").append(label.utf8_str()).append(" ");
+        if (note)
+            outline.append("[").append(note->Utf8()).append("]");
+        else
+            outline.append("-");
+        outline.append("\n");
     });
     return outline;
 }

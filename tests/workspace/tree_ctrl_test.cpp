@@ -392,8 +392,9 @@ TEST_F(NoteTree, MovingABranchToAnotherParentKeepsItsNodesWhereverTheSelectionIs
         // Longer than the selection's ancestors the move keeps in mind.
         for (size_t n = 0; *c.chainBelow && n < 80; ++n)
         {
-            add(n ? selected : c.chainBelow, "c" + std::to_string(n));
-            selected = "c" + std::to_string(n);
+            const std::string label = std::string("c").append(std::to_string(n));
+            add(n ? selected : c.chainBelow, label);
+            selected = label;
         }
         for (const char* open : {"a", "a1", "y"})
             tree->Expand(nodes[open]);
