@@ -72,6 +72,17 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
+// A failed assertion ends the run with its message: a dialog would wait for a
+// click that never comes, with the figures so far lost.
+void FailOnAssert(const wxString& file, int line, const wxString& function, const wxString& cond,
+                  const wxString& message)
+{
+    std::fprintf(stderr, "arvelo_bench: assertion failed at %s:%d in %s: %s %s\n",
+                 file.utf8_str().data(), line, function.utf8_str().data(), cond.utf8_str().data(),
+                 message.utf8_str().data());
+    std::_Exit(3);
+}
+
 // Time of the work and of the events it leaves for the window to handle.
 double Seconds(const std::function<void()>& work)
 {
@@ -270,8 +281,15 @@ void MeasureSelection(ArveloMainFrame* frame, const wxString& name, const wxStri
     std::vector<double> ontos, aways;
     for (int i = 0; i < Repeats; ++i)
     {
-        ontos.push_back(Seconds([&] { Select(frame, large); }));
-        aways.push_back(Seconds([&] { Select(frame, other); }));
+        // Until the editor has wrapped the note, as a user waits to scroll it.
+        ontos.push_back(Seconds([&] {
+            Select(frame, large);
+            FinishIdleWork(frame->GetEditor());
+        }));
+        aways.push_back(Seconds([&] {
+            Select(frame, other);
+            FinishIdleWork(frame->GetEditor());
+        }));
     }
     double styled = MedianOf([&] { return BaselineShowStyledText(largeNote, frame); });
     double quiet = MedianOf([&] { return BaselineShowStyledTextQuietly(largeNote, frame); });
@@ -589,8 +607,13 @@ void MeasureHistory(ArveloMainFrame* frame, const wxString& name)
     moveAndUndo("among its siblings", [&] {
         move(biggest, root, ArveloPlace::Of(*tree, biggest).index == 0 ? last : 0);
     });
-    moveAndUndo("into another node",
-                [&] { move(biggest, other, tree->GetChildrenCount(other, false)); });
+    // A document whose other top-level nodes all hold large notes has nowhere to move into.
+    if (other.IsOk())
+        moveAndUndo("into another node",
+                    [&] { move(biggest, other, tree->GetChildrenCount(other, false)); });
+    else
+        std::fprintf(stderr, "%s: no top-level node with a small note to move into\n",
+                     name.utf8_str().data());
 
     const double undoDelete = MedianOf([&] {
         core->DocumentChanged(ArveloChange::Tree,
@@ -616,8 +639,9 @@ void MeasureHistory(ArveloMainFrame* frame, const wxString& name)
     };
     Select(frame, biggest);
     Command(frame, ArveloMainFrame::ID_COPY_NODE);
-    row("paste the largest branch into another node",
-        commandAndUndo(other, ArveloMainFrame::ID_PASTE_NODE, "paste"));
+    if (other.IsOk())
+        row("paste the largest branch into another node",
+            commandAndUndo(other, ArveloMainFrame::ID_PASTE_NODE, "paste"));
     row("duplicate the largest branch",
         commandAndUndo(biggest, ArveloMainFrame::ID_DUPLICATE_NODE, "duplicate"));
     tree->UnselectAll();
@@ -859,6 +883,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 2;
     }
+    wxSetAssertHandler(FailOnAssert);
     delete wxLog::SetActiveTarget(new wxLogStderr);
     AnswerEveryDialog answer;
     answer.Register();

@@ -171,11 +171,23 @@ template <typename Control> double ShowIn(Control* control, const wxString& text
     control->SetValue(text);
     control->Update();
     wxTheApp->Yield(true);
+    FinishIdleWork(control);
     double seconds = Since(start);
     control->Destroy();
     return seconds;
 }
 } // namespace
+
+void FinishIdleWork(wxWindow* window)
+{
+    for (;;)
+    {
+        wxIdleEvent idle;
+        window->ProcessWindowEvent(idle);
+        if (!idle.MoreRequested())
+            return;
+    }
+}
 
 double BaselineShowText(const wxString& text, wxWindow* parent)
 {
@@ -190,13 +202,17 @@ double BaselineShowStyledTextQuietly(const wxString& text, wxWindow* parent)
         new wxStyledTextCtrl(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize());
     control->SetModEventMask(0);
     control->SetUndoCollection(false);
+    // Wrapped by word as the editor is, so that both measure the same layout.
+    control->SetWrapMode(wxSTC_WRAP_WORD);
     return ShowIn(control, text);
 }
 
 double BaselineShowStyledText(const wxString& text, wxWindow* parent)
 {
-    return ShowIn(
-        new wxStyledTextCtrl(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize()), text);
+    auto* control =
+        new wxStyledTextCtrl(parent, wxID_ANY, wxDefaultPosition, parent->GetClientSize());
+    control->SetWrapMode(wxSTC_WRAP_WORD);
+    return ShowIn(control, text);
 }
 
 double BaselineMemmem(const std::vector<std::string_view>& texts, std::string_view word,

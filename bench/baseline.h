@@ -31,10 +31,14 @@ double BaselineStream(const wxString& path);
 double BaselineClear(const wxString& path, wxWindow* parent);
 /// Seconds for the text writer to write the nodes from memory.
 double BaselineSave(const std::vector<BaselineNode>& nodes, const wxString& target, bool gzip);
+/// Runs a window's idle work until it asks for no more: the styled control
+/// wraps a long text there, after the text is shown.
+void FinishIdleWork(wxWindow* window);
+
 /// Seconds for the toolkit's native text control to take and show a text.
 double BaselineShowText(const wxString& text, wxWindow* parent);
-/// Seconds for a styled text control with its default settings to take and
-/// show a text: the component the note editor is built on, alone.
+/// Seconds for a styled text control, wrapping by word as the editor does,
+/// to take, show and wrap a text: the component the note editor is built on, alone.
 double BaselineShowStyledText(const wxString& text, wxWindow* parent);
 /// The same with no undo history and the component's notices of changes
 /// turned off, which the toolkit fills with a copy of the whole text: the

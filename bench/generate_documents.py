@@ -169,6 +169,12 @@ def main():
         help="where the documents are written (created if missing; default: %(default)s)",
     )
     parser.add_argument(
+        "--small",
+        action="store_true",
+        help="the same documents a fiftieth of the size (big.xml 2,000 nodes, chain.xml "
+        "200 deep), for a quick run that only shows the benchmark still works",
+    )
+    parser.add_argument(
         "--huge",
         action="store_true",
         help="write only huge.xml, the 1,000,000-node document",
@@ -183,16 +189,22 @@ def main():
         write_tree(path, rng, vocabulary(rng), 1_000_000)
         print("%-12s %10d bytes" % ("huge.xml", os.path.getsize(path)))
         return
+    scale = 50 if args.small else 1
     rng = random.Random(SEED)
     words = vocabulary(rng)
-    write_tree(os.path.join(folder, "big.xml"), rng, words, 100_000)
-    write_tree(os.path.join(folder, "medium.xml"), rng, words, 10_000)
+    write_tree(os.path.join(folder, "big.xml"), rng, words, 100_000 // scale)
+    write_tree(os.path.join(folder, "medium.xml"), rng, words, 10_000 // scale)
     write_tree(os.path.join(folder, "bignote.xml"), rng, words, 20, big_note_size=5 << 20)
-    write_chain(os.path.join(folder, "chain.xml"), rng, words, 2_000)
+    write_chain(os.path.join(folder, "chain.xml"), rng, words, 2_000 // (scale // 5 or 1))
     # A generator of its own, so that the documents above keep their bytes.
     branch_rng = random.Random(SEED + 2)
     write_branch(
-        os.path.join(folder, "branch.xml"), branch_rng, vocabulary(branch_rng), 50_000, 4, 500
+        os.path.join(folder, "branch.xml"),
+        branch_rng,
+        vocabulary(branch_rng),
+        50_000 // scale,
+        4,
+        500 // scale,
     )
     for name in ("big.xml", "medium.xml", "bignote.xml", "chain.xml", "branch.xml"):
         path = os.path.join(folder, name)

@@ -38,6 +38,15 @@ DOCUMENT_GOALS = {("big.xml", "load"): 1.0, ("medium.xml", "load"): 1.0}
 MEMORY_GOALS = {"big.xml": 1.6, "medium.xml": 4, "bignote.xml": 4, "chain.xml": 4}
 
 
+# A baseline shorter than this is mostly the clock's own cost: no ratio to it.
+SHORTEST_COMPARED = 0.00005
+
+
+def seconds(value):
+    """Four significant digits, so that a short figure never shows as 0.0000 s."""
+    return "%.4g s" % value
+
+
 def machine():
     cpu = "unknown CPU"
     try:
@@ -78,8 +87,13 @@ def main():
             print("| %s | peak memory above empty program (%.0f MB) | %.0f MB | file %.1f MB | %.2f | %s |"
                   % (doc, empty, above, size, ratio, goal))
             continue
-        if baseline == 0:
-            print("| %s | %s | %.4f s |  |  |  |" % (doc, op, program))
+        if op.startswith("history peak MB"):
+            ratio = "%.2f" % (program / baseline) if baseline else ""
+            print("| %s | %s | %.1f MB | %.1f MB | %s |  |" % (doc, op, program, baseline, ratio))
+            continue
+        if baseline < SHORTEST_COMPARED:
+            shown = seconds(baseline) if baseline else ""
+            print("| %s | %s | %s | %s |  |  |" % (doc, op, seconds(program), shown))
             continue
         ratio = program / baseline
         goal = DOCUMENT_GOALS.get((doc, op), GOALS.get(op, ""))
@@ -89,7 +103,8 @@ def main():
         if op in ABSOLUTE_GOALS:
             absolute = "%.3f s" % ABSOLUTE_GOALS[op]
             goal = "%s and %s" % (goal, absolute) if goal else absolute
-        print("| %s | %s | %.4f s | %.4f s | %.2f | %s |" % (doc, op, program, baseline, ratio, goal))
+        print("| %s | %s | %s | %s | %.2f | %s |"
+              % (doc, op, seconds(program), seconds(baseline), ratio, goal))
 
 
 if __name__ == "__main__":
