@@ -337,3 +337,76 @@ TEST_F(FileCommands, AddedExtensionThatNamesAnExistingFileAsksBeforeReplacingIt)
     wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(existing, 1));
     EXPECT_TRUE(IsGzip(ReadFileBytes(existing)));
 }
+
+// Save in the question about unsaved changes saves as Save would, asking for
+// a file when there is none, and the command goes on only once it saved.
+TEST_F(FileCommands, TheQuestionsSaveSavesFirstThenGoesOn)
+{
+    const wxString bound = ScratchPath("question-bound.xml");
+    const wxString named = ScratchPath("question-named.xml");
+    struct Case
+    {
+        const char* what;
+        bool hasFile;
+        int saveAsAnswer; // 0: no Save as dialog expected
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"a document with a file is saved into it", true, 0, true},
+        {"a new document is saved as the file named", false, wxID_OK, true},
+        {"cancelling Save as keeps the document", false, wxID_CANCEL, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        core->SetModified(false);
+        Command(wxID_NEW);
+        const wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "kept", false);
+        tree->SetItemData(node, new ArveloTreeItemData(c.what));
+        if (c.hasFile)
+        {
+            wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(bound, 0));
+            Select(node);
+            Type(" and typed");
+        }
+        tree->m_modified = true;
+        wxString label;
+        const ExpectDialog<wxMessageDialog> answerSave(
+            wxID_HELP, [&](wxMessageDialog* d) { label = d->GetHelpLabel(); });
+        if (c.saveAsAnswer != 0)
+        {
+            wxTEST_DIALOG(Command(wxID_NEW), answerSave, ExpectFile(named, 0, c.saveAsAnswer));
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(wxID_NEW), answerSave);
+        }
+        EXPECT_EQ(label, "_Save"); // the toolkit's mark of the mnemonic
+        EXPECT_EQ(tree->GetCount(), c.goesOn ? 0u : 1u);
+        EXPECT_EQ(core->IsModified(), !c.goesOn);
+        const wxString saved = c.hasFile ? bound : named;
+        if (c.goesOn)
+        {
+            EXPECT_NE(ReadFileBytes(saved).find(c.hasFile ? " and typed" : c.what),
+                      std::string::npos)
+                << ReadFileBytes(saved);
+        }
+        for (const wxString& path : {bound, named})
+            if (wxFileExists(path))
+                wxRemoveFile(path);
+    }
+
+    // A save that fails is no reason to drop the changes either.
+    core->SetModified(false);
+    Command(wxID_NEW);
+    tree->AddNode(tree->GetRootItem(), "kept", false);
+    tree->m_modified = true;
+    const wxString taken = ScratchPath("question-taken.xml");
+    ASSERT_TRUE(wxFileName::Mkdir(taken));
+    ShownMessage failure;
+    wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_HELP), ExpectFile(taken, 0),
+                  ExpectMessage(wxID_OK, &failure));
+    EXPECT_EQ(failure.caption, "Warning");
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_TRUE(core->IsModified());
+}
