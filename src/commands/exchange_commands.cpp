@@ -105,8 +105,9 @@ void ArveloMainFrame::OnExportTree(wxCommandEvent& WXUNUSED(event))
         m_tree->CheckNotEmpty();
         const wxTreeItemId selected = m_tree->GetSelection();
         const bool branch = m_tree->IsNode(selected);
+        // Without an extension, so that the filter picked still decides.
         const wxString name =
-            SuggestedName(branch ? m_tree->GetItemText(selected) : DocumentTitle()) + ".md";
+            SuggestedName(branch ? m_tree->GetItemText(selected) : DocumentTitle());
         ArveloExportTreeDialog dialog(this, ExportWildcard, BesideDocument(name), branch);
         int filter = 0;
         const wxString path = ChooseSavePath(dialog, filter, m_documentFile, true);

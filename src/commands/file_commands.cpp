@@ -145,6 +145,7 @@ wxString AskSavePath(wxWindow* parent, const wxString& title, const wxString& wi
 {
     wxFileDialog dialog(parent, title, wxPathOnly(suggested), wxFileName(suggested).GetFullName(),
                         wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+    dialog.SetFilterIndex(filterIndex);
     return ChooseSavePath(dialog, filterIndex, documentFile, false);
 }
 
@@ -322,7 +323,7 @@ bool ArveloMainFrame::SaveDocumentAs()
     bool saved = false;
     ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
-        int type = 0;
+        int type = m_fileType;
         const wxString name = m_documentFile.empty() ? wxString("Untitled.xml")
                                                      : wxFileName(m_documentFile).GetFullName();
         const wxString path =

@@ -17,7 +17,8 @@ wxString FilterExtension(const wxString& wildcard, int index);
 wxString SuggestedName(const wxString& text);
 
 /// Asks for a file to save to with a save dialog of `title` and `wildcard`,
-/// opened in the folder of `suggested` with its name offered. The chosen
+/// opened in the folder of `suggested` with its name offered and filter
+/// `filterIndex` selected; `filterIndex` receives the filter chosen. The chosen
 /// filter's extension is added when the name typed has none (the GTK chooser
 /// does not add it); when the name with the extension is an existing file,
 /// asks before replacing it, as the dialog asked only about the name it saw.

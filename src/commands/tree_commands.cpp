@@ -134,10 +134,10 @@ void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event))
     ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
         const wxTreeItemId current = m_tree->GetCurrentNode();
-        int type = 0;
+        int type = m_fileType;
+        // Without an extension, so that the filter picked still decides.
         const wxString name =
-            SuggestedName(m_tree->IsNode(current) ? m_tree->GetItemText(current) : wxString()) +
-            ".xml";
+            SuggestedName(m_tree->IsNode(current) ? m_tree->GetItemText(current) : wxString());
         const wxString path = AskSavePath(this, "Save sub tree", m_wildcard, type,
                                           BesideDocument(name), m_documentFile);
         if (path.empty())

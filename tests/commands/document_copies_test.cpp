@@ -21,6 +21,7 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/raised.h"
 #include "support/test_folder.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -351,8 +352,9 @@ TEST_F(DocumentCopies, FileChoosersOpenBesideTheDocumentWithANameOffered)
         {"Open", wxID_OPEN, "notes.xml"},
         {"Save as", wxID_SAVEAS, "notes.xml"},
         {"Export note", ArveloMainFrame::ID_EXPORT_NOTE, "Shopping.txt"},
-        {"Export tree", ArveloMainFrame::ID_EXPORT_TREE, "Shopping.md"},
-        {"Save sub tree", ArveloMainFrame::ID_SAVE_SUB_TREE, "Shopping.xml"},
+        // The filter picked adds its extension.
+        {"Export tree", ArveloMainFrame::ID_EXPORT_TREE, "Shopping"},
+        {"Save sub tree", ArveloMainFrame::ID_SAVE_SUB_TREE, "Shopping"},
     };
     for (const Case& c : cases)
     {
@@ -366,6 +368,20 @@ TEST_F(DocumentCopies, FileChoosersOpenBesideTheDocumentWithANameOffered)
         EXPECT_EQ(shownFolder, wxString::FromUTF8(folder));
         EXPECT_EQ(shownName, c.name);
     }
+
+    // Save as offers the document's own kind of file with its name.
+    ASSERT_EQ(Raised([&] { core->SaveXML(Path("packed.gz"), tree->GetRootItem(), 1); }), nullptr);
+    ASSERT_TRUE(frame->OpenFile(Path("packed.gz")));
+    int shownFilter = -1;
+    wxString shownName;
+    wxTEST_DIALOG(Command(wxID_SAVEAS),
+                  ExpectDialog<wxFileDialog>(wxID_CANCEL, [&](wxFileDialog* d) {
+                      WaitFor([&] { return d->GetFilterIndex() == 1; });
+                      shownFilter = d->GetFilterIndex();
+                      shownName = d->GetFilename();
+                  }));
+    EXPECT_EQ(shownFilter, 1);
+    EXPECT_EQ(shownName, "packed.gz");
 
     wxString importFolder;
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),

@@ -492,7 +492,7 @@ TEST_F(TreeCommands, SaveSubTreeOffersTheDocumentFilters)
                       // No folder for a new document, and no node selected
                       // to name the copy after.
                       EXPECT_EQ(dialog->GetDirectory(), "");
-                      EXPECT_EQ(dialog->GetFilename(), "Untitled.xml");
+                      EXPECT_EQ(dialog->GetFilename(), "Untitled");
                       EXPECT_EQ(dialog->GetParent(), frame);
                   }));
     EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
