@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <gtk/gtk.h>
+
 #include <wx/filename.h>
+#include <wx/modalhook.h>
 
 #include "app/main_frame.h"
 #include "commands/file_commands.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
+#include "support/event_wait.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
@@ -19,6 +25,37 @@ namespace
 {
 const char* const TwoNodes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                              "<ARVr><first>one</first><second>two</second></ARVr>\n";
+
+// Answers the real question box, once the toolkit shows it, through `act`.
+class AnswerShownQuestion : public wxModalDialogHook
+{
+public:
+    explicit AnswerShownQuestion(std::function<void(GtkWidget*)> act) : m_act(std::move(act))
+    {
+        Register();
+    }
+    ~AnswerShownQuestion() override { Unregister(); }
+
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<wxMessageDialog*>(dialog))
+            return wxID_NONE;
+        ++shown;
+        wxTheApp->CallAfter([this, dialog] {
+            auto* box = static_cast<GtkWidget*>(dialog->GetHandle());
+            WaitFor([&] { return gtk_widget_get_mapped(box); });
+            m_act(box);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(GtkWidget*)> m_act;
+};
 
 wxString FreshFile(const wxString& name, const std::string& bytes = TwoNodes)
 {
@@ -409,4 +446,31 @@ TEST_F(FileCommands, TheQuestionsSaveSavesFirstThenGoesOn)
     EXPECT_EQ(failure.caption, "Warning");
     EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
     EXPECT_TRUE(core->IsModified());
+}
+
+// The toolkit's own box, not a stand-in: Return takes the default button and
+// Escape closes the box, and both keep the document, as No does.
+TEST_F(FileCommands, TheRealQuestionKeepsTheDocumentOnReturnAndEscape)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(GtkWidget*)> answer;
+    };
+    const Case cases[] = {
+        {"Return", [](GtkWidget* box) { gtk_window_activate_default(GTK_WINDOW(box)); }},
+        {"Escape", [](GtkWidget* box) { g_signal_emit_by_name(box, "close"); }},
+    };
+    tree->AddNode(tree->GetRootItem(), "kept", false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tree->m_modified = true;
+        ShownForReal<wxMessageDialog> real;
+        AnswerShownQuestion answer(c.answer);
+        Command(wxID_NEW);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(tree->GetCount(), 1u);
+        EXPECT_TRUE(core->IsModified());
+    }
 }
