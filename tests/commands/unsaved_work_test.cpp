@@ -10,6 +10,7 @@
 
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/printdlg.h>
 #include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
@@ -181,6 +182,14 @@ TEST_F(UnsavedWork, MenusShowOnlyTheirOwnKeysAndTheFileKeysAskFirst)
             EXPECT_EQ(message, "Save document");
             EXPECT_EQ(Snapshot(), before);
         }
+        // Print's key reaches the print dialog from the editor as well.
+        wxUIActionSimulator keyboard;
+        ShownMessage cancelled;
+        wxTEST_DIALOG((keyboard.Char('p', wxMOD_CONTROL), PumpEvents()),
+                      ExpectDialog<wxPrintDialogBase>(wxID_CANCEL),
+                      ExpectMessage(wxID_OK, &cancelled));
+        EXPECT_EQ(cancelled.message, "Print canceled");
+        EXPECT_EQ(Snapshot(), before);
     }
 }
 
