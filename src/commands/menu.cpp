@@ -26,7 +26,7 @@ struct Item
 
 // GTK gives the stock identifiers its own stock shortcuts. An item that
 // shows no key of its own keeps none of them either: Print setup and
-// Preview, and every item the design left without a key.
+// Preview, and every item that carries no key.
 void DropStockShortcut(wxMenuItem* item)
 {
 #ifdef __WXGTK__
