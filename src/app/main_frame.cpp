@@ -191,6 +191,7 @@ void ArveloMainFrame::Build()
     KeepPlaceWhenMapped();
 
     m_core->Attach(m_menu, m_tree, m_editor);
+    m_core->SetSaveCommand([this] { return SaveDocument(); });
     m_core->AddListener(this);
     m_core->NewDocument();
     m_recovery = std::make_unique<ArveloRecovery>(this);

@@ -124,10 +124,18 @@ public:
     void OnReplaceEverywhere(wxCommandEvent& event);
     void OnExportTree(wxCommandEvent& event);
     void OnImport(wxCommandEvent& event);
+    enum class ExportScope
+    {
+        SelectedBranch,
+        WholeDocument
+    };
     /// What Export tree does once path and format are chosen: the selected
-    /// branch, or the whole document when nothing is selected. Throws a
-    /// Warning when the export cannot be written; the document is not changed.
-    void ExportTree(const wxString& path, TreeExchange::Format format);
+    /// branch (the whole document when nothing is selected), or the whole
+    /// document. Throws a Warning when the export cannot be written; the
+    /// document is not changed. The file keeps no permission the document's
+    /// file lacks.
+    void ExportTree(const wxString& path, TreeExchange::Format format,
+                    ExportScope scope = ExportScope::SelectedBranch);
     /// What Import does once path is chosen: its nodes become the last
     /// children of parent, one undoable change. Throws a Warning, changing
     /// nothing, when path cannot be read.
@@ -156,6 +164,18 @@ private:
     void KeepPlaceWhenMapped();
     /// Loads a file as the document; false, with the failure reported, when it could not.
     bool OpenDocument(const wxString& path, int fileType);
+    /// Save and Save as; true once the document is in its file.
+    bool SaveDocument();
+    bool SaveDocumentAs();
+    /// The permissions a file made from the document may have at most: the
+    /// document file's own, 0600 for a document never saved.
+    int CopyModeLimit() const;
+    /// The document file's name without folder and extension; "Notes" without a file.
+    wxString DocumentTitle() const;
+    /// The document file's folder; empty without a file.
+    wxString DocumentFolder() const;
+    /// name in the document file's folder; name alone without a file.
+    wxString BesideDocument(const wxString& name) const;
 
     // The program's name, which the title always ends with.
     wxString m_appTitle;
@@ -168,6 +188,9 @@ private:
     wxStatusBar* m_statusBar;
     std::unique_ptr<wxPrintData> m_printData;
     wxString m_fileName;
+    // The file the document last came from or went to, also when Save may
+    // not write it (read only in part): copies are never to replace it.
+    wxString m_documentFile;
     wxString m_wildcard;
     int m_fileType;
     int m_posX;

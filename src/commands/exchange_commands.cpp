@@ -12,6 +12,7 @@
 #include "core/document_core.h"
 #include "core/document_snapshot.h"
 #include "core/failure_report.h"
+#include "dialogs/export_tree_dialog.h"
 #include "history/branch_inserted.h"
 #include "storage/notes_document.h"
 #include "storage/tree_exchange.h"
@@ -27,7 +28,7 @@ const char ExportWildcard[] = "Markdown (*.md)|*.md|"
 const char ImportWildcard[] = "Markdown and indented text (*.md;*.txt)|*.md;*.txt|"
                               "All files (*)|*";
 
-wxString AskImportPath(wxWindow* parent)
+wxString AskImportPath(wxWindow* parent, const wxString& folder)
 {
     wxMessageDialog question(parent,
                              "Import a Markdown or indented text file, or a folder of .md "
@@ -37,13 +38,13 @@ wxString AskImportPath(wxWindow* parent)
     const int answer = question.ShowModal();
     if (answer == wxID_YES)
     {
-        wxFileDialog dialog(parent, "Import", wxEmptyString, wxEmptyString, ImportWildcard,
+        wxFileDialog dialog(parent, "Import", folder, wxEmptyString, ImportWildcard,
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     }
     if (answer == wxID_NO)
     {
-        wxDirDialog dialog(parent, "Import folder", wxEmptyString, wxDD_DIR_MUST_EXIST);
+        wxDirDialog dialog(parent, "Import folder", folder, wxDD_DIR_MUST_EXIST);
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     }
     return wxString();
@@ -58,20 +59,25 @@ std::size_t TopLevelCount(const NotesDocument& document)
 }
 } // namespace
 
-void ArveloMainFrame::ExportTree(const wxString& path, TreeExchange::Format format)
+void ArveloMainFrame::ExportTree(const wxString& path, TreeExchange::Format format,
+                                 ExportScope scope)
 {
     wxBusyCursor busy;
     const ArveloDocumentSnapshot snapshot = ArveloDocumentSnapshot::Take(m_tree, m_editor);
     const NotesDocument whole = snapshot.Document();
     const std::size_t selected = snapshot.SelectedIndex();
-    if (selected < whole.Size())
+    const int mode = CopyModeLimit();
+    if (scope == ExportScope::SelectedBranch && selected < whole.Size())
         TreeExchange::Export(TreeExchange::Branch(whole, selected), format, path,
-                             whole.Label(selected));
+                             whole.Label(selected), mode);
     else
-        TreeExchange::Export(whole, format, path,
-                             m_fileName.empty() ? wxString("Notes")
-                                                : wxFileName(m_fileName).GetName());
+        TreeExchange::Export(whole, format, path, DocumentTitle(), mode);
     SetStatusText("<ExportTree> " + path, 0);
+}
+
+wxString ArveloMainFrame::DocumentTitle() const
+{
+    return m_documentFile.empty() ? wxString("Notes") : wxFileName(m_documentFile).GetName();
 }
 
 void ArveloMainFrame::Import(const wxString& path, const wxTreeItemId& parent)
@@ -97,10 +103,18 @@ void ArveloMainFrame::OnExportTree(wxCommandEvent& WXUNUSED(event))
 {
     ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
+        const wxTreeItemId selected = m_tree->GetSelection();
+        const bool branch = m_tree->IsNode(selected);
+        // Without an extension, so that the filter picked still decides.
+        const wxString name =
+            SuggestedName(branch ? m_tree->GetItemText(selected) : DocumentTitle());
+        ArveloExportTreeDialog dialog(this, ExportWildcard, BesideDocument(name), branch);
         int filter = 0;
-        const wxString path = AskSavePath(this, "Export tree", ExportWildcard, filter);
+        const wxString path = ChooseSavePath(dialog, filter, m_documentFile, true);
         if (!path.empty())
-            ExportTree(path, static_cast<TreeExchange::Format>(filter));
+            ExportTree(path, static_cast<TreeExchange::Format>(filter),
+                       dialog.IsWholeDocument() ? ExportScope::WholeDocument
+                                                : ExportScope::SelectedBranch);
     });
 }
 
@@ -108,7 +122,7 @@ void ArveloMainFrame::OnImport(wxCommandEvent& WXUNUSED(event))
 {
     ReportFailure(this, [&] {
         const wxTreeItemId parent = m_tree->GetCurrentNode();
-        const wxString path = AskImportPath(this);
+        const wxString path = AskImportPath(this, DocumentFolder());
         if (!path.empty())
             Import(path, parent);
     });

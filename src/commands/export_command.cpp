@@ -9,6 +9,7 @@
 #include "core/failure_report.h"
 #include "storage/safe_file_writer.h"
 #include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ private:
 // Converts the whole text before the file is touched, and writes it under a
 // temporary name until every byte is down, so a failed export never leaves a
 // file with part of the note or with characters silently dropped.
-bool ExportText(const wxString& text, const wxString& path)
+bool ExportText(const wxString& text, const wxString& path, int modeLimit)
 {
     const wxString lines = wxTextBuffer::Translate(text, wxTextBuffer::typeDefault);
     wxCharBuffer bytes;
@@ -64,7 +65,8 @@ bool ExportText(const wxString& text, const wxString& path)
         }
     }
     const wxScopedCharBuffer target = path.fn_str();
-    SafeFileWriter file(target.data() ? target.data() : "", SafeFileWriter::Compression::None);
+    SafeFileWriter file(target.data() ? target.data() : "", SafeFileWriter::Compression::None, 0666,
+                        modeLimit);
     if (file.Write(bytes.data(), bytes.length()) && file.Commit())
         return true;
     wxLogError("Can't write the note to the file '%s'.\n%s", path,
@@ -78,13 +80,17 @@ void ArveloMainFrame::OnExportNote(wxCommandEvent& WXUNUSED(event))
     ReportFailure(this, [&] {
         m_editor->CheckNotEmpty();
         int filter = 0;
-        const wxString path = AskSavePath(this, "Export note", "Text files (*.txt)|*.txt", filter);
+        const wxTreeItemId node = m_tree->GetSelection();
+        const wxString name =
+            SuggestedName(m_tree->IsNode(node) ? m_tree->GetItemText(node) : wxString()) + ".txt";
+        const wxString path = AskSavePath(this, "Export note", "Text files (*.txt)|*.txt", filter,
+                                          BesideDocument(name), m_documentFile);
         if (path.empty())
             return;
         // Not the editor's own save: that writes UTF-8 whatever the locale,
         // empties the file before it finds a character it cannot write, and
         // clears the editor's modified flag, though an export saves nothing.
-        if (ExportText(m_editor->GetValue(), path))
+        if (ExportText(m_editor->GetValue(), path, CopyModeLimit()))
             SetStatusText("<ExportNote> " + path, 0);
     });
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -13,6 +15,7 @@
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/failure_report.h"
+#include "storage/exception.h"
 #include "storage/file_type.h"
 #include "storage/notes_file_reader.h"
 #include "workspace/tree_ctrl.h"
@@ -64,11 +67,40 @@ int ShowFileDialog(wxFileDialog& dialog)
     return dialog.ShowModal();
 }
 
-wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& extension)
+// A copy written over the document's own file would replace the notes
+// with the copy while the window still holds them as unmodified.
+void RefuseDocumentFile(const wxString& path, const wxString& documentFile)
 {
-    if (extension.empty() || !wxFileName(path).GetExt().empty())
+    if (documentFile.empty() ||
+        !ArveloFileIdentity::Of(path).IsSameFile(ArveloFileIdentity::Of(documentFile)))
+        return;
+    throw new ArveloException(path + "\nis the file of the document open in this window.\n"
+                                     "Nothing was written: choose another name.",
+                              ArveloException::Warning);
+}
+
+// The filter whose extension the name ends with, case aside; -1 for none.
+int FilterOfName(const wxString& wildcard, const wxString& path)
+{
+    const wxString name = wxFileName(path).GetFullName();
+    for (int index = 0; index < static_cast<int>(wxSplit(wildcard, '|', '\0').size() / 2); ++index)
+    {
+        const wxString extension = FilterExtension(wildcard, index);
+        if (!extension.empty() && name.length() > extension.length() &&
+            name.Right(extension.length()).IsSameAs(extension, false))
+            return index;
+    }
+    return -1;
+}
+
+wxString WithExtension(wxWindow* parent, const wxString& path, const wxString& extension,
+                       bool always, const wxString& documentFile)
+{
+    RefuseDocumentFile(path, documentFile);
+    if (extension.empty() || (!always && !wxFileName(path).GetExt().empty()))
         return path;
     const wxString named = path + extension;
+    RefuseDocumentFile(named, documentFile);
     if (!wxFileName::Exists(named))
         return named;
     wxMessageDialog question(parent,
@@ -97,23 +129,69 @@ wxString FilterExtension(const wxString& wildcard, int index)
     return extension.find_first_of("*?;") == wxString::npos ? extension : wxString();
 }
 
-wxString AskSavePath(wxWindow* parent, const wxString& title, const wxString& wildcard,
-                     int& filterIndex)
+wxString SuggestedName(const wxString& text)
 {
-    wxFileDialog dialog(parent, title, wxEmptyString, wxEmptyString, wildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+    wxString name = text;
+    name.Replace("/", "-");
+    for (wxString::iterator it = name.begin(); it != name.end(); ++it)
+        if (*it < ' ')
+            *it = ' ';
+    name.Trim(true).Trim(false);
+    return name.empty() || name == "." || name == ".." ? wxString("Untitled") : name;
+}
+
+wxString AskSavePath(wxWindow* parent, const wxString& title, const wxString& wildcard,
+                     int& filterIndex, const wxString& suggested, const wxString& documentFile)
+{
+    wxFileDialog dialog(parent, title, wxPathOnly(suggested), wxFileName(suggested).GetFullName(),
+                        wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+    dialog.SetFilterIndex(filterIndex);
+    return ChooseSavePath(dialog, filterIndex, documentFile, false);
+}
+
+wxString ChooseSavePath(wxFileDialog& dialog, int& filterIndex, const wxString& documentFile,
+                        bool extensionDecides)
+{
     if (ShowFileDialog(dialog) != wxID_OK)
         return wxString();
-    const int index = dialog.GetFilterIndex();
-    const wxString path = WithExtension(parent, dialog.GetPath(), FilterExtension(wildcard, index));
+    const wxString& wildcard = dialog.GetWildcard();
+    const int named = extensionDecides ? FilterOfName(wildcard, dialog.GetPath()) : -1;
+    const int index = named >= 0 ? named : dialog.GetFilterIndex();
+    const wxString path = WithExtension(dialog.GetParent(), dialog.GetPath(),
+                                        named >= 0 ? wxString() : FilterExtension(wildcard, index),
+                                        extensionDecides, documentFile);
     if (!path.empty())
         filterIndex = index;
     return path;
 }
 
+int ArveloMainFrame::CopyModeLimit() const
+{
+    struct stat info;
+    const wxCharBuffer name = m_documentFile.fn_str();
+    if (m_documentFile.empty() || !name.data() || stat(name.data(), &info) != 0)
+        return 0600;
+    return static_cast<int>(info.st_mode & 0666);
+}
+
+wxString ArveloMainFrame::DocumentFolder() const
+{
+    if (m_documentFile.empty())
+        return wxString();
+    wxFileName path(m_documentFile);
+    path.MakeAbsolute();
+    return path.GetPath();
+}
+
+wxString ArveloMainFrame::BesideDocument(const wxString& name) const
+{
+    return m_documentFile.empty() ? name : wxFileName(DocumentFolder(), name).GetFullPath();
+}
+
 void ArveloMainFrame::BindToFile(const wxString& fileName, int fileType,
                                  const ArveloFileIdentity& identity)
 {
+    m_documentFile = fileName;
     m_fileName = fileName;
     m_fileType = fileType;
     m_fileIdentity = identity;
@@ -146,6 +224,7 @@ void ArveloMainFrame::OnNew(wxCommandEvent& WXUNUSED(event))
     if (!m_core->ConfirmDiscard())
         return;
     m_fileName.clear();
+    m_documentFile.clear();
     m_fileType = FileTypePlain;
     m_core->NewDocument();
     InStepWithFile(ArveloFileIdentity());
@@ -160,6 +239,7 @@ bool ArveloMainFrame::OpenDocument(const wxString& path, int fileType)
         m_core->SetModified(false);
         SetStatusText("<Load> " + path, 0);
         m_fileType = fileType;
+        m_documentFile = path;
         const unsigned foreign = m_core->GetForeignContent();
         if (!m_core->WasDamaged() && foreign == 0)
         {
@@ -182,7 +262,8 @@ void ArveloMainFrame::OnOpen(wxCommandEvent& WXUNUSED(event))
 {
     if (!m_core->ConfirmDiscard())
         return;
-    wxFileDialog dialog(this, "Open document", wxEmptyString, wxEmptyString, m_wildcard,
+    wxFileDialog dialog(this, "Open document", DocumentFolder(),
+                        wxFileName(m_documentFile).GetFullName(), m_wildcard,
                         wxFD_OPEN | wxFD_CHANGE_DIR);
     if (ShowFileDialog(dialog) != wxID_OK)
         return;
@@ -208,14 +289,20 @@ void ArveloMainFrame::OnOpenRecent(wxCommandEvent& event)
 
 void ArveloMainFrame::OnSave(wxCommandEvent& WXUNUSED(event))
 {
+    SaveDocument();
+}
+
+void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
+{
+    SaveDocumentAs();
+}
+
+bool ArveloMainFrame::SaveDocument()
+{
     if (m_fileName.empty())
-    {
-        wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
-        OnSaveAs(saveAs);
-        return;
-    }
+        return SaveDocumentAs();
     if (!ConfirmOverwriteChanged())
-        return;
+        return false;
     const bool saved = ReportFailure(this, [&] {
         m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType);
         m_core->SetModified(false);
@@ -225,24 +312,32 @@ void ArveloMainFrame::OnSave(wxCommandEvent& WXUNUSED(event))
     // A save that failed half-way through the file changed it too; that is
     // no change by another program for the next Save to ask about.
     if (saved)
-        return;
+        return true;
     if (const ArveloFileIdentity now = ArveloFileIdentity::Of(m_fileName); now.IsKnown())
         m_fileIdentity = now;
+    return false;
 }
 
-void ArveloMainFrame::OnSaveAs(wxCommandEvent& WXUNUSED(event))
+bool ArveloMainFrame::SaveDocumentAs()
 {
+    bool saved = false;
     ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
-        int type = 0;
-        const wxString path = AskSavePath(this, "Save document", m_wildcard, type);
+        int type = m_fileType;
+        const wxString name = m_documentFile.empty() ? wxString("Untitled.xml")
+                                                     : wxFileName(m_documentFile).GetFullName();
+        const wxString path =
+            AskSavePath(this, "Save document", m_wildcard, type, BesideDocument(name));
         if (path.empty())
             return;
-        m_core->SaveDocument(path, m_tree->GetRootItem(), type);
+        m_core->SaveDocument(path, m_tree->GetRootItem(), type, CopyModeLimit());
         m_core->SetModified(false);
         m_fileName = path;
+        m_documentFile = path;
         m_fileType = type;
         SetStatusText("<Save> " + path, 0);
         InStepWithFile(ArveloFileIdentity::Of(path));
+        saved = true;
     });
+    return saved;
 }

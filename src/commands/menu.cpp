@@ -24,9 +24,9 @@ struct Item
     const char* help;
 };
 
-// GTK gives the stock identifiers its own stock shortcuts (Ctrl+N, Ctrl+O,
-// Ctrl+S, Ctrl+Q). The menus carry none: one stray key press would run New
-// or Exit over unsaved notes.
+// GTK gives the stock identifiers its own stock shortcuts. An item that
+// shows no key of its own keeps none of them either: Print setup and
+// Preview, and every item that carries no key.
 void DropStockShortcut(wxMenuItem* item)
 {
 #ifdef __WXGTK__
@@ -55,9 +55,13 @@ void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
     for (const Item& item : items)
     {
         if (item.id == wxID_SEPARATOR)
+        {
             menu->AppendSeparator();
-        else
-            DropStockShortcut(menu->Append(item.id, item.label, item.help, wxITEM_NORMAL));
+            continue;
+        }
+        wxMenuItem* added = menu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+        if (!wxString(item.label).Contains('\t'))
+            DropStockShortcut(added);
     }
 }
 
@@ -168,17 +172,19 @@ ArveloMenu::ArveloMenu()
       m_helpMenu(nullptr), m_config(nullptr), m_historyPos(0)
 {
     m_fileMenu = NewMenu(" - FileMenu");
-    AppendItems(m_fileMenu, {{wxID_NEW, "&New", "New document"},
-                             {wxID_OPEN, "&Open...", "Open a document"},
-                             {wxID_SAVE, "&Save", "Save a document"},
-                             {wxID_SAVEAS, "&Save as...", "Save a document"},
+    // The keys every desktop program gives these; New, Open and Exit ask
+    // before they drop unsaved changes, as their items do.
+    AppendItems(m_fileMenu, {{wxID_NEW, "&New\tCtrl+N", "New document"},
+                             {wxID_OPEN, "&Open...\tCtrl+O", "Open a document"},
+                             {wxID_SAVE, "&Save\tCtrl+S", "Save a document"},
+                             {wxID_SAVEAS, "&Save as...\tCtrl+Shift+S", "Save a document"},
                              Separator,
-                             {wxID_PRINT, "&Print...", "Print a document"},
+                             {wxID_PRINT, "&Print...\tCtrl+P", "Print a document"},
                              {wxID_PRINT_SETUP, "P&rint setup...", "Print setup"},
                              {wxID_PREVIEW, "Pre&view...", "Preview"},
                              Separator});
     m_historyPos = m_fileMenu->GetMenuItemCount();
-    AppendItems(m_fileMenu, {Separator, {wxID_EXIT, "&Exit", "Exit from Arvelo"}});
+    AppendItems(m_fileMenu, {Separator, {wxID_EXIT, "&Exit\tCtrl+Q", "Exit from Arvelo"}});
     Append(m_fileMenu, "&File");
 
     m_editMenu = NewMenu(" - EditMenu");

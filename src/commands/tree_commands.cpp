@@ -8,10 +8,10 @@
 #include "commands/file_commands.h"
 #include "core/document_core.h"
 #include "core/failure_report.h"
-#include "storage/exception.h"
 #include "history/branch_inserted.h"
 #include "history/branch_removed.h"
 #include "history/children_sorted.h"
+#include "storage/exception.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -134,13 +134,17 @@ void ArveloMainFrame::OnSaveSubTree(wxCommandEvent& WXUNUSED(event))
     ReportFailure(this, [&] {
         m_tree->CheckNotEmpty();
         const wxTreeItemId current = m_tree->GetCurrentNode();
-        int type = 0;
-        const wxString path = AskSavePath(this, "Save sub tree", m_wildcard, type);
+        int type = m_fileType;
+        // Without an extension, so that the filter picked still decides.
+        const wxString name =
+            SuggestedName(m_tree->IsNode(current) ? m_tree->GetItemText(current) : wxString());
+        const wxString path = AskSavePath(this, "Save sub tree", m_wildcard, type,
+                                          BesideDocument(name), m_documentFile);
         if (path.empty())
             return;
         // A copy of part of the document: its own file name and state stay as they
         // are.
-        m_core->SaveDocument(path, current, type);
+        m_core->SaveDocument(path, current, type, CopyModeLimit());
         SetStatusText("<SaveSubTree> " + path, 0);
     });
 }

@@ -97,12 +97,13 @@ int ArveloCore::LoadDocument(const wxString& fileName)
     return result;
 }
 
-int ArveloCore::SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType)
+int ArveloCore::SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType,
+                             int modeLimit)
 {
     int result;
     {
         BusyCursorScope busy;
-        result = SaveXML(fileName, item, fileType);
+        result = SaveXML(fileName, item, fileType, modeLimit);
         if (result == 0 && m_menu)
         {
             m_menu->AddHistoryFile(fileName);
@@ -135,11 +136,18 @@ bool ArveloCore::ConfirmDiscard()
 {
     if (!IsModified())
         return true;
-    wxMessageDialog dialog(m_parent,
-                           "Document modified.\nAre you sure you want to continue without saving?",
-                           "Information", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
-    // Escape or the close box answer too; only a plain Yes may drop the work.
-    return dialog.ShowModal() == wxID_YES;
+    // Save is the toolkit's third button beside Yes and No that is no
+    // Cancel: Escape and the close box must still answer No.
+    wxMessageDialog dialog(
+        m_parent, "Document modified.\nAre you sure you want to continue without saving?",
+        "Information", wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION | (m_save ? wxHELP : 0));
+    if (m_save)
+        dialog.SetHelpLabel("&Save");
+    // Only a plain Yes may drop the work, or a save that kept it.
+    const int answer = dialog.ShowModal();
+    if (answer == wxID_HELP && m_save)
+        return m_save();
+    return answer == wxID_YES;
 }
 
 void ArveloCore::SetModified(bool flag)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,11 +43,16 @@ public:
     /// text is stored into its node first, and characters a notes file cannot
     /// hold leave the tree as they left the file (the user is told). The modified flags and the
     /// status text are the caller's. Throws a Warning ArveloException, the file as it was, when the
-    /// save fails. Returns 0.
-    int SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType);
-    /// True when the document may be dropped: unmodified, or the user answered
-    /// Yes to the question (any other answer keeps it). Changes nothing.
+    /// save fails. Returns 0. The file keeps no permission outside modeLimit.
+    int SaveDocument(const wxString& fileName, const wxTreeItemId& item, int fileType,
+                     int modeLimit = 07777);
+    /// True when the document may be dropped: unmodified, the user answered
+    /// Yes to the question, or answered Save and the save command saved it
+    /// (any other answer keeps it). Changes nothing but through that command.
     bool ConfirmDiscard();
+    /// What the question's Save button runs: true once the document is saved.
+    /// Without one the question offers no Save.
+    void SetSaveCommand(std::function<bool()> save) { m_save = std::move(save); }
     /// Sets the tree's flag; clearing it also clears the editor's. Listeners
     /// hear of the new state, but not of a change: that is DocumentChanged.
     void SetModified(bool flag);
@@ -85,4 +91,5 @@ private:
     wxConfigBase* m_config;
     std::vector<ArveloDocumentListener*> m_listeners;
     std::unique_ptr<ArveloHistory> m_history;
+    std::function<bool()> m_save;
 };

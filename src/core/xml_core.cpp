@@ -108,7 +108,8 @@ std::vector<wxTreeItemId> ArveloXMLCore::BuildNodes(NotesDocument& document,
     return placed;
 }
 
-int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType)
+int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType,
+                           int modeLimit)
 {
     if (fileType < FileTypePlain || fileType >= FileTypeCount)
         ThrowWarning("Invalid file type");
@@ -120,8 +121,8 @@ int ArveloXMLCore::SaveXML(const wxString& fileName, const wxTreeItemId& parent,
 
     m_tree->StoreNote(false);
     std::vector<wxTreeItemId> items;
-    for (NotesFileWriter::Cleaned& cleaned :
-         NotesFileWriter::Write(BranchOf(m_tree, parent, items), fileName, fileType))
+    for (NotesFileWriter::Cleaned& cleaned : NotesFileWriter::Write(
+             BranchOf(m_tree, parent, items), fileName, fileType, 0666, modeLimit))
     {
         NoteDropped(items[cleaned.node], cleaned.dropped);
         m_cleaned.push_back({items[cleaned.node], cleaned.label, std::move(cleaned.text)});

@@ -30,7 +30,9 @@ public:
     /// whole document) as a new file of the given file type, by the safe file
     /// writer. Stores the editor's text into its node first. Throws a Warning ArveloException,
     /// naming the file and the reason, when it fails; the file on disk is then as it was.
-    int SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType);
+    /// The file keeps no permission outside modeLimit.
+    int SaveXML(const wxString& fileName, const wxTreeItemId& parent, int fileType,
+                int modeLimit = 07777);
     /// Node item with everything below it as a notes file in memory, as
     /// SaveXML would write it; the editor's text is stored into its node
     /// first. The tree and GetDroppedCount stay as they were. Throws a

@@ -18,6 +18,12 @@ public:
     static ArveloFileIdentity Of(const wxString& path);
 
     bool IsKnown() const { return m_known; }
+    /// True when both are known and are one file (device and inode), whatever
+    /// names, links or changes led to it.
+    bool IsSameFile(const ArveloFileIdentity& other) const
+    {
+        return m_known && other.m_known && m_device == other.m_device && m_inode == other.m_inode;
+    }
     /// True when a file is at path and it is not the one remembered.
     bool ChangedAt(const wxString& path) const;
     /// True when a file was remembered and nothing is at path any more.

@@ -81,20 +81,19 @@ protected:
 TEST_F(ExportNote, AsksForATextFileWithTheExportDialog)
 {
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_EXPORT_NOTE),
-                  ExpectDialog<wxFileDialog>(
-                      wxID_CANCEL,
-                      [this](wxFileDialog* dialog)
-                      {
-                          EXPECT_EQ(dialog->GetMessage(), "Export note");
-                          EXPECT_EQ(dialog->GetWildcard(), "Text files (*.txt)|*.txt");
-                          EXPECT_EQ(
-                              dialog->GetWindowStyle() &
-                                  (wxFD_SAVE | wxFD_OPEN | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR),
-                              wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
-                          EXPECT_EQ(dialog->GetDirectory(), "");
-                          EXPECT_EQ(dialog->GetFilename(), "");
-                          EXPECT_EQ(dialog->GetParent(), frame);
-                      }));
+                  ExpectDialog<wxFileDialog>(wxID_CANCEL, [this](wxFileDialog* dialog) {
+                      EXPECT_EQ(dialog->GetMessage(), "Export note");
+                      EXPECT_EQ(dialog->GetWildcard(), "Text files (*.txt)|*.txt");
+                      EXPECT_EQ(
+                          dialog->GetWindowStyle() &
+                              (wxFD_SAVE | wxFD_OPEN | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR),
+                          wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+                      // A new document has no folder of its own; the
+                      // name offered is the node's.
+                      EXPECT_EQ(dialog->GetDirectory(), "");
+                      EXPECT_EQ(dialog->GetFilename(), "node.txt");
+                      EXPECT_EQ(dialog->GetParent(), frame);
+                  }));
     EXPECT_EQ(StatusText(), "Welcome to Arvelo!");
 }
 

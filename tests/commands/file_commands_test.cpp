@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <gtk/gtk.h>
+
 #include <wx/filename.h>
+#include <wx/modalhook.h>
 
 #include "app/main_frame.h"
 #include "commands/file_commands.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
+#include "support/event_wait.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
@@ -19,6 +25,37 @@ namespace
 {
 const char* const TwoNodes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                              "<ARVr><first>one</first><second>two</second></ARVr>\n";
+
+// Answers the real question box, once the toolkit shows it, through `act`.
+class AnswerShownQuestion : public wxModalDialogHook
+{
+public:
+    explicit AnswerShownQuestion(std::function<void(GtkWidget*)> act) : m_act(std::move(act))
+    {
+        Register();
+    }
+    ~AnswerShownQuestion() override { Unregister(); }
+
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (!dynamic_cast<wxMessageDialog*>(dialog))
+            return wxID_NONE;
+        ++shown;
+        wxTheApp->CallAfter([this, dialog] {
+            auto* box = static_cast<GtkWidget*>(dialog->GetHandle());
+            WaitFor([&] { return gtk_widget_get_mapped(box); });
+            m_act(box);
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(GtkWidget*)> m_act;
+};
 
 wxString FreshFile(const wxString& name, const std::string& bytes = TwoNodes)
 {
@@ -336,4 +373,104 @@ TEST_F(FileCommands, AddedExtensionThatNamesAnExistingFileAsksBeforeReplacingIt)
     // A name typed with its extension was asked about by the dialog itself.
     wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(existing, 1));
     EXPECT_TRUE(IsGzip(ReadFileBytes(existing)));
+}
+
+// Save in the question about unsaved changes saves as Save would, asking for
+// a file when there is none, and the command goes on only once it saved.
+TEST_F(FileCommands, TheQuestionsSaveSavesFirstThenGoesOn)
+{
+    const wxString bound = ScratchPath("question-bound.xml");
+    const wxString named = ScratchPath("question-named.xml");
+    struct Case
+    {
+        const char* what;
+        bool hasFile;
+        int saveAsAnswer; // 0: no Save as dialog expected
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"a document with a file is saved into it", true, 0, true},
+        {"a new document is saved as the file named", false, wxID_OK, true},
+        {"cancelling Save as keeps the document", false, wxID_CANCEL, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        core->SetModified(false);
+        Command(wxID_NEW);
+        const wxTreeItemId node = tree->AddNode(tree->GetRootItem(), "kept", false);
+        tree->SetItemData(node, new ArveloTreeItemData(c.what));
+        if (c.hasFile)
+        {
+            wxTEST_DIALOG(Command(wxID_SAVEAS), ExpectFile(bound, 0));
+            Select(node);
+            Type(" and typed");
+        }
+        tree->m_modified = true;
+        wxString label;
+        const ExpectDialog<wxMessageDialog> answerSave(
+            wxID_HELP, [&](wxMessageDialog* d) { label = d->GetHelpLabel(); });
+        if (c.saveAsAnswer != 0)
+        {
+            wxTEST_DIALOG(Command(wxID_NEW), answerSave, ExpectFile(named, 0, c.saveAsAnswer));
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(wxID_NEW), answerSave);
+        }
+        EXPECT_EQ(label, "_Save"); // the toolkit's mark of the mnemonic
+        EXPECT_EQ(tree->GetCount(), c.goesOn ? 0u : 1u);
+        EXPECT_EQ(core->IsModified(), !c.goesOn);
+        const wxString saved = c.hasFile ? bound : named;
+        if (c.goesOn)
+        {
+            EXPECT_NE(ReadFileBytes(saved).find(c.hasFile ? " and typed" : c.what),
+                      std::string::npos)
+                << ReadFileBytes(saved);
+        }
+        for (const wxString& path : {bound, named})
+            if (wxFileExists(path))
+                wxRemoveFile(path);
+    }
+
+    // A save that fails is no reason to drop the changes either.
+    core->SetModified(false);
+    Command(wxID_NEW);
+    tree->AddNode(tree->GetRootItem(), "kept", false);
+    tree->m_modified = true;
+    const wxString taken = ScratchPath("question-taken.xml");
+    ASSERT_TRUE(wxFileName::Mkdir(taken));
+    ShownMessage failure;
+    wxTEST_DIALOG(Command(wxID_EXIT), ExpectMessage(wxID_HELP), ExpectFile(taken, 0),
+                  ExpectMessage(wxID_OK, &failure));
+    EXPECT_EQ(failure.caption, "Warning");
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_TRUE(core->IsModified());
+}
+
+// The toolkit's own box, not a stand-in: Return takes the default button and
+// Escape closes the box, and both keep the document, as No does.
+TEST_F(FileCommands, TheRealQuestionKeepsTheDocumentOnReturnAndEscape)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(GtkWidget*)> answer;
+    };
+    const Case cases[] = {
+        {"Return", [](GtkWidget* box) { gtk_window_activate_default(GTK_WINDOW(box)); }},
+        {"Escape", [](GtkWidget* box) { g_signal_emit_by_name(box, "close"); }},
+    };
+    tree->AddNode(tree->GetRootItem(), "kept", false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tree->m_modified = true;
+        ShownForReal<wxMessageDialog> real;
+        AnswerShownQuestion answer(c.answer);
+        Command(wxID_NEW);
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(tree->GetCount(), 1u);
+        EXPECT_TRUE(core->IsModified());
+    }
 }

@@ -86,17 +86,17 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ(menu->GetMenuLabel(i), titles[i]);
 
-    ExpectRows(menu->GetMenu(0), {{wxID_NEW, "&New", "New document"},
-                                  {wxID_OPEN, "&Open...", "Open a document"},
-                                  {wxID_SAVE, "&Save", "Save a document"},
-                                  {wxID_SAVEAS, "&Save as...", "Save a document"},
+    ExpectRows(menu->GetMenu(0), {{wxID_NEW, "&New\tCtrl+N", "New document"},
+                                  {wxID_OPEN, "&Open...\tCtrl+O", "Open a document"},
+                                  {wxID_SAVE, "&Save\tCtrl+S", "Save a document"},
+                                  {wxID_SAVEAS, "&Save as...\tCtrl+Shift+S", "Save a document"},
                                   Sep,
-                                  {wxID_PRINT, "&Print...", "Print a document"},
+                                  {wxID_PRINT, "&Print...\tCtrl+P", "Print a document"},
                                   {wxID_PRINT_SETUP, "P&rint setup...", "Print setup"},
                                   {wxID_PREVIEW, "Pre&view...", "Preview"},
                                   Sep,
                                   Sep,
-                                  {wxID_EXIT, "&Exit", "Exit from Arvelo"}});
+                                  {wxID_EXIT, "&Exit\tCtrl+Q", "Exit from Arvelo"}});
     // Nothing to take back yet.
     ExpectRows(menu->GetMenu(1),
                {{1040, "P&references...", "Modify application options"},

@@ -489,8 +489,10 @@ TEST_F(TreeCommands, SaveSubTreeOffersTheDocumentFilters)
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_SAVE_SUB_TREE),
                   ExpectDialog<wxFileDialog>(wxID_CANCEL, [this](wxFileDialog* dialog) {
                       EXPECT_EQ(dialog->GetWildcard(), frame->GetWildcard());
+                      // No folder for a new document, and no node selected
+                      // to name the copy after.
                       EXPECT_EQ(dialog->GetDirectory(), "");
-                      EXPECT_EQ(dialog->GetFilename(), "");
+                      EXPECT_EQ(dialog->GetFilename(), "Untitled");
                       EXPECT_EQ(dialog->GetParent(), frame);
                   }));
     EXPECT_EQ(StatusText(), "Welcome to Arvelo!");

@@ -10,6 +10,7 @@
 
 #include <wx/dir.h>
 #include <wx/filename.h>
+#include <wx/printdlg.h>
 #include <wx/uiaction.h>
 
 #include <gtk/gtk.h>
@@ -96,7 +97,7 @@ protected:
     wxTreeItemId m_garden;
 };
 
-TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
+TEST_F(UnsavedWork, MenusShowOnlyTheirOwnKeysAndTheFileKeysAskFirst)
 {
     for (size_t m = 0; m < menu->GetMenuCount(); ++m)
     {
@@ -107,8 +108,16 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
             SCOPED_TRACE(item->GetItemLabelText());
             // Renaming only starts an edit, which Escape undoes, a move or a
             // search loses nothing, undo and redo take each other back, and a
-            // cut branch waits on the clipboard: these may have a key.
+            // cut branch waits on the clipboard: these may have a key. So do
+            // the File menu's everyday commands, which ask before they drop
+            // anything; Print setup and Preview keep none, not even GTK's.
             const std::map<int, wxString> keys = {
+                {wxID_NEW, "Ctrl+N"},
+                {wxID_OPEN, "Ctrl+O"},
+                {wxID_SAVE, "Ctrl+S"},
+                {wxID_SAVEAS, "Ctrl+Shift+S"},
+                {wxID_PRINT, "Ctrl+P"},
+                {wxID_EXIT, "Ctrl+Q"},
                 {ArveloMainFrame::ID_RENAME_NODE, "F2"},
                 {ArveloMainFrame::ID_FIND_ALL, "Ctrl+Shift+F"},
                 {ArveloMainFrame::ID_GO_TO_NODE, "Ctrl+J"},
@@ -144,23 +153,43 @@ TEST_F(UnsavedWork, MenusShowNoShortcutButF2AndTheMovesAndTheStockKeysDoNothing)
         }
     }
 
+    // Through the display as a user's key press, wherever the focus is: New,
+    // Open and Exit ask as their items do, and a No keeps everything; Save
+    // of a document without a file asks for one, and a Cancel keeps it all.
     MakeUnsavedChanges();
     const wxString before = Snapshot();
-    GtkWidget* window = static_cast<GtkWidget*>(frame->GetHandle());
     for (wxWindow* focus : {static_cast<wxWindow*>(tree), static_cast<wxWindow*>(editor)})
     {
         focus->SetFocus();
-        for (guint key : {GDK_KEY_n, GDK_KEY_o, GDK_KEY_s, GDK_KEY_q})
+        for (char key : {'n', 'o', 'q'})
         {
-            SCOPED_TRACE(gdk_keyval_name(key));
-            EXPECT_FALSE(gtk_accel_groups_activate(G_OBJECT(window), key, GDK_CONTROL_MASK));
-            // Through the display as a user's key press: an accelerator would
-            // raise the discard question, which no expectation answers.
+            SCOPED_TRACE(wxString::Format("Ctrl+%c", key));
+            ShownMessage shown;
             wxUIActionSimulator keyboard;
-            keyboard.Char(static_cast<int>(gdk_keyval_to_unicode(key)), wxMOD_CONTROL);
-            PumpEvents();
+            wxTEST_DIALOG((keyboard.Char(key, wxMOD_CONTROL), PumpEvents()),
+                          ExpectMessage(wxID_NO, &shown));
+            EXPECT_EQ(shown.message, DiscardQuestion);
+            EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
             EXPECT_EQ(Snapshot(), before);
         }
+        for (int modifiers : {int(wxMOD_CONTROL), wxMOD_CONTROL | wxMOD_SHIFT})
+        {
+            SCOPED_TRACE(modifiers);
+            wxString message;
+            wxUIActionSimulator keyboard;
+            wxTEST_DIALOG((keyboard.Char('s', modifiers), PumpEvents()),
+                          ExpectFile(ScratchPath("never.xml"), 0, wxID_CANCEL, &message));
+            EXPECT_EQ(message, "Save document");
+            EXPECT_EQ(Snapshot(), before);
+        }
+        // Print's key reaches the print dialog from the editor as well.
+        wxUIActionSimulator keyboard;
+        ShownMessage cancelled;
+        wxTEST_DIALOG((keyboard.Char('p', wxMOD_CONTROL), PumpEvents()),
+                      ExpectDialog<wxPrintDialogBase>(wxID_CANCEL),
+                      ExpectMessage(wxID_OK, &cancelled));
+        EXPECT_EQ(cancelled.message, "Print canceled");
+        EXPECT_EQ(Snapshot(), before);
     }
 }
 

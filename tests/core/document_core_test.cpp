@@ -55,8 +55,10 @@ TEST_F(DocumentCore, ConfirmDiscardAsksOnlyWhenSomethingIsUnsaved)
             EXPECT_EQ(shown.message,
                       "Document modified.\nAre you sure you want to continue without saving?");
             EXPECT_EQ(shown.caption, "Information");
-            EXPECT_EQ(shown.style & (wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION | wxCANCEL),
-                      wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+            // Save is the third button; no Cancel, so that Escape answers No.
+            EXPECT_EQ(shown.style &
+                          (wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION | wxCANCEL | wxHELP),
+                      wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION | wxHELP);
         }
         EXPECT_EQ(result, c.result) << c.name;
     }
