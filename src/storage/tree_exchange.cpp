@@ -9,6 +9,7 @@
 #include "storage/folder_format.h"
 #include "storage/html_export.h"
 #include "storage/import_source.h"
+#include "storage/in_place_note.h"
 #include "storage/markdown_format.h"
 #include "storage/notes_document.h"
 #include "storage/outline_text.h"
@@ -86,7 +87,11 @@ void TreeExchange::Export(const NotesDocument& document, Format format, const wx
         ExportTo(document, format, title, out);
     // Only a file written whole is put in place; a failed one is removed.
     if (!out.Finish() || !file.Commit())
-        ThrowWarning(target + ": " + SystemErrorText(file.GetError() ? file.GetError() : EIO));
+    {
+        const wxString inPlace = InPlaceFailureNote(file);
+        ThrowWarning(target + ": " + SystemErrorText(file.GetError() ? file.GetError() : EIO) +
+                     (inPlace.empty() ? wxString() : "\n" + inPlace));
+    }
 }
 
 NotesDocument TreeExchange::Import(const wxString& path)
