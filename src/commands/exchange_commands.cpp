@@ -49,6 +49,23 @@ wxString AskImportPath(wxWindow* parent)
     return wxString();
 }
 
+// Lines beyond these are counted, so that the message fits on the screen.
+const std::size_t ShownNotices = 10;
+
+void TellNotices(wxWindow* parent, const wxString& path, const std::vector<wxString>& notices)
+{
+    wxString text;
+    for (std::size_t i = 0; i < notices.size() && i < ShownNotices; ++i)
+        text += notices[i] + "\n";
+    if (notices.size() > ShownNotices)
+        text += wxString::Format("and %zu more.\n", notices.size() - ShownNotices);
+    wxMessageDialog message(parent,
+                            "Imported " + path + ", with what its index does not say:", "Import",
+                            wxOK | wxICON_INFORMATION);
+    message.SetExtendedMessage(text.Trim());
+    message.ShowModal();
+}
+
 std::size_t TopLevelCount(const NotesDocument& document)
 {
     std::size_t count = 0;
@@ -76,13 +93,19 @@ void ArveloMainFrame::ExportTree(const wxString& path, TreeExchange::Format form
 
 void ArveloMainFrame::Import(const wxString& path, const wxTreeItemId& parent)
 {
-    wxBusyCursor busy;
-    const NotesDocument document = TreeExchange::Import(path);
+    const TreeExchange::Imported imported = [&path] {
+        wxBusyCursor busy;
+        return TreeExchange::Import(path);
+    }();
+    const NotesDocument& document = imported.document;
+    if (!imported.notices.empty())
+        TellNotices(this, path, imported.notices);
     if (document.Empty())
     {
         SetStatusText("<Import> nothing to import in " + path, 0);
         return;
     }
+    wxBusyCursor busy;
     const wxTreeItemId first = ArveloDocumentSnapshot::AddBelow(m_tree, parent, document);
     if (parent != m_tree->GetRootItem())
         m_tree->Expand(parent);

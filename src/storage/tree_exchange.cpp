@@ -94,17 +94,23 @@ void TreeExchange::Export(const NotesDocument& document, Format format, const wx
     }
 }
 
-NotesDocument TreeExchange::Import(const wxString& path)
+TreeExchange::Imported TreeExchange::Import(const wxString& path)
 {
+    Imported imported;
     if (wxFileName::DirExists(path))
-        return FolderFormat::Read(path);
+    {
+        imported.document = FolderFormat::Read(path, &imported.notices);
+        return imported;
+    }
     const FileBytes bytes = ImportSource::ReadUnchecked(path);
     const std::string_view text = bytes.View();
     if (wxFileName(path).GetExt().Lower() == "txt")
     {
         ImportSource::CheckText(path, text);
-        return DocumentOutline::ToDocument(OutlineText::Read(text));
+        imported.document = DocumentOutline::ToDocument(OutlineText::Read(text));
+        return imported;
     }
     // Checked as it is read.
-    return MarkdownFormat::Read(text, path);
+    imported.document = MarkdownFormat::Read(text, path);
+    return imported;
 }

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
-class NotesDocument;
+#include "storage/notes_document.h"
+
 class TextSink;
 
 /// Export and import in every format, for the window and the command line alike.
@@ -39,8 +41,17 @@ public:
     static void Export(const NotesDocument& document, Format format, const wxString& target,
                        const wxString& title, int mode = 0600);
 
+    struct Imported
+    {
+        NotesDocument document;
+        /// What the reader took that the user should hear of: the files and
+        /// folders a folder's index does not name, the entries it names that
+        /// are not there. One line each.
+        std::vector<wxString> notices;
+    };
+
     /// Reads a folder, an indented text outline (.txt) or else Markdown.
     /// Throws a Warning with the file and line when it cannot; nothing is
     /// changed by a failed import.
-    static NotesDocument Import(const wxString& path);
+    static Imported Import(const wxString& path);
 };

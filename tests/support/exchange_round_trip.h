@@ -11,16 +11,15 @@
 #include "support/raised.h"
 
 /// Exports document in format to a new place in folder and imports it.
-inline NotesDocument ExportedAndImported(const NotesDocument& document,
-                                         TreeExchange::Format format, const std::string& folder,
-                                         const std::string& name)
+inline NotesDocument ExportedAndImported(const NotesDocument& document, TreeExchange::Format format,
+                                         const std::string& folder, const std::string& name)
 {
     static const char* const extensions[] = {".md", ".txt", ".html", ""};
     const wxString target = wxString::FromUTF8(folder + "/" + name + extensions[format]);
     NotesDocument read;
     const auto failure = Raised([&] {
         TreeExchange::Export(document, format, target, "title");
-        read = TreeExchange::Import(target);
+        read = TreeExchange::Import(target).document;
     });
     EXPECT_EQ(failure, nullptr) << (failure ? failure->GetMessage() : wxString());
     return read;
