@@ -54,15 +54,17 @@ const std::size_t ShownNotices = 10;
 
 void TellNotices(wxWindow* parent, const wxString& path, const std::vector<wxString>& notices)
 {
+    if (notices.empty())
+        return;
+    const wxBusyCursorSuspender normal;
     wxString text;
     for (std::size_t i = 0; i < notices.size() && i < ShownNotices; ++i)
         text += notices[i] + "\n";
     if (notices.size() > ShownNotices)
         text += wxString::Format("and %zu more.\n", notices.size() - ShownNotices);
-    wxMessageDialog message(parent,
-                            "Imported " + path + ", with what its index does not say:", "Import",
-                            wxOK | wxICON_INFORMATION);
-    message.SetExtendedMessage(text.Trim());
+    wxMessageDialog message(
+        parent, "Imported " + path + " whole; its index did not name everything:\n\n" + text.Trim(),
+        "Import", wxOK | wxICON_INFORMATION);
     message.ShowModal();
 }
 
@@ -93,19 +95,15 @@ void ArveloMainFrame::ExportTree(const wxString& path, TreeExchange::Format form
 
 void ArveloMainFrame::Import(const wxString& path, const wxTreeItemId& parent)
 {
-    const TreeExchange::Imported imported = [&path] {
-        wxBusyCursor busy;
-        return TreeExchange::Import(path);
-    }();
+    wxBusyCursor busy;
+    const TreeExchange::Imported imported = TreeExchange::Import(path);
     const NotesDocument& document = imported.document;
-    if (!imported.notices.empty())
-        TellNotices(this, path, imported.notices);
     if (document.Empty())
     {
         SetStatusText("<Import> nothing to import in " + path, 0);
+        TellNotices(this, path, imported.notices);
         return;
     }
-    wxBusyCursor busy;
     const wxTreeItemId first = ArveloDocumentSnapshot::AddBelow(m_tree, parent, document);
     if (parent != m_tree->GetRootItem())
         m_tree->Expand(parent);
@@ -114,6 +112,7 @@ void ArveloMainFrame::Import(const wxString& path, const wxTreeItemId& parent)
         ArveloChange::Tree,
         std::make_unique<ArveloBranchInserted>(m_tree, "Import", first, TopLevelCount(document)));
     SetStatusText("<Import> " + path, 0);
+    TellNotices(this, path, imported.notices);
 }
 
 void ArveloMainFrame::OnExportTree(wxCommandEvent& WXUNUSED(event))

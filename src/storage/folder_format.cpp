@@ -469,6 +469,7 @@ public:
     {
         Descriptor current(OpenFolder(AT_FDCWD, folder, folder.fn_str()));
         FolderPath at(folder);
+        m_top = folder;
         std::vector<Level> levels;
         levels.push_back({Entries(current.Get(), at), 0});
         while (!levels.empty())
@@ -628,9 +629,15 @@ private:
         }
     }
 
-    void Tell(const wxString& notice) { m_notices.push_back(OneLine(notice)); }
+    // Named from the folder imported, as its reader sees it.
+    void Tell(const wxString& notice)
+    {
+        wxString inside;
+        m_notices.push_back(OneLine(notice.StartsWith(m_top + "/", &inside) ? inside : notice));
+    }
 
     std::vector<wxString>& m_notices;
+    wxString m_top;
     NotesDocument m_document;
 };
 } // namespace

@@ -36,7 +36,8 @@ public:
     static void Write(const NotesDocument& document, const wxString& folder);
     /// Throws a Warning naming the file and line when a file cannot be read
     /// or an index is broken. notices gets a line for each file or folder
-    /// the index does not name and each entry of it that is not there.
+    /// the index does not name and each entry of it that is not there, the
+    /// paths from within folder.
     static NotesDocument Read(const wxString& folder, std::vector<wxString>* notices = nullptr);
 
     /// Names for siblings with these labels (UTF-8), safe on every file

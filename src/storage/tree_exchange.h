@@ -46,7 +46,7 @@ public:
         NotesDocument document;
         /// What the reader took that the user should hear of: the files and
         /// folders a folder's index does not name, the entries it names that
-        /// are not there. One line each.
+        /// are not there. One line each, a path in it from within the folder.
         std::vector<wxString> notices;
     };
 

@@ -277,7 +277,7 @@ TEST(FolderFormat, AFolderChangedByHandImportsWhollyAndTellsWhatItsIndexLacks)
         const char* what;
         std::function<void(const std::string&)> change;
         std::vector<DocumentNode> read;
-        std::vector<std::string> notices; // after the folder's path
+        std::vector<std::string> notices;
     };
     const std::vector<DocumentNode> exported = {{0, "Garden", true, "plants"},
                                                 {1, "Roses"},
@@ -292,25 +292,25 @@ TEST(FolderFormat, AFolderChangedByHandImportsWhollyAndTellsWhatItsIndexLacks)
           {0, "Yard"},
           {1, "Roses"},
           {1, "Tulips", true, "spring"}},
-         {"/Yard: not in arvelo-index.txt; imported after the nodes it names"}},
+         {"Yard: not in arvelo-index.txt; imported after the nodes it names"}},
         {"a file renamed",
          [](const std::string& f) { fs::rename(f + "/Kitchen.md", f + "/Pantry.md"); },
          {{0, "Garden", true, "plants"},
           {1, "Roses"},
           {1, "Tulips", true, "spring"},
           {0, "Pantry", true, "pots"}},
-         {"/arvelo-index.txt:3: no Kitchen.md here; skipped",
-          "/Pantry.md: not in arvelo-index.txt; imported after the nodes it names"}},
+         {"arvelo-index.txt:3: no Kitchen.md here; skipped",
+          "Pantry.md: not in arvelo-index.txt; imported after the nodes it names"}},
         {"a file deleted",
          [](const std::string& f) { fs::remove(f + "/Garden/Roses.md"); },
          {{0, "Garden", true, "plants"},
           {1, "Tulips", true, "spring"},
           {0, "Kitchen", true, "pots"}},
-         {"/Garden/arvelo-index.txt:2: no Roses.md here; skipped"}},
+         {"Garden/arvelo-index.txt:2: no Roses.md here; skipped"}},
         {"a branch's own file deleted",
          [](const std::string& f) { fs::remove(f + "/Garden.md"); },
          {{0, "Garden"}, {1, "Roses"}, {1, "Tulips", true, "spring"}, {0, "Kitchen", true, "pots"}},
-         {"/arvelo-index.txt:2: no Garden.md here; imported without its note"}},
+         {"arvelo-index.txt:2: no Garden.md here; imported without its note"}},
         {"new files and folders",
          [](const std::string& f) {
              WriteFileBytes(f + "/Ideas.md", "later");
@@ -326,9 +326,9 @@ TEST(FolderFormat, AFolderChangedByHandImportsWhollyAndTellsWhatItsIndexLacks)
           {0, "Attic"},
           {1, "Boxes"},
           {0, "Ideas", true, "later"}},
-         {"/Attic: not in arvelo-index.txt; imported after the nodes it names",
-          "/Ideas.md: not in arvelo-index.txt; imported after the nodes it names",
-          "/Garden/Beans.txt: not in arvelo-index.txt; imported after the nodes it names"}},
+         {"Attic: not in arvelo-index.txt; imported after the nodes it names",
+          "Ideas.md: not in arvelo-index.txt; imported after the nodes it names",
+          "Garden/Beans.txt: not in arvelo-index.txt; imported after the nodes it names"}},
         {"text written into a node without a note",
          [](const std::string& f) { WriteFileBytes(f + "/Garden/Roses.md", "red"); },
          {{0, "Garden", true, "plants"},
@@ -353,9 +353,7 @@ TEST(FolderFormat, AFolderChangedByHandImportsWhollyAndTellsWhatItsIndexLacks)
         EXPECT_EQ(Shown(read), Shown(MakeDocument(c.read)));
         std::vector<std::string> told;
         for (const wxString& notice : notices)
-            told.push_back(notice.StartsWith(wxString::FromUTF8(folder))
-                               ? notice.Mid(folder.size()).utf8_string()
-                               : notice.utf8_string());
+            told.push_back(notice.utf8_string());
         EXPECT_EQ(told, c.notices);
     }
 }

@@ -22,6 +22,7 @@
 #include "support/raised.h"
 #include "support/test_folder.h"
 
+
 TEST(TreeExchange, RandomTreesComeBackFromEveryLosslessFormat)
 {
     const std::string folder = TestFolder();
@@ -88,10 +89,8 @@ TEST(TreeExchange, ImportReadsSmallAndLargeFilesAlike)
         bool stray;
     };
     const Case cases[] = {
-        {"small", 100, false, false},
-        {"small with a mark", 100, true, false},
-        {"large", 6 << 20, false, false},
-        {"large with a mark", 6 << 20, true, false},
+        {"small", 100, false, false},        {"small with a mark", 100, true, false},
+        {"large", 6 << 20, false, false},    {"large with a mark", 6 << 20, true, false},
         {"large, a stray byte at its end", 6 << 20, true, true},
     };
     for (const Case& c : cases)
@@ -102,9 +101,8 @@ TEST(TreeExchange, ImportReadsSmallAndLargeFilesAlike)
             note += "caf\xC3\xA9 line\n";
         note.pop_back();
         const std::string path = folder + "/read-" + std::to_string(&c - cases) + ".md";
-        ASSERT_TRUE(WriteFileBytes(path, (c.marked ? "\xEF\xBB\xBF" : "") +
-                                             std::string("# top\n\n") + note +
-                                             (c.stray ? "\xC3" : "") + "\n\n## below\n"));
+        ASSERT_TRUE(WriteFileBytes(path, (c.marked ? "\xEF\xBB\xBF" : "") + std::string("# top\n\n") +
+                                             note + (c.stray ? "\xC3" : "") + "\n\n## below\n"));
         if (c.stray)
         {
             EXPECT_EQ(MessageAndSeverity(Raised([&] { TreeExchange::Import(path); })).first,

@@ -11,8 +11,9 @@
 #include "support/raised.h"
 
 /// Exports document in format to a new place in folder and imports it.
-inline NotesDocument ExportedAndImported(const NotesDocument& document, TreeExchange::Format format,
-                                         const std::string& folder, const std::string& name)
+inline NotesDocument ExportedAndImported(const NotesDocument& document,
+                                         TreeExchange::Format format, const std::string& folder,
+                                         const std::string& name)
 {
     static const char* const extensions[] = {".md", ".txt", ".html", ""};
     const wxString target = wxString::FromUTF8(folder + "/" + name + extensions[format]);
