@@ -213,10 +213,11 @@ std::string Unescaped(std::string_view text)
     return out;
 }
 
-void WriteFile(int folder, const FolderPath& at, const std::string& name, std::string_view text)
+void WriteFile(int folder, const FolderPath& at, const std::string& name, std::string_view text,
+               mode_t mode)
 {
     Descriptor fd(
-        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd.Get() < 0)
         FailOn(at.Of(name));
     while (!text.empty())
@@ -261,8 +262,9 @@ std::string Leave(Descriptor& current, FolderPath& at)
 class FolderWriter
 {
 public:
-    explicit FolderWriter(const NotesDocument& document)
-        : m_nodes(document.Nodes()), m_nextSibling(m_nodes.size(), NoSibling)
+    FolderWriter(const NotesDocument& document, int mode)
+        : m_nodes(document.Nodes()), m_nextSibling(m_nodes.size(), NoSibling),
+          m_mode(static_cast<mode_t>(mode) & 0666)
     {
         std::vector<std::size_t> lastAt;
         for (std::size_t i = 0; i < m_nodes.size(); ++i)
@@ -290,7 +292,7 @@ public:
             Level& level = levels.back();
             if (level.next == level.nodes.size())
             {
-                WriteFile(current.Get(), at, FolderFormat::IndexName, level.index);
+                WriteFile(current.Get(), at, FolderFormat::IndexName, level.index, m_mode);
                 levels.pop_back();
                 if (!levels.empty())
                     Leave(current, at);
@@ -339,7 +341,7 @@ private:
     {
         const NotesDocument::Node& node = m_nodes[level.nodes[s]];
         const std::string fileName = level.names[s] + NoteExtension;
-        WriteFile(folder, at, fileName, node.note ? node.note->Utf8() : std::string());
+        WriteFile(folder, at, fileName, node.note ? node.note->Utf8() : std::string(), m_mode);
         level.index += level.names[s];
         level.index += node.note ? "\tnote\t" : "\t-\t";
         AppendEscaped(level.index, ToUtf8(node.label));
@@ -348,6 +350,7 @@ private:
 
     const std::vector<NotesDocument::Node> m_nodes;
     std::vector<std::size_t> m_nextSibling;
+    const mode_t m_mode;
 };
 
 enum class EntryKind
@@ -680,7 +683,7 @@ std::vector<std::string> FolderFormat::FileNames(const std::vector<std::string>&
     return names;
 }
 
-void FolderFormat::Write(const NotesDocument& document, const wxString& folder)
+void FolderFormat::Write(const NotesDocument& document, const wxString& folder, int mode)
 {
     std::string target(folder.fn_str());
     while (target.size() > 1 && target.back() == '/')
@@ -711,7 +714,7 @@ void FolderFormat::Write(const NotesDocument& document, const wxString& folder)
     try
     {
         const Descriptor top(OpenFolder(AT_FDCWD, shown, temporary.c_str()));
-        FolderWriter(document).Write(top.Get(), shown);
+        FolderWriter(document, mode).Write(top.Get(), shown);
         if (rename(temporary.c_str(), target.c_str()) != 0)
             FailOn(shown);
     }

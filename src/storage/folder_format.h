@@ -30,10 +30,11 @@ public:
     static const char IndexName[];
 
     /// Writes the document as folder, which must be empty or not yet there:
-    /// files 0600, folders 0700, written under a hidden name beside it and
-    /// renamed into place once whole. Throws a Warning of one line naming the
-    /// path and the system's reason when it fails, and leaves nothing.
-    static void Write(const NotesDocument& document, const wxString& folder);
+    /// files of mode (less the umask), folders 0700, written under a hidden
+    /// name beside it and renamed into place once whole. Throws a Warning of
+    /// one line naming the path and the system's reason when it fails, and
+    /// leaves nothing.
+    static void Write(const NotesDocument& document, const wxString& folder, int mode = 0600);
     /// Throws a Warning naming the file and line when a file cannot be read
     /// or an index is broken. notices gets a line for each file or folder
     /// the index does not name and each entry of it that is not there, the

@@ -76,7 +76,7 @@ void TreeExchange::Export(const NotesDocument& document, Format format, const wx
 {
     if (format == Folder)
     {
-        FolderFormat::Write(document, target);
+        FolderFormat::Write(document, target, mode);
         return;
     }
     SafeFileWriter file(std::string(target.fn_str()), SafeFileWriter::Compression::None, mode,

@@ -35,7 +35,7 @@ public:
                          TextSink& out);
     /// Writes the export to target: a file put in place only once whole, or
     /// a folder that is empty or not there yet. A new file gets mode (a
-    /// folder's files 0600), a replaced one keeps its own less what mode
+    /// folder's files too), a replaced one keeps its own less what mode
     /// leaves out. Throws a Warning
     /// naming target and the system's reason.
     static void Export(const NotesDocument& document, Format format, const wxString& target,

@@ -91,6 +91,26 @@ TEST(FolderFormat, WritesPrivateFilesAndFoldersInTheTreesOrder)
     }
 }
 
+TEST(FolderFormat, FilesAreNoMoreOpenThanTheDocument)
+{
+    for (const unsigned mode : {0600u, 0400u, 0640u})
+    {
+        SCOPED_TRACE(mode);
+        const std::string folder = FreshFolder("modes") + "/export";
+        ASSERT_EQ(Raised([&] {
+                      FolderFormat::Write(MakeDocument({{0, "a", true, "x"}, {1, "b"}}),
+                                          wxString::FromUTF8(folder), static_cast<int>(mode));
+                  }),
+                  nullptr);
+        for (const char* file : {"/a.md", "/arvelo-index.txt", "/a/b.md"})
+        {
+            struct stat info;
+            ASSERT_EQ(stat((folder + file).c_str(), &info), 0) << file;
+            EXPECT_EQ(info.st_mode & 0777 & ~mode, 0u) << file;
+        }
+    }
+}
+
 TEST(FolderFormat, RefusesAFolderThatHoldsAnything)
 {
     const std::string folder = TestFolder();
