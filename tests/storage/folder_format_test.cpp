@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -267,6 +268,34 @@ TEST(FolderFormat, AFailedExportLeavesNothingAtTheTargetsNameAndSaysSoInOneShort
                   c.targetExisted ? std::set<std::string>{"export"} : std::set<std::string>{});
         EXPECT_EQ(FolderEntries(target), std::set<std::string>{});
     }
+}
+
+TEST(FolderFormat, AnExportKilledMidwayLeavesNothingAtTheTargetsName)
+{
+    const std::string place = FreshFolder("killed-export");
+    const std::string target = place + "/export";
+    const NotesDocument document =
+        MakeDocument({{0, "a", true, "first"}, {1, "b", true, std::string(1 << 20, 'n')}});
+    // Past the size limit the system ends the process, as a kill would.
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 * 1024;
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (setrlimit(RLIMIT_FSIZE, &limit) == 0)
+            Raised([&] { FolderFormat::Write(document, wxString::FromUTF8(target)); });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    EXPECT_FALSE(fs::exists(target));
+    // What is left is hidden, and not read as a node of the folder around it.
+    for (const std::string& name : FolderEntries(place))
+        EXPECT_EQ(name.front(), '.') << name;
+    EXPECT_TRUE(FolderFormat::Read(wxString::FromUTF8(place)).Empty());
 }
 
 TEST(FolderFormat, DeepTreesGoBothWaysWithAFewDescriptors)
