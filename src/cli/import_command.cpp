@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
@@ -31,7 +32,10 @@ int RunImport(const std::vector<std::string>& given)
     NotesDocument document;
     try
     {
-        document = TreeExchange::Import(in);
+        TreeExchange::Imported imported = TreeExchange::Import(in);
+        for (const wxString& notice : imported.notices)
+            CliFail(in, notice);
+        document = std::move(imported.document);
     }
     catch (ArveloException* raised)
     {
@@ -62,6 +66,8 @@ const CliCommand ImportCommand{
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when\n"
     "OUT ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put\n"
     "in place only when complete; nothing is written when the input is not text\n"
-    "(the file and line on standard error).\n"
+    "(the file and line on standard error). A folder's files and folders that its\n"
+    "index does not name are read after the nodes it names, each told on standard\n"
+    "error, as is each entry of the index that is not there.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunImport};

@@ -50,6 +50,25 @@ wxString AskImportPath(wxWindow* parent, const wxString& folder)
     return wxString();
 }
 
+// Lines beyond these are counted, so that the message fits on the screen.
+const std::size_t ShownNotices = 10;
+
+void TellNotices(wxWindow* parent, const wxString& path, const std::vector<wxString>& notices)
+{
+    if (notices.empty())
+        return;
+    const wxBusyCursorSuspender normal;
+    wxString text;
+    for (std::size_t i = 0; i < notices.size() && i < ShownNotices; ++i)
+        text += notices[i] + "\n";
+    if (notices.size() > ShownNotices)
+        text += wxString::Format("and %zu more.\n", notices.size() - ShownNotices);
+    wxMessageDialog message(
+        parent, "Imported " + path + " whole; its index did not name everything:\n\n" + text.Trim(),
+        "Import", wxOK | wxICON_INFORMATION);
+    message.ShowModal();
+}
+
 std::size_t TopLevelCount(const NotesDocument& document)
 {
     std::size_t count = 0;
@@ -83,10 +102,12 @@ wxString ArveloMainFrame::DocumentTitle() const
 void ArveloMainFrame::Import(const wxString& path, const wxTreeItemId& parent)
 {
     wxBusyCursor busy;
-    const NotesDocument document = TreeExchange::Import(path);
+    const TreeExchange::Imported imported = TreeExchange::Import(path);
+    const NotesDocument& document = imported.document;
     if (document.Empty())
     {
         SetStatusText("<Import> nothing to import in " + path, 0);
+        TellNotices(this, path, imported.notices);
         return;
     }
     const wxTreeItemId first = ArveloDocumentSnapshot::AddBelow(m_tree, parent, document);
@@ -97,6 +118,7 @@ void ArveloMainFrame::Import(const wxString& path, const wxTreeItemId& parent)
         ArveloChange::Tree,
         std::make_unique<ArveloBranchInserted>(m_tree, "Import", first, TopLevelCount(document)));
     SetStatusText("<Import> " + path, 0);
+    TellNotices(this, path, imported.notices);
 }
 
 void ArveloMainFrame::OnExportTree(wxCommandEvent& WXUNUSED(event))

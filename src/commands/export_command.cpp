@@ -7,6 +7,7 @@
 #include "app/main_frame.h"
 #include "commands/file_commands.h"
 #include "core/failure_report.h"
+#include "storage/in_place_note.h"
 #include "storage/safe_file_writer.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -69,8 +70,10 @@ bool ExportText(const wxString& text, const wxString& path, int modeLimit)
                         modeLimit);
     if (file.Write(bytes.data(), bytes.length()) && file.Commit())
         return true;
-    wxLogError("Can't write the note to the file '%s'.\n%s", path,
-               file.GetError() != 0 ? SystemErrorText(file.GetError()) : wxString());
+    const wxString inPlace = InPlaceFailureNote(file);
+    wxLogError("Can't write the note to the file '%s'.\n%s%s", path,
+               file.GetError() != 0 ? SystemErrorText(file.GetError()) : wxString(),
+               inPlace.empty() ? wxString() : "\n" + inPlace);
     return false;
 }
 } // namespace

@@ -25,33 +25,92 @@ const char NoteExtension[] = ".md";
 const char IndexHeader[] = "# Arvelo folder: the nodes in order, as NAME<TAB>note|-<TAB>LABEL";
 // Bytes: room for " (99999)" and ".md" within any file system's 255.
 const std::size_t LongestName = 120;
+// Bytes of the target's name in the temporary folder's, within any file system's 255.
+const std::size_t MaxBaseInTemporary = 200;
 
 class Descriptor
 {
 public:
     explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
+    ~Descriptor() { Reset(-1); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return m_fd; }
     int Release() { return std::exchange(m_fd, -1); }
+    void Reset(int fd)
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     int m_fd;
 };
 
-[[noreturn]] void FailOn(const wxString& path)
+// Characters of a path a message shows: a folder thousands of levels deep
+// still makes one short line.
+const std::size_t ShownHead = 80;
+const std::size_t ShownTail = 119;
+
+wxString OneLine(wxString text)
 {
-    ThrowWarning(path + ": " + SystemErrorText(errno));
+    for (auto c = text.begin(); c != text.end(); ++c)
+        if (*c < 0x20 || *c == 0x7F)
+            *c = '?';
+    return text;
 }
 
-wxString Joined(const wxString& folder, const std::string& name)
+wxString Shortened(const wxString& path)
 {
-    return folder + "/" + wxString::FromUTF8(name.data(), name.size());
+    if (path.length() <= ShownHead + ShownTail + 1)
+        return OneLine(path);
+    return OneLine(path.Left(ShownHead) + wxString::FromUTF8("\u2026") + path.Right(ShownTail));
+}
+
+/// The folder being walked, as the names below the top one, for messages:
+/// no path is made unless one is shown, and a long one is cut in the middle.
+class FolderPath
+{
+public:
+    explicit FolderPath(const wxString& top) : m_top(top) {}
+
+    void Push(const std::string& name) { m_names.push_back(name); }
+    void Pop() { m_names.pop_back(); }
+    const std::string& Last() const { return m_names.back(); }
+
+    /// The path of name in the folder walked now.
+    wxString Of(const std::string& name) const
+    {
+        wxString head = m_top;
+        std::size_t first = 0;
+        const std::size_t count = m_names.size() + 1;
+        for (; first < count && head.length() <= ShownHead + ShownTail + 1; ++first)
+            head += "/" + Name(first, name);
+        if (first == count)
+            return Shortened(head);
+        wxString tail;
+        for (std::size_t last = count; last > first && tail.length() <= ShownTail; --last)
+            tail = "/" + Name(last - 1, name) + tail;
+        return Shortened(head.Left(ShownHead) + wxString::FromUTF8("\u2026") +
+                         tail.Right(ShownTail));
+    }
+
+private:
+    wxString Name(std::size_t at, const std::string& name) const
+    {
+        const std::string& part = at < m_names.size() ? m_names[at] : name;
+        return wxString::FromUTF8(part.data(), part.size());
+    }
+
+    wxString m_top;
+    std::vector<std::string> m_names;
+};
+
+[[noreturn]] void FailOn(const wxString& path)
+{
+    const int error = errno;
+    ThrowWarning(Shortened(path) + ": " + SystemErrorText(error));
 }
 
 bool IsReserved(const std::string& name)
@@ -154,23 +213,24 @@ std::string Unescaped(std::string_view text)
     return out;
 }
 
-void WriteFile(int folder, const wxString& path, const std::string& name, std::string_view text)
+void WriteFile(int folder, const FolderPath& at, const std::string& name, std::string_view text,
+               mode_t mode)
 {
     Descriptor fd(
-        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (fd.Get() < 0)
-        FailOn(path);
+        FailOn(at.Of(name));
     while (!text.empty())
     {
         const ssize_t done = write(fd.Get(), text.data(), text.size());
         if (done < 0 && errno == EINTR)
             continue;
         if (done < 0)
-            FailOn(path);
+            FailOn(at.Of(name));
         text.remove_prefix(static_cast<std::size_t>(done));
     }
     if (close(fd.Release()) != 0)
-        FailOn(path);
+        FailOn(at.Of(name));
 }
 
 int OpenFolder(int parent, const wxString& path, const char* name)
@@ -181,53 +241,116 @@ int OpenFolder(int parent, const wxString& path, const char* name)
     return fd;
 }
 
+// One descriptor for the whole walk, however deep: a folder's parent is
+// opened again through "..", which, in a folder opened without following
+// links, is the folder it was opened from.
+void Enter(Descriptor& current, FolderPath& at, const std::string& name)
+{
+    current.Reset(OpenFolder(current.Get(), at.Of(name), name.c_str()));
+    at.Push(name);
+}
+
+/// Back to the parent folder; returns the name of the one left.
+std::string Leave(Descriptor& current, FolderPath& at)
+{
+    std::string left = at.Last();
+    at.Pop();
+    current.Reset(OpenFolder(current.Get(), at.Of(left), ".."));
+    return left;
+}
+
 class FolderWriter
 {
 public:
-    explicit FolderWriter(const NotesDocument& document) : m_nodes(document.Nodes()) {}
-
-    /// Writes the siblings from m_next on at depth, with their branches.
-    void WriteLevel(int folder, const wxString& path, std::size_t depth)
+    FolderWriter(const NotesDocument& document, int mode)
+        : m_nodes(document.Nodes()), m_nextSibling(m_nodes.size(), NoSibling),
+          m_mode(static_cast<mode_t>(mode) & 0666)
     {
-        std::vector<std::size_t> siblings;
-        std::vector<std::string> labels;
-        for (std::size_t i = m_next; i < m_nodes.size() && m_nodes[i].depth >= depth; ++i)
-            if (m_nodes[i].depth == depth)
-            {
-                siblings.push_back(i);
-                labels.push_back(ToUtf8(m_nodes[i].label));
-            }
-        const std::vector<std::string> names = FolderFormat::FileNames(labels);
-        std::string index = std::string(IndexHeader) + "\n";
-        for (std::size_t s = 0; s < siblings.size(); ++s)
+        std::vector<std::size_t> lastAt;
+        for (std::size_t i = 0; i < m_nodes.size(); ++i)
         {
-            WriteNode(folder, path, names[s], depth);
-            index += names[s];
-            index += m_nodes[siblings[s]].note ? "\tnote\t" : "\t-\t";
-            AppendEscaped(index, labels[s]);
-            index += '\n';
+            const std::size_t depth = m_nodes[i].depth;
+            if (depth < lastAt.size() && lastAt[depth] != NoSibling)
+                m_nextSibling[lastAt[depth]] = i;
+            lastAt.resize(depth + 1, NoSibling);
+            lastAt[depth] = i;
         }
-        WriteFile(folder, Joined(path, FolderFormat::IndexName), FolderFormat::IndexName, index);
+    }
+
+    /// Writes every node below the open folder top, depth first, without
+    /// recursion.
+    void Write(int top, const wxString& shown)
+    {
+        Descriptor current(dup(top));
+        if (current.Get() < 0)
+            FailOn(shown);
+        FolderPath at(shown);
+        std::vector<Level> levels;
+        levels.push_back(LevelFrom(m_nodes.empty() ? NoSibling : 0));
+        while (!levels.empty())
+        {
+            Level& level = levels.back();
+            if (level.next == level.nodes.size())
+            {
+                WriteFile(current.Get(), at, FolderFormat::IndexName, level.index, m_mode);
+                levels.pop_back();
+                if (!levels.empty())
+                    Leave(current, at);
+                continue;
+            }
+            const std::size_t s = level.next++;
+            const std::size_t node = level.nodes[s];
+            const std::string name = level.names[s];
+            WriteNode(current.Get(), at, level, s);
+            if (node + 1 < m_nodes.size() && m_nodes[node + 1].depth > m_nodes[node].depth)
+            {
+                if (mkdirat(current.Get(), name.c_str(), 0700) != 0)
+                    FailOn(at.Of(name));
+                Enter(current, at, name);
+                levels.push_back(LevelFrom(node + 1));
+            }
+        }
     }
 
 private:
-    void WriteNode(int folder, const wxString& path, const std::string& name, std::size_t depth)
+    static constexpr std::size_t NoSibling = static_cast<std::size_t>(-1);
+
+    struct Level
     {
-        const NotesDocument::Node& node = m_nodes[m_next++];
-        const std::string fileName = name + NoteExtension;
-        WriteFile(folder, Joined(path, fileName), fileName,
-                  node.note ? node.note->Utf8() : std::string());
-        if (m_next == m_nodes.size() || m_nodes[m_next].depth <= depth)
-            return;
-        const wxString branchPath = Joined(path, name);
-        if (mkdirat(folder, name.c_str(), 0700) != 0)
-            FailOn(branchPath);
-        const Descriptor branch(OpenFolder(folder, branchPath, name.c_str()));
-        WriteLevel(branch.Get(), branchPath, depth + 1);
+        std::vector<std::size_t> nodes;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+        std::string index;
+    };
+
+    Level LevelFrom(std::size_t first) const
+    {
+        Level level;
+        std::vector<std::string> labels;
+        for (std::size_t i = first; i != NoSibling; i = m_nextSibling[i])
+        {
+            level.nodes.push_back(i);
+            labels.push_back(ToUtf8(m_nodes[i].label));
+        }
+        level.names = FolderFormat::FileNames(labels);
+        level.index = std::string(IndexHeader) + "\n";
+        return level;
+    }
+
+    void WriteNode(int folder, const FolderPath& at, Level& level, std::size_t s) const
+    {
+        const NotesDocument::Node& node = m_nodes[level.nodes[s]];
+        const std::string fileName = level.names[s] + NoteExtension;
+        WriteFile(folder, at, fileName, node.note ? node.note->Utf8() : std::string(), m_mode);
+        level.index += level.names[s];
+        level.index += node.note ? "\tnote\t" : "\t-\t";
+        AppendEscaped(level.index, ToUtf8(node.label));
+        level.index += '\n';
     }
 
     const std::vector<NotesDocument::Node> m_nodes;
-    std::size_t m_next = 0;
+    std::vector<std::size_t> m_nextSibling;
+    const mode_t m_mode;
 };
 
 enum class EntryKind
@@ -268,50 +391,148 @@ bool HasTextExtension(const std::string& name, std::string& stem)
     return extension == ".md" || extension == ".txt";
 }
 
-std::vector<std::string> FolderEntries(int folder, const wxString& path)
+/// The names in a folder; hidden ones too when asked.
+std::vector<std::string> FolderEntries(int folder, const wxString& path, bool hidden = false)
 {
     DIR* dir = fdopendir(dup(folder));
     if (!dir)
         FailOn(path);
     std::vector<std::string> names;
     while (const dirent* entry = readdir(dir))
-        if (entry->d_name[0] != '.')
-            names.emplace_back(entry->d_name);
+    {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != ".." && (hidden || name.front() != '.'))
+            names.emplace_back(name);
+    }
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }
 
-bool IsEmptyFolder(int folder, const wxString& path)
+// Removes what a failed export wrote, as deep as it went, through one descriptor.
+void RemoveTree(const std::string& top)
 {
-    DIR* dir = fdopendir(dup(folder));
-    if (!dir)
-        FailOn(path);
-    bool empty = true;
-    while (const dirent* entry = readdir(dir))
-        empty = empty &&
-                (std::string_view(entry->d_name) == "." || std::string_view(entry->d_name) == "..");
-    closedir(dir);
-    return empty;
+    Descriptor current(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (current.Get() < 0)
+        return;
+    FolderPath at(wxString::FromUTF8(top));
+    const auto clear = [&current, &at] {
+        std::vector<std::string> folders;
+        for (const std::string& name : FolderEntries(current.Get(), at.Of("."), true))
+            if (KindOf(current.Get(), name) == EntryKind::Folder)
+                folders.push_back(name);
+            else
+                unlinkat(current.Get(), name.c_str(), 0);
+        return folders;
+    };
+    try
+    {
+        std::vector<std::vector<std::string>> levels{clear()};
+        while (!levels.empty())
+        {
+            if (levels.back().empty())
+            {
+                levels.pop_back();
+                if (levels.empty())
+                    break;
+                const std::string left = Leave(current, at);
+                unlinkat(current.Get(), left.c_str(), AT_REMOVEDIR);
+                continue;
+            }
+            const std::string name = std::move(levels.back().back());
+            levels.back().pop_back();
+            Enter(current, at, name);
+            levels.push_back(clear());
+        }
+    }
+    catch (ArveloException* raised)
+    {
+        // Left behind under a hidden name; the failure being told matters more.
+        delete raised;
+    }
+    current.Reset(-1);
+    rmdir(top.c_str());
 }
+
+/// One node of a folder being read, as its index or its names give it.
+struct Entry
+{
+    std::string label;
+    std::string noteFile;   // empty: none
+    bool noteNamed = false; // an empty file is still an empty note
+    std::string branch;     // the folder of its children; empty: none
+};
 
 class FolderReader
 {
 public:
-    NotesDocument Take() { return std::move(m_document); }
+    explicit FolderReader(std::vector<wxString>& notices) : m_notices(notices) {}
 
-    void ReadLevel(int folder, const wxString& path, std::size_t depth)
+    NotesDocument Read(const wxString& folder)
     {
-        if (KindOf(folder, FolderFormat::IndexName) == EntryKind::File)
-            ReadIndexed(folder, path, depth);
-        else
-            ReadForeign(folder, path, depth);
+        Descriptor current(OpenFolder(AT_FDCWD, folder, folder.fn_str()));
+        FolderPath at(folder);
+        m_top = folder;
+        std::vector<Level> levels;
+        levels.push_back({Entries(current.Get(), at), 0});
+        while (!levels.empty())
+        {
+            Level& level = levels.back();
+            if (level.next == level.entries.size())
+            {
+                levels.pop_back();
+                if (!levels.empty())
+                    Leave(current, at);
+                continue;
+            }
+            const Entry entry = std::move(level.entries[level.next++]);
+            AddNode(current.Get(), at, levels.size() - 1, entry);
+            if (!entry.branch.empty())
+            {
+                Enter(current, at, entry.branch);
+                levels.push_back({Entries(current.Get(), at), 0});
+            }
+        }
+        return std::move(m_document);
     }
 
 private:
-    void ReadIndexed(int folder, const wxString& path, std::size_t depth)
+    struct Level
     {
-        const wxString indexPath = Joined(path, FolderFormat::IndexName);
+        std::vector<Entry> entries;
+        std::size_t next;
+    };
+
+    void AddNode(int folder, const FolderPath& at, std::size_t depth, const Entry& entry)
+    {
+        NotesDocument::Node node{depth, wxString::FromUTF8(entry.label.data(), entry.label.size()),
+                                 std::nullopt};
+        if (!entry.noteFile.empty())
+        {
+            std::string text = ReadFileIn(folder, at.Of(entry.noteFile), entry.noteFile);
+            if (entry.noteNamed || !text.empty())
+                node.note = NoteText(std::move(text));
+        }
+        m_document.Add(std::move(node));
+    }
+
+    /// The nodes of the open folder in order: those its index names, then
+    /// every other one by name, each told as not in the index.
+    std::vector<Entry> Entries(int folder, const FolderPath& at)
+    {
+        std::vector<Entry> entries;
+        std::set<std::string> claimed = {FolderFormat::IndexName};
+        const bool indexed = KindOf(folder, FolderFormat::IndexName) == EntryKind::File;
+        if (indexed)
+            ReadIndex(folder, at, entries, claimed);
+        AddUnnamed(folder, at, entries, claimed, indexed);
+        return entries;
+    }
+
+    void ReadIndex(int folder, const FolderPath& at, std::vector<Entry>& entries,
+                   std::set<std::string>& claimed)
+    {
+        const wxString indexPath = at.Of(FolderFormat::IndexName);
         const std::string index = ReadFileIn(folder, indexPath, FolderFormat::IndexName);
         std::size_t lineNumber = 0;
         for (std::size_t start = 0; start < index.size();)
@@ -325,7 +546,7 @@ private:
             if (lineNumber == 1 && line != std::string_view(IndexHeader).substr(0, line.size()))
                 ImportSource::Fail(indexPath, 1, "not the first line of an index");
             if (lineNumber > 1 && !line.empty())
-                ReadIndexLine(folder, path, depth, line, {indexPath, lineNumber});
+                ReadIndexLine(folder, line, {indexPath, lineNumber}, entries, claimed);
         }
     }
 
@@ -335,8 +556,8 @@ private:
         std::size_t line;
     };
 
-    void ReadIndexLine(int folder, const wxString& path, std::size_t depth, std::string_view line,
-                       const Place& at)
+    void ReadIndexLine(int folder, std::string_view line, const Place& at,
+                       std::vector<Entry>& entries, std::set<std::string>& claimed)
     {
         const std::size_t first = line.find('\t');
         const std::size_t second =
@@ -349,51 +570,54 @@ private:
             ImportSource::Fail(at.file, at.line, "not a file name of this folder");
         if (kind != "note" && kind != "-")
             ImportSource::Fail(at.file, at.line, "neither \"note\" nor \"-\"");
-        const std::string label = Unescaped(line.substr(second + 1));
-        NotesDocument::Node node{depth, wxString::FromUTF8(label.data(), label.size()),
-                                 std::nullopt};
         const std::string fileName = name + NoteExtension;
-        if (kind == "note")
+        const EntryKind file = KindOf(folder, fileName);
+        const EntryKind branch = KindOf(folder, name);
+        if (file == EntryKind::Other)
+            ImportSource::Fail(at.file, at.line, "no file " + wxString::FromUTF8(fileName));
+        if (branch != EntryKind::None && branch != EntryKind::Folder)
+            ImportSource::Fail(at.file, at.line,
+                               "\"" + wxString::FromUTF8(name) + "\" is not a folder");
+        if (file == EntryKind::None && branch == EntryKind::None)
         {
-            if (KindOf(folder, fileName) != EntryKind::File)
-                ImportSource::Fail(at.file, at.line, "no file " + wxString::FromUTF8(fileName));
-            node.note = NoteText(ReadFileIn(folder, Joined(path, fileName), fileName));
-        }
-        m_document.Add(std::move(node));
-        ReadBranch(folder, path, name, depth, &at);
-    }
-
-    void ReadBranch(int folder, const wxString& path, const std::string& name, std::size_t depth,
-                    const Place* at)
-    {
-        const EntryKind kind = KindOf(folder, name);
-        if (kind == EntryKind::None)
-            return;
-        if (kind != EntryKind::Folder)
-        {
-            if (at)
-                ImportSource::Fail(at->file, at->line,
-                                   "\"" + wxString::FromUTF8(name) + "\" is not a folder");
+            Tell(at.file + ":" + std::to_string(at.line) + ": no " + wxString::FromUTF8(fileName) +
+                 " here; skipped");
             return;
         }
-        const wxString branchPath = Joined(path, name);
-        const Descriptor branch(OpenFolder(folder, branchPath, name.c_str()));
-        ReadLevel(branch.Get(), branchPath, depth + 1);
+        if (!claimed.insert(fileName).second || !claimed.insert(name).second)
+            return;
+        Entry entry{Unescaped(line.substr(second + 1)), std::string(), kind == "note",
+                    std::string()};
+        if (file == EntryKind::File)
+            entry.noteFile = fileName;
+        else if (entry.noteNamed)
+            Tell(at.file + ":" + std::to_string(at.line) + ": no " + wxString::FromUTF8(fileName) +
+                 " here; imported without its note");
+        if (branch == EntryKind::Folder)
+            entry.branch = name;
+        entries.push_back(std::move(entry));
     }
 
-    // A folder from elsewhere: a file and a folder of one name are one node.
-    void ReadForeign(int folder, const wxString& path, std::size_t depth)
+    // The .md and .txt files and the folders the index does not name, by
+    // name: a file and a folder of one name are one node.
+    void AddUnnamed(int folder, const FolderPath& at, std::vector<Entry>& entries,
+                    const std::set<std::string>& claimed, bool indexed)
     {
         std::map<std::string, std::vector<std::string>> files;
         std::set<std::string> folders;
-        for (const std::string& name : FolderEntries(folder, path))
+        for (const std::string& name : FolderEntries(folder, at.Of(".")))
         {
             std::string stem;
-            const EntryKind kind = KindOf(folder, name);
+            const EntryKind kind = claimed.count(name) ? EntryKind::None : KindOf(folder, name);
             if (kind == EntryKind::Folder)
                 folders.insert(name);
             else if (kind == EntryKind::File && HasTextExtension(name, stem))
                 files[stem].push_back(name);
+            else
+                continue;
+            if (indexed)
+                Tell(at.Of(name) + ": not in " + FolderFormat::IndexName +
+                     "; imported after the nodes it names");
         }
         std::set<std::string> labels(folders);
         for (const auto& [stem, names] : files)
@@ -401,19 +625,22 @@ private:
         for (const std::string& label : labels)
         {
             const std::vector<std::string>& texts = files[label];
-            for (std::size_t i = 0; i < std::max<std::size_t>(texts.size(), 1); ++i)
-            {
-                NotesDocument::Node node{depth, wxString::FromUTF8(label.data(), label.size()),
-                                         std::nullopt};
-                if (i < texts.size())
-                    node.note = NoteText(ReadFileIn(folder, Joined(path, texts[i]), texts[i]));
-                m_document.Add(std::move(node));
-            }
-            if (folders.count(label))
-                ReadBranch(folder, path, label, depth, nullptr);
+            const std::size_t count = std::max<std::size_t>(texts.size(), 1);
+            for (std::size_t i = 0; i < count; ++i)
+                entries.push_back({label, i < texts.size() ? texts[i] : std::string(), true,
+                                   i + 1 == count && folders.count(label) ? label : std::string()});
         }
     }
 
+    // Named from the folder imported, as its reader sees it.
+    void Tell(const wxString& notice)
+    {
+        wxString inside;
+        m_notices.push_back(OneLine(notice.StartsWith(m_top + "/", &inside) ? inside : notice));
+    }
+
+    std::vector<wxString>& m_notices;
+    wxString m_top;
     NotesDocument m_document;
 };
 } // namespace
@@ -421,36 +648,86 @@ private:
 std::vector<std::string> FolderFormat::FileNames(const std::vector<std::string>& labels)
 {
     std::set<std::string> taken = {Folded(IndexName)};
+    // The number to try next after each name, folded: n siblings of one label
+    // cost n tries, not n * n / 2.
+    std::map<std::string, int> nextNumber;
     std::vector<std::string> names;
     names.reserve(labels.size());
+    const auto isTaken = [&taken](const std::string& folded) {
+        return taken.count(folded) || taken.count(folded + NoteExtension);
+    };
     for (const std::string& label : labels)
     {
         const std::string safe = SafeName(label);
+        const std::string folded = Folded(safe);
+        std::string foldedName = folded;
         std::string name = safe;
-        for (int n = 2; taken.count(Folded(name)) || taken.count(Folded(name + NoteExtension)); ++n)
-            name = safe + " (" + std::to_string(n) + ")";
-        taken.insert(Folded(name));
-        taken.insert(Folded(name + NoteExtension));
+        if (isTaken(foldedName))
+        {
+            int& n = nextNumber.try_emplace(folded, 2).first->second;
+            for (;; ++n)
+            {
+                const std::string number = " (" + std::to_string(n) + ")";
+                foldedName = folded + number;
+                if (!isTaken(foldedName))
+                {
+                    name = safe + number;
+                    break;
+                }
+            }
+        }
+        taken.insert(foldedName);
+        taken.insert(foldedName + NoteExtension);
         names.push_back(name);
     }
     return names;
 }
 
-void FolderFormat::Write(const NotesDocument& document, const wxString& folder)
+void FolderFormat::Write(const NotesDocument& document, const wxString& folder, int mode)
 {
-    const wxScopedCharBuffer path = folder.fn_str();
-    if (mkdir(path, 0700) != 0 && errno != EEXIST)
-        FailOn(folder);
-    const Descriptor top(OpenFolder(AT_FDCWD, folder, path));
-    if (!IsEmptyFolder(top.Get(), folder))
-        ThrowWarning(folder + ": not an empty folder");
-    FolderWriter(document).WriteLevel(top.Get(), folder, 0);
+    std::string target(folder.fn_str());
+    while (target.size() > 1 && target.back() == '/')
+        target.pop_back();
+    const wxString shown = wxString(target.c_str(), *wxConvFileName);
+    struct stat info;
+    if (lstat(target.c_str(), &info) == 0)
+    {
+        if (!S_ISDIR(info.st_mode))
+        {
+            errno = ENOTDIR;
+            FailOn(shown);
+        }
+        const Descriptor existing(OpenFolder(AT_FDCWD, shown, target.c_str()));
+        if (!FolderEntries(existing.Get(), shown, true).empty())
+            ThrowWarning(Shortened(shown) + ": not an empty folder");
+    }
+    else if (errno != ENOENT)
+        FailOn(shown);
+    // Written whole under a hidden name beside it, then renamed into place:
+    // the target's name never holds part of an export.
+    const std::size_t slash = target.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : target.substr(0, slash);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = parent + "/." + base.substr(0, MaxBaseInTemporary) + ".XXXXXX";
+    if (!mkdtemp(temporary.data()))
+        FailOn(shown);
+    try
+    {
+        const Descriptor top(OpenFolder(AT_FDCWD, shown, temporary.c_str()));
+        FolderWriter(document, mode).Write(top.Get(), shown);
+        if (rename(temporary.c_str(), target.c_str()) != 0)
+            FailOn(shown);
+    }
+    catch (...)
+    {
+        RemoveTree(temporary);
+        throw;
+    }
 }
 
-NotesDocument FolderFormat::Read(const wxString& folder)
+NotesDocument FolderFormat::Read(const wxString& folder, std::vector<wxString>* notices)
 {
-    const Descriptor top(OpenFolder(AT_FDCWD, folder, folder.fn_str()));
-    FolderReader reader;
-    reader.ReadLevel(top.Get(), folder, 0);
-    return reader.Take();
+    std::vector<wxString> told;
+    NotesDocument document = FolderReader(notices ? *notices : told).Read(folder);
+    return document;
 }

@@ -9,6 +9,7 @@
 #include <libxml/xmlwriter.h>
 
 #include "storage/exception.h"
+#include "storage/in_place_note.h"
 #include "storage/notes_document.h"
 #include "storage/quiet_library_errors.h"
 #include "storage/safe_file_writer.h"
@@ -68,10 +69,9 @@ wxString SaveFailureText(const wxString& fileName, const SafeFileWriter& file)
         text += "\n" + fileName;
     if (!fileName.empty() && file.GetError() != 0)
         text += ": " + SystemErrorText(file.GetError());
-    if (!file.GetBackupPath().empty())
-        text += "\nThe file could only be written in place and may now be incomplete. Its "
-                "previous content is kept in " +
-                wxString(file.GetBackupPath().c_str(), *wxConvFileName);
+    const wxString inPlace = InPlaceFailureNote(file);
+    if (!inPlace.empty())
+        text += "\n" + inPlace;
     return text;
 }
 
@@ -143,8 +143,8 @@ private:
     std::vector<NotesFileWriter::Cleaned>& m_cleaned;
 };
 
-bool WriteWhole(const NotesFileWriter::NodeSource& nodes, xmlOutputWriteCallback write, void* output,
-                std::vector<NotesFileWriter::Cleaned>& cleaned)
+bool WriteWhole(const NotesFileWriter::NodeSource& nodes, xmlOutputWriteCallback write,
+                void* output, std::vector<NotesFileWriter::Cleaned>& cleaned)
 {
     try
     {

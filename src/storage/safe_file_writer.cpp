@@ -184,7 +184,7 @@ void TakeOverAttributes(int fd, const struct stat& old, unsigned modeLimit)
 
 SafeFileWriter::SafeFileWriter(const std::string& target, Compression compression, int newFileMode,
                                int modeLimit)
-    : m_fd(-1), m_failed(false), m_inPlace(false), m_error(0),
+    : m_fd(-1), m_failed(false), m_inPlace(false), m_putBack(false), m_error(0),
       m_modeLimit(static_cast<unsigned>(modeLimit) & 07777)
 {
     m_failed = !Open(target, compression, newFileMode);
@@ -299,6 +299,8 @@ bool SafeFileWriter::Write(const char* data, std::size_t size)
         return false;
     const bool written = Buffer(data, size);
     m_failed = !written;
+    if (!written)
+        PutBackInPlace();
     return written;
 }
 
@@ -399,11 +401,41 @@ bool SafeFileWriter::CommitInPlace()
     {
         Fail();
         m_failed = true;
+        PutBackInPlace();
         return false;
     }
     unlink(m_backupPath.c_str());
     m_backupPath.clear();
+    m_inPlace = false;
     return true;
+}
+
+// What made the write fail (a full disk, mostly) was the new content: the
+// old one fit before and, the file emptied again, fits again.
+void SafeFileWriter::PutBackInPlace()
+{
+    if (!m_inPlace || m_backupPath.empty())
+        return;
+    m_inPlace = false;
+    if (m_zip)
+    {
+        deflateEnd(m_zip.get());
+        m_zip.reset();
+    }
+    if (m_fd >= 0)
+        CloseFile();
+    const int from = open(m_backupPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = open(m_target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool back = from >= 0 && to >= 0 && CopyAll(from, to) && fdatasync(to) == 0;
+    if (from >= 0)
+        close(from);
+    if (to >= 0)
+        back = close(to) == 0 && back;
+    if (!back)
+        return;
+    unlink(m_backupPath.c_str());
+    m_backupPath.clear();
+    m_putBack = true;
 }
 
 bool SafeFileWriter::FinishFile()
@@ -437,6 +469,7 @@ bool SafeFileWriter::CloseFile()
 
 void SafeFileWriter::Discard()
 {
+    PutBackInPlace();
     if (m_zip)
     {
         deflateEnd(m_zip.get());

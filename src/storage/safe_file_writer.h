@@ -14,8 +14,10 @@ struct z_stream_s;
 /// Where the folder takes no new file but the target may be written, or the
 /// target has other names (hard links) that must see the new content, the
 /// target is written in place instead, after a complete copy of it has been
-/// kept in the user's cache folder ($XDG_CACHE_HOME/Arvelo): the copy is
-/// removed once the new content is on disk and kept when the write fails.
+/// kept in the user's cache folder ($XDG_CACHE_HOME/Arvelo). The copy is
+/// removed once the new content is on disk; when the write fails (or the
+/// writer goes without Commit) it is written back over the target and
+/// removed, and kept only when even that fails.
 class SafeFileWriter
 {
 public:
@@ -44,8 +46,11 @@ public:
 
     /// The system's error number of the first failure, 0 when there was none.
     int GetError() const { return m_error; }
-    /// The copy of the old file kept after a failed write in place, else empty.
+    /// The copy of the old file kept after a failed write in place that could
+    /// not be put back either, else empty.
     const std::string& GetBackupPath() const { return m_backupPath; }
+    /// True once a failed write in place has put the old content back whole.
+    bool WasPutBack() const { return m_putBack; }
 
 private:
     bool Open(const std::string& target, Compression compression, int newFileMode);
@@ -58,6 +63,7 @@ private:
     bool WriteToFile(const char* data, std::size_t size);
     bool Deflate(const char* data, std::size_t size, int flush);
     bool CommitInPlace();
+    void PutBackInPlace();
     bool FinishFile();
     bool CloseFile();
     void Discard();
@@ -68,6 +74,7 @@ private:
     int m_fd;
     bool m_failed;
     bool m_inPlace;
+    bool m_putBack;
     int m_error;
     unsigned m_modeLimit;
     std::unique_ptr<z_stream_s> m_zip;

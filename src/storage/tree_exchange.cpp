@@ -9,6 +9,7 @@
 #include "storage/folder_format.h"
 #include "storage/html_export.h"
 #include "storage/import_source.h"
+#include "storage/in_place_note.h"
 #include "storage/markdown_format.h"
 #include "storage/notes_document.h"
 #include "storage/outline_text.h"
@@ -75,7 +76,7 @@ void TreeExchange::Export(const NotesDocument& document, Format format, const wx
 {
     if (format == Folder)
     {
-        FolderFormat::Write(document, target);
+        FolderFormat::Write(document, target, mode);
         return;
     }
     SafeFileWriter file(std::string(target.fn_str()), SafeFileWriter::Compression::None, mode,
@@ -86,20 +87,30 @@ void TreeExchange::Export(const NotesDocument& document, Format format, const wx
         ExportTo(document, format, title, out);
     // Only a file written whole is put in place; a failed one is removed.
     if (!out.Finish() || !file.Commit())
-        ThrowWarning(target + ": " + SystemErrorText(file.GetError() ? file.GetError() : EIO));
+    {
+        const wxString inPlace = InPlaceFailureNote(file);
+        ThrowWarning(target + ": " + SystemErrorText(file.GetError() ? file.GetError() : EIO) +
+                     (inPlace.empty() ? wxString() : "\n" + inPlace));
+    }
 }
 
-NotesDocument TreeExchange::Import(const wxString& path)
+TreeExchange::Imported TreeExchange::Import(const wxString& path)
 {
+    Imported imported;
     if (wxFileName::DirExists(path))
-        return FolderFormat::Read(path);
+    {
+        imported.document = FolderFormat::Read(path, &imported.notices);
+        return imported;
+    }
     const FileBytes bytes = ImportSource::ReadUnchecked(path);
     const std::string_view text = bytes.View();
     if (wxFileName(path).GetExt().Lower() == "txt")
     {
         ImportSource::CheckText(path, text);
-        return DocumentOutline::ToDocument(OutlineText::Read(text));
+        imported.document = DocumentOutline::ToDocument(OutlineText::Read(text));
+        return imported;
     }
     // Checked as it is read.
-    return MarkdownFormat::Read(text, path);
+    imported.document = MarkdownFormat::Read(text, path);
+    return imported;
 }

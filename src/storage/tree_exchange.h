@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
-class NotesDocument;
+#include "storage/notes_document.h"
+
 class TextSink;
 
 /// Export and import in every format, for the window and the command line alike.
@@ -33,14 +35,23 @@ public:
                          TextSink& out);
     /// Writes the export to target: a file put in place only once whole, or
     /// a folder that is empty or not there yet. A new file gets mode (a
-    /// folder's files 0600), a replaced one keeps its own less what mode
+    /// folder's files too), a replaced one keeps its own less what mode
     /// leaves out. Throws a Warning
     /// naming target and the system's reason.
     static void Export(const NotesDocument& document, Format format, const wxString& target,
                        const wxString& title, int mode = 0600);
 
+    struct Imported
+    {
+        NotesDocument document;
+        /// What the reader took that the user should hear of: the files and
+        /// folders a folder's index does not name, the entries it names that
+        /// are not there. One line each, a path in it from within the folder.
+        std::vector<wxString> notices;
+    };
+
     /// Reads a folder, an indented text outline (.txt) or else Markdown.
     /// Throws a Warning with the file and line when it cannot; nothing is
     /// changed by a failed import.
-    static NotesDocument Import(const wxString& path);
+    static Imported Import(const wxString& path);
 };

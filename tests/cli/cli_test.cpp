@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -339,6 +340,27 @@ TEST(CliImport, ExportedFilesAndFoldersComeBackAsTheNotesFile)
         Expect(c);
     EXPECT_FALSE(Exists(folder + "/binary.xml"));
     EXPECT_FALSE(Exists(folder + "/latin1.xml"));
+}
+
+TEST(CliImport, AFolderChangedByHandImportsWhollyAndTellsWhatItsIndexLacks)
+{
+    const std::string folder = TestFolder();
+    const std::string tree = folder + "/tree";
+    ASSERT_EQ(Cli({"export", "--to", "folder", Saved, "-o", tree}).status, 0);
+    // The branch's folder renamed, a note file gone, a new note added.
+    ASSERT_EQ(std::rename((tree + "/Shopping").c_str(), (tree + "/Errands").c_str()), 0);
+    ASSERT_EQ(std::remove((tree + "/2005 plans.md").c_str()), 0);
+    WriteFileBytes(tree + "/Ideas.md", "later");
+    const Ended ended = Cli({"import", tree, "-o", folder + "/back.xml"});
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.err,
+              "arvelo-cli: " + tree + ": arvelo-index.txt:3: no 2005 plans.md here; skipped\n" +
+                  "arvelo-cli: " + tree +
+                  ": Errands: not in arvelo-index.txt; imported after the nodes it names\n" +
+                  "arvelo-cli: " + tree +
+                  ": Ideas.md: not in arvelo-index.txt; imported after the nodes it names\n");
+    EXPECT_EQ(Cli({"export", "--to", "text", folder + "/back.xml"}).out,
+              "Shopping\n| Milk, eggs\nErrands\n\tfor Sunday\n\t| cake\nIdeas\n| later\n");
 }
 
 // Whatever the command and whichever file is at fault, reading or writing:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <wx/dirdlg.h>
 
 #include "app/main_frame.h"
@@ -107,6 +109,33 @@ TEST_F(ExchangeCommands, AFolderImportsAtTheTopWithNothingSelected)
                   }));
     EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
               "Shopping=\"Milk\" {Sunday}, Plans, Shopping=\"Milk\" {Sunday}, Plans");
+}
+
+TEST_F(ExchangeCommands, AFolderChangedByHandImportsWhollyInOneMessage)
+{
+    tree->Unselect();
+    Export("out", 3);
+    const std::string out = folder + "/out";
+    ASSERT_EQ(std::rename((out + "/Shopping").c_str(), (out + "/Errands").c_str()), 0);
+    WriteFileBytes(out + "/Ideas.md", "later");
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
+                  ExpectDialog<wxDirDialog>(wxID_OK,
+                                            [&](wxDirDialog* dialog) {
+                                                dialog->wxDirDialogBase::SetPath(
+                                                    wxString::FromUTF8(out));
+                                            }),
+                  ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
+              "Shopping=\"Milk\" {Sunday}, Plans, Shopping=\"Milk\", Plans, Errands {Sunday}, "
+              "Ideas=\"later\"");
+    const wxString path = wxString::FromUTF8(out);
+    EXPECT_EQ(shown.message,
+              "Imported " + wxString::FromUTF8(out) +
+                  " whole; its index did not name everything:\n\n"
+                  "Errands: not in arvelo-index.txt; imported after the nodes it names\n"
+                  "Ideas.md: not in arvelo-index.txt; imported after the nodes it names");
+    EXPECT_EQ(shown.count, 1);
 }
 
 TEST_F(ExchangeCommands, BadInputIsToldWithItsLineAndChangesNothing)

@@ -139,7 +139,8 @@ TEST_F(ExternalChange, RemovedFileIsToldOfAndWrittenAgainOnlyOnYes)
 TEST_F(ExternalChange, OurOwnFailedWriteIsNoChangeByAnotherProgram)
 {
     // A file with a second name is written in place; on a full disk that
-    // write stops half-way, after the file was already cut.
+    // write stops half-way, after the file was already cut, and the old
+    // content is put back.
     const wxString small = ScratchPath("full-disk-in-place");
     ASSERT_TRUE(wxFileName::Mkdir(small));
     if (mount("tmpfs", small.fn_str(), "tmpfs", 0, "size=64k") != 0)
@@ -159,11 +160,8 @@ TEST_F(ExternalChange, OurOwnFailedWriteIsNoChangeByAnotherProgram)
     wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_OK, &failure));
     EXPECT_TRUE(failure.message.StartsWith("SaveXML error\n" + path + ": No space left on device"))
         << failure.message;
-    EXPECT_NE(ReadFileBytes(path), Original);
-    // The copy of the old file the failure kept is of no use to other tests.
-    const wxString kept = failure.message.AfterLast(' ');
-    EXPECT_TRUE(kept.EndsWith(".backup")) << kept;
-    wxRemoveFile(kept);
+    EXPECT_TRUE(failure.message.EndsWith("so it is as it was.")) << failure.message;
+    EXPECT_EQ(ReadFileBytes(path), Original);
 
     // The retry asks nothing, and a note that fits is saved.
     editor->ChangeValue("A short diary.");

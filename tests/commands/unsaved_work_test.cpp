@@ -467,7 +467,7 @@ TEST_F(UnsavedWorkWithoutOverride, AWritableFileInALockedFolderIsSavedInPlace)
     EXPECT_EQ(wxDirExists(CacheFolder()) ? FileNames(CacheFolder()) : wxString(), "");
 }
 
-TEST_F(UnsavedWorkWithoutOverride, AFailedWriteInPlaceSaysWhereTheOldFileIsKept)
+TEST_F(UnsavedWorkWithoutOverride, AFailedWriteInPlacePutsTheOldFileBack)
 {
     struct rlimit previous;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -486,13 +486,9 @@ TEST_F(UnsavedWorkWithoutOverride, AFailedWriteInPlaceSaysWhereTheOldFileIsKept)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(failure.message.StartsWith("SaveXML error")) << failure.message;
+    EXPECT_TRUE(failure.message.EndsWith("so it is as it was.")) << failure.message;
     EXPECT_TRUE(core->IsModified() || editor->IsModified());
-    wxArrayString kept;
-    wxDir::GetAllFiles(CacheFolder(), &kept);
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_TRUE(failure.message.Contains(kept[0])) << failure.message;
-    EXPECT_EQ(ReadFileBytes(kept[0]), original);
-    struct stat info;
-    ASSERT_EQ(stat(kept[0].fn_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFileBytes(path), original);
+    // The copy went once the file held it again.
+    EXPECT_EQ(wxDirExists(CacheFolder()) ? FileNames(CacheFolder()) : wxString(), "");
 }

@@ -7,6 +7,7 @@
 #include "core/xml_file_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/noisy_text.h"
+#include "support/without_override.h"
 
 namespace
 {
@@ -60,6 +61,59 @@ TEST_F(SafeSave, FullDiskLeavesTheOldFileIntact)
     // Without the limit the same tree saves.
     EXPECT_EQ(Save("notes.xml"), nullptr);
     EXPECT_NE(ReadFileBytes(Path("notes.xml")), OldContent);
+}
+
+TEST_F(SafeSave, FullDiskInPlacePutsTheOldFileBackAndSaysSo)
+{
+    std::mt19937 random(7);
+    Add(Add(Root(), "big", NoisyText(random, 200000)), "after");
+    struct Case
+    {
+        const char* what;
+        bool hardLinked; // else a folder that takes no new file
+        int type;
+    };
+    // The copy goes to the cache folder; this test's own, to see it gone.
+    const char* cacheBefore = std::getenv("XDG_CACHE_HOME");
+    const std::string restoreCache = cacheBefore ? cacheBefore : "";
+    setenv("XDG_CACHE_HOME", Path("cache").c_str(), 1);
+    const Case cases[] = {
+        {"hard link, plain", true, 0},
+        {"hard link, gzip", true, 1},
+        {"locked folder", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string place = FreshFolder("in-place");
+        const std::string target = place + "/notes.xml";
+        WriteFileBytes(target, OldContent);
+        chmod(target.c_str(), 0666);
+        if (c.hardLinked)
+            ASSERT_EQ(link(target.c_str(), (place + "/linked.xml").c_str()), 0);
+        else
+            ASSERT_EQ(chmod(place.c_str(), 0555), 0);
+        std::unique_ptr<ArveloException> error;
+        {
+            WithoutFileOverride user;
+            ASSERT_TRUE(user.IsOk());
+            FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.IsSet());
+            error = Raised([&] { core->SaveXML(target, Root(), c.type); });
+        }
+        chmod(place.c_str(), 0755);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(Utf8(error->GetMessage()),
+                  "SaveXML error\n" + target +
+                      ": File too large\nThe file could only be written in place; what it held "
+                      "before has been put back, so it is as it was.");
+        EXPECT_EQ(ReadFileBytes(target), OldContent);
+        EXPECT_EQ(FolderEntries(Path("cache/Arvelo")), std::set<std::string>());
+    }
+    if (cacheBefore)
+        setenv("XDG_CACHE_HOME", restoreCache.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(SafeSave, FailuresLeaveEveryFileAsItWas)

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "storage/folder_format.h"
+#include "support/data_files.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/notes_documents.h"
 #include "support/raised.h"
@@ -38,6 +44,9 @@ TEST(FolderFormat, LabelsBecomeNamesEveryFileSystemTakes)
         {"a name free for its note file too",
          {"a.md", "a", "arvelo-index.txt"},
          {"a.md", "a (2)", "arvelo-index.txt (2)"}},
+        {"numbers a label already took",
+         {"x (2)", "x", "x", "a", "a", "a (2)", "a", "A"},
+         {"x (2)", "x", "x (3)", "a", "a (2)", "a (2) (2)", "a (3)", "A (4)"}},
     };
     for (const Case& c : cases)
     {
@@ -70,6 +79,8 @@ TEST(FolderFormat, WritesPrivateFilesAndFoldersInTheTreesOrder)
     EXPECT_EQ(ReadFileBytes(folder + "/b/x_y.md"), "");
     const std::string index = ReadFileBytes(folder + "/arvelo-index.txt");
     EXPECT_NE(index.find("b\tnote\tb\na\tnote\ta\n"), std::string::npos) << index;
+    // Nothing left beside it: the folder it was written in went into place.
+    EXPECT_EQ(FolderEntries(folder.substr(0, folder.rfind('/'))), std::set<std::string>{"export"});
     for (const auto& [path, mode] : {std::pair<std::string, unsigned>{folder, 0700},
                                      {folder + "/b", 0700},
                                      {folder + "/b.md", 0600},
@@ -78,6 +89,26 @@ TEST(FolderFormat, WritesPrivateFilesAndFoldersInTheTreesOrder)
         struct stat info;
         ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
         EXPECT_EQ(info.st_mode & 0777, mode) << path;
+    }
+}
+
+TEST(FolderFormat, FilesAreNoMoreOpenThanTheDocument)
+{
+    for (const unsigned mode : {0600u, 0400u, 0640u})
+    {
+        SCOPED_TRACE(mode);
+        const std::string folder = FreshFolder("modes") + "/export";
+        ASSERT_EQ(Raised([&] {
+                      FolderFormat::Write(MakeDocument({{0, "a", true, "x"}, {1, "b"}}),
+                                          wxString::FromUTF8(folder), static_cast<int>(mode));
+                  }),
+                  nullptr);
+        for (const char* file : {"/a.md", "/arvelo-index.txt", "/a/b.md"})
+        {
+            struct stat info;
+            ASSERT_EQ(stat((folder + file).c_str(), &info), 0) << file;
+            EXPECT_EQ(info.st_mode & 0777 & ~mode, 0u) << file;
+        }
     }
 }
 
@@ -155,8 +186,6 @@ TEST(FolderFormat, BrokenIndexIsToldWithItsLine)
          "arvelo-index.txt:2: not a file name of this folder"},
         {"an unknown kind", header + "a\tmaybe\tx\n",
          "arvelo-index.txt:2: neither \"note\" nor \"-\""},
-        {"a missing note file", header + "missing\tnote\tx\n",
-         "arvelo-index.txt:2: no file missing.md"},
         {"invalid UTF-8", header + "a\t-\t\xFF\n", "arvelo-index.txt:2: not UTF-8 text"},
     };
     for (const Case& c : cases)
@@ -167,5 +196,213 @@ TEST(FolderFormat, BrokenIndexIsToldWithItsLine)
         const auto failure = Raised([&] { FolderFormat::Read(wxString::FromUTF8(folder)); });
         ASSERT_NE(failure, nullptr);
         EXPECT_EQ(failure->GetMessage(), wxString::FromUTF8(folder + "/" + c.message));
+    }
+}
+
+namespace
+{
+// A chain of nodes, each the only child of the one before.
+NotesDocument Chain(std::size_t depth, const std::string& lastNote = "last")
+{
+    NotesDocument document;
+    for (std::size_t d = 0; d < depth; ++d)
+        document.Add({d, "level",
+                      d + 1 == depth ? std::optional<NoteText>(NoteText(lastNote)) : std::nullopt});
+    return document;
+}
+
+// Runs body in a child process under a limit of open descriptors; its exit
+// status, or -1 when it did not exit on its own.
+template <typename Body> int WithFewDescriptors(rlim_t descriptors, Body body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        struct rlimit limit;
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = descriptors;
+        _exit(setrlimit(RLIMIT_NOFILE, &limit) == 0 ? body() : 99);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+} // namespace
+
+TEST(FolderFormat, AFailedExportLeavesNothingAtTheTargetsNameAndSaysSoInOneShortLine)
+{
+    struct Case
+    {
+        const char* what;
+        NotesDocument document;
+        bool targetExisted; // as an empty folder
+    };
+    const std::string big(1 << 20, 'n');
+    const Case cases[] = {
+        {"disk full in a branch", MakeDocument({{0, "a"}, {1, "b"}, {2, "c", true, big}, {0, "d"}}),
+         false},
+        {"disk full, into an empty folder", MakeDocument({{0, "a", true, big}}), true},
+        {"disk full thousands of levels down", Chain(3000, big), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string place = FreshFolder("failed-export");
+        const std::string target = place + "/export";
+        if (c.targetExisted)
+            fs::create_directory(target);
+        std::unique_ptr<ArveloException> failure;
+        {
+            FileSizeLimit limit(64 * 1024);
+            ASSERT_TRUE(limit.IsSet());
+            failure = Raised([&] { FolderFormat::Write(c.document, wxString::FromUTF8(target)); });
+        }
+        ASSERT_NE(failure, nullptr);
+        const wxString message = failure->GetMessage();
+        EXPECT_TRUE(message.StartsWith(wxString::FromUTF8(target + "/"))) << message;
+        EXPECT_TRUE(message.EndsWith(".md: File too large")) << message;
+        EXPECT_LT(message.length(), 400u);
+        EXPECT_EQ(message.find('\n'), wxString::npos);
+        EXPECT_EQ(FolderEntries(place),
+                  c.targetExisted ? std::set<std::string>{"export"} : std::set<std::string>{});
+        EXPECT_EQ(FolderEntries(target), std::set<std::string>{});
+    }
+}
+
+TEST(FolderFormat, AnExportKilledMidwayLeavesNothingAtTheTargetsName)
+{
+    const std::string place = FreshFolder("killed-export");
+    const std::string target = place + "/export";
+    const NotesDocument document =
+        MakeDocument({{0, "a", true, "first"}, {1, "b", true, std::string(1 << 20, 'n')}});
+    // Past the size limit the system ends the process, as a kill would.
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        struct rlimit limit;
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64 * 1024;
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (setrlimit(RLIMIT_FSIZE, &limit) == 0)
+            Raised([&] { FolderFormat::Write(document, wxString::FromUTF8(target)); });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+    EXPECT_FALSE(fs::exists(target));
+    // What is left is hidden, and not read as a node of the folder around it.
+    for (const std::string& name : FolderEntries(place))
+        EXPECT_EQ(name.front(), '.') << name;
+    EXPECT_TRUE(FolderFormat::Read(wxString::FromUTF8(place)).Empty());
+}
+
+TEST(FolderFormat, DeepTreesGoBothWaysWithAFewDescriptors)
+{
+    // Far more levels than descriptors: none is held per level.
+    for (const std::size_t depth : {1u, 2u, 500u})
+    {
+        SCOPED_TRACE(depth);
+        const std::string folder = FreshFolder("deep") + "/export";
+        const NotesDocument document = Chain(depth);
+        const int status = WithFewDescriptors(32, [&] {
+            if (Raised([&] { FolderFormat::Write(document, wxString::FromUTF8(folder)); }))
+                return 1;
+            NotesDocument read;
+            if (Raised([&] { read = FolderFormat::Read(wxString::FromUTF8(folder)); }))
+                return 2;
+            return Shown(read) == Shown(document) ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0) << "1: not written, 2: not read, 3: read otherwise";
+    }
+}
+
+TEST(FolderFormat, AFolderChangedByHandImportsWhollyAndTellsWhatItsIndexLacks)
+{
+    // A folder as exported, then changed in a file manager.
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string&)> change;
+        std::vector<DocumentNode> read;
+        std::vector<std::string> notices;
+    };
+    const std::vector<DocumentNode> exported = {{0, "Garden", true, "plants"},
+                                                {1, "Roses"},
+                                                {1, "Tulips", true, "spring"},
+                                                {0, "Kitchen", true, "pots"}};
+    const Case cases[] = {
+        {"nothing changed", [](const std::string&) {}, exported, {}},
+        {"a branch's folder renamed",
+         [](const std::string& f) { fs::rename(f + "/Garden", f + "/Yard"); },
+         {{0, "Garden", true, "plants"},
+          {0, "Kitchen", true, "pots"},
+          {0, "Yard"},
+          {1, "Roses"},
+          {1, "Tulips", true, "spring"}},
+         {"Yard: not in arvelo-index.txt; imported after the nodes it names"}},
+        {"a file renamed",
+         [](const std::string& f) { fs::rename(f + "/Kitchen.md", f + "/Pantry.md"); },
+         {{0, "Garden", true, "plants"},
+          {1, "Roses"},
+          {1, "Tulips", true, "spring"},
+          {0, "Pantry", true, "pots"}},
+         {"arvelo-index.txt:3: no Kitchen.md here; skipped",
+          "Pantry.md: not in arvelo-index.txt; imported after the nodes it names"}},
+        {"a file deleted",
+         [](const std::string& f) { fs::remove(f + "/Garden/Roses.md"); },
+         {{0, "Garden", true, "plants"},
+          {1, "Tulips", true, "spring"},
+          {0, "Kitchen", true, "pots"}},
+         {"Garden/arvelo-index.txt:2: no Roses.md here; skipped"}},
+        {"a branch's own file deleted",
+         [](const std::string& f) { fs::remove(f + "/Garden.md"); },
+         {{0, "Garden"}, {1, "Roses"}, {1, "Tulips", true, "spring"}, {0, "Kitchen", true, "pots"}},
+         {"arvelo-index.txt:2: no Garden.md here; imported without its note"}},
+        {"new files and folders",
+         [](const std::string& f) {
+             WriteFileBytes(f + "/Ideas.md", "later");
+             WriteFileBytes(f + "/Garden/Beans.txt", "seeds");
+             fs::create_directories(f + "/Attic/Boxes");
+             WriteFileBytes(f + "/picture.png", "not a note");
+         },
+         {{0, "Garden", true, "plants"},
+          {1, "Roses"},
+          {1, "Tulips", true, "spring"},
+          {1, "Beans", true, "seeds"},
+          {0, "Kitchen", true, "pots"},
+          {0, "Attic"},
+          {1, "Boxes"},
+          {0, "Ideas", true, "later"}},
+         {"Attic: not in arvelo-index.txt; imported after the nodes it names",
+          "Ideas.md: not in arvelo-index.txt; imported after the nodes it names",
+          "Garden/Beans.txt: not in arvelo-index.txt; imported after the nodes it names"}},
+        {"text written into a node without a note",
+         [](const std::string& f) { WriteFileBytes(f + "/Garden/Roses.md", "red"); },
+         {{0, "Garden", true, "plants"},
+          {1, "Roses", true, "red"},
+          {1, "Tulips", true, "spring"},
+          {0, "Kitchen", true, "pots"}},
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string folder = FreshFolder("by-hand") + "/export";
+        ASSERT_EQ(Raised([&] {
+                      FolderFormat::Write(MakeDocument(exported), wxString::FromUTF8(folder));
+                  }),
+                  nullptr);
+        c.change(folder);
+        std::vector<wxString> notices;
+        NotesDocument read;
+        ASSERT_EQ(Raised([&] { read = FolderFormat::Read(wxString::FromUTF8(folder), &notices); }),
+                  nullptr);
+        EXPECT_EQ(Shown(read), Shown(MakeDocument(c.read)));
+        std::vector<std::string> told;
+        for (const wxString& notice : notices)
+            told.push_back(notice.utf8_string());
+        EXPECT_EQ(told, c.notices);
     }
 }

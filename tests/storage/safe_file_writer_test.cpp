@@ -160,33 +160,90 @@ TEST_F(SafeFileWriterTest, ALockedFolderIsWrittenInPlaceAfterABackup)
     EXPECT_EQ(Entries(Backups()).size(), 0u);
 }
 
-TEST_F(SafeFileWriterTest, AFailedWriteInPlaceKeepsTheBackup)
+TEST_F(SafeFileWriterTest, AFailedWriteInPlacePutsTheOldContentBack)
 {
-    const std::string target = LockedFile("old notes");
+    struct Case
+    {
+        const char* what;
+        bool hardLinked; // else a folder that takes no new file
+        std::string old;
+        bool commit;
+        bool putBack; // else the copy is kept and named
+    };
+    const std::string large(200, 'o'); // beyond the limit as well
+    const Case cases[] = {
+        {"hard link, disk full", true, "old notes", true, true},
+        {"locked folder, disk full", false, "old notes", true, true},
+        {"locked folder, abandoned before Commit", false, "old notes", false, true},
+        {"hard link, old content no longer fits", true, large, true, false},
+        {"locked folder, old content no longer fits", false, large, true, false},
+    };
     struct rlimit previous;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
     auto* handler = std::signal(SIGXFSZ, SIG_IGN);
-    std::string backup;
-    int error = 0;
+    for (const Case& c : cases)
     {
-        WithoutFileOverride user;
-        ASSERT_TRUE(user.IsOk());
-        SafeFileWriter file(target, SafeFileWriter::Compression::None);
-        ASSERT_TRUE(file.IsOk());
-        struct rlimit limit = previous;
-        limit.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        file.Write(std::string(1000, 'n').data(), 1000);
-        EXPECT_FALSE(file.Commit());
+        SCOPED_TRACE(c.what);
+        chmod(Path("locked").c_str(), 0755);
+        wxFileName::Rmdir(Path("locked"), wxPATH_RMDIR_RECURSIVE);
+        wxFileName::Rmdir(cache, wxPATH_RMDIR_RECURSIVE);
+        std::string target = Path("linked.xml");
+        const std::string other = Path("other-name.xml");
+        if (c.hardLinked)
+        {
+            std::remove(target.c_str());
+            std::remove(other.c_str());
+            WriteFileBytes(target, c.old);
+            ASSERT_EQ(link(target.c_str(), other.c_str()), 0);
+        }
+        else
+            target = LockedFile(c.old);
+        std::string backup;
+        bool putBack = false;
+        int error = 0;
+        {
+            WithoutFileOverride user;
+            ASSERT_TRUE(user.IsOk());
+            SafeFileWriter file(target, SafeFileWriter::Compression::None);
+            ASSERT_TRUE(file.IsOk());
+            ASSERT_EQ(Entries(Backups()).size(), 1u);
+            struct rlimit limit = previous;
+            limit.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            file.Write(std::string(1000, 'n').data(), 1000);
+            if (c.commit)
+            {
+                EXPECT_FALSE(file.Commit());
+                backup = file.GetBackupPath();
+                putBack = file.WasPutBack();
+                error = file.GetError();
+            }
+        }
         setrlimit(RLIMIT_FSIZE, &previous);
-        backup = file.GetBackupPath();
-        error = file.GetError();
+        if (c.commit)
+        {
+            EXPECT_EQ(error, EFBIG);
+            EXPECT_EQ(putBack, c.putBack);
+        }
+        if (c.putBack)
+        {
+            EXPECT_EQ(ReadFileBytes(target), c.old);
+            if (c.hardLinked)
+            {
+                EXPECT_EQ(ReadFileBytes(other), c.old);
+            }
+            EXPECT_TRUE(backup.empty());
+            EXPECT_EQ(Entries(Backups()).size(), 0u);
+        }
+        else
+        {
+            EXPECT_NE(ReadFileBytes(target), c.old);
+            ASSERT_FALSE(backup.empty());
+            EXPECT_EQ(ReadFileBytes(backup), c.old);
+            EXPECT_EQ(ModeOf(backup), 0600u);
+        }
     }
     std::signal(SIGXFSZ, handler);
-    EXPECT_EQ(error, EFBIG);
-    ASSERT_FALSE(backup.empty());
-    EXPECT_EQ(ReadFileBytes(backup), "old notes");
-    EXPECT_EQ(ModeOf(backup), 0600u);
 }
 
 TEST_F(SafeFileWriterTest, AFileTheUserMayNotWriteIsRefusedEvenInPlace)

@@ -112,7 +112,7 @@ TEST(TreeExchange, ImportReadsSmallAndLargeFilesAlike)
         NotesDocument expected;
         expected.Add({0, "top", NoteText(note)});
         expected.Add({1, "below", std::nullopt});
-        EXPECT_TRUE(Shown(TreeExchange::Import(path)) == Shown(expected));
+        EXPECT_TRUE(Shown(TreeExchange::Import(path).document) == Shown(expected));
     }
 }
 

@@ -20,7 +20,7 @@ inline NotesDocument ExportedAndImported(const NotesDocument& document,
     NotesDocument read;
     const auto failure = Raised([&] {
         TreeExchange::Export(document, format, target, "title");
-        read = TreeExchange::Import(target);
+        read = TreeExchange::Import(target).document;
     });
     EXPECT_EQ(failure, nullptr) << (failure ? failure->GetMessage() : wxString());
     return read;

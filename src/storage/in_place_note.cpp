@@ -1,0 +1,15 @@
+#include "storage/in_place_note.h"
+
+#include "storage/safe_file_writer.h"
+
+wxString InPlaceFailureNote(const SafeFileWriter& file)
+{
+    if (file.WasPutBack())
+        return "The file could only be written in place; what it held before has been put "
+               "back, so it is as it was.";
+    if (!file.GetBackupPath().empty())
+        return "The file could only be written in place and may now be incomplete. Its "
+               "previous content is kept in " +
+               wxString(file.GetBackupPath().c_str(), *wxConvFileName);
+    return wxString();
+}
