@@ -3,7 +3,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
-#include "storage/exception.h"
 #include "storage/file_type.h"
 #include "storage/notes_document.h"
 #include "storage/notes_file_writer.h"
@@ -28,29 +27,21 @@ int RunImport(const std::vector<std::string>& given)
         return CliUsageError(ImportCommand, "give the file or folder to read and -o OUT");
     const wxString in = CliFileName(options.Operands()[0]);
     const wxString target = CliFileName(out);
-    NotesDocument document;
-    try
-    {
-        document = TreeExchange::Import(in);
-    }
-    catch (ArveloException* raised)
-    {
-        return CliFail(in, raised);
-    }
-    try
-    {
+    if (CliRefusesOutput(target, in))
+        return CliError;
+    return CliReportFailure(in, [&] {
+        const NotesDocument document = TreeExchange::Import(in);
         // Readable by the user alone, and never more than what it was made of.
         const int mode = CliModeOf(in) & 0600;
-        const auto cleaned =
-            NotesFileWriter::Write(document, target, CliFileType(target), mode, mode);
+        std::vector<NotesFileWriter::Cleaned> cleaned;
+        const int written = CliReportFailure(target, [&] {
+            cleaned = NotesFileWriter::Write(document, target, CliFileType(target), mode, mode);
+            return static_cast<int>(CliOk);
+        });
         if (!cleaned.empty())
             CliFail(in, "held characters that XML cannot carry; " + target + " leaves them out");
-        return CliOk;
-    }
-    catch (ArveloException* raised)
-    {
-        return CliFail(target, raised);
-    }
+        return written;
+    });
 }
 } // namespace
 
