@@ -133,6 +133,7 @@ const CliCommand ExportCommand{
     "  folder    a .md file per node, a folder per branch, an index of the order\n"
     "To standard output, or to the file OUT (made readable by you alone) with -o;\n"
     "a folder needs -o and an OUT that is empty or not there yet. FILE is never\n"
-    "written to, and a damaged FILE is refused.\n"
+    "written to (OUT may not be FILE, nor a folder that holds it), and a damaged\n"
+    "FILE is refused.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunExport};

@@ -53,6 +53,7 @@ const CliCommand ImportCommand{
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when\n"
     "OUT ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put\n"
     "in place only when complete; nothing is written when the input is not text\n"
-    "(the file and line on standard error).\n"
+    "(the file and line on standard error), nor when OUT is the input or lies\n"
+    "inside the FOLDER read.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunImport};
