@@ -1,11 +1,13 @@
 #include "storage/output_check.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -51,6 +53,26 @@ std::vector<Place> PlacesUp(std::filesystem::path real)
     }
 }
 
+// Where a write to a name not there yet lands: a link to nowhere has the
+// file it points to made.
+std::string Landing(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat info;
+        char target[PATH_MAX];
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        const ssize_t size = readlink(path.c_str(), target, sizeof target);
+        if (size <= 0 || static_cast<std::size_t>(size) >= sizeof target)
+            return path;
+        const std::filesystem::path to(std::string(target, static_cast<std::size_t>(size)));
+        path = to.is_absolute() ? to.string()
+                                : (std::filesystem::path(path).parent_path() / to).string();
+    }
+    return path;
+}
+
 bool Among(const Place& place, const std::vector<Place>& places, std::size_t from)
 {
     return places.size() > from &&
@@ -72,7 +94,7 @@ wxString OutputCheck::Clash(const wxString& output, const wxString& input)
         out = PlacesUp(outReal);
     else
     {
-        const std::filesystem::path parent = std::filesystem::path(outName).parent_path();
+        const std::filesystem::path parent = std::filesystem::path(Landing(outName)).parent_path();
         const std::string folder = RealName(parent.empty() ? "." : parent.string());
         if (folder.empty())
             return wxString();

@@ -58,6 +58,7 @@ TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
     ASSERT_TRUE(std::filesystem::create_directory(f + "/sub"));
     ASSERT_EQ(symlink(notes.c_str(), (f + "/link.xml").c_str()), 0);
     ASSERT_EQ(symlink(tree.c_str(), (f + "/tree-link").c_str()), 0);
+    ASSERT_EQ(symlink("tree/new.xml", (f + "/to-nowhere.xml").c_str()), 0);
     ASSERT_EQ(link(notes.c_str(), (f + "/hard.xml").c_str()), 0);
     ASSERT_EQ(link(markdown.c_str(), (f + "/hard.md").c_str()), 0);
     const auto before = Contents(f);
@@ -91,6 +92,7 @@ TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
         {{"import", tree, "-o", tree + "/Shopping/new.xml"}, tree + "/Shopping/new.xml", "inside"},
         {{"import", tree, "-o", f + "/tree-link/new.xml"}, f + "/tree-link/new.xml", "inside"},
         {{"import", f + "/tree-link", "-o", tree + "/new.xml"}, tree + "/new.xml", "inside"},
+        {{"import", tree, "-o", f + "/to-nowhere.xml"}, f + "/to-nowhere.xml", "lies inside"},
         {{"import", tree, "-o", tree}, tree, "is the folder being read"},
         {{"convert", notes, notes}, notes, "is the file being read"},
         {{"convert", notes, f + "/link.xml"}, f + "/link.xml", same + notes},
