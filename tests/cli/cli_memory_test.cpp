@@ -100,7 +100,7 @@ TEST(CliMemory, RunningOutEndsTheCommandWithOneLineAndStatus2)
             if (arg == c.file)
                 arg = c.file == markdown ? smallMarkdown : c.file == outline ? smallOutline : Saved;
         const Ended fits = CappedCli(small);
-        EXPECT_LE(fits.status, 1) << fits.err;
+        ASSERT_LE(fits.status, 1) << "the cap leaves no room for a small file: " << fits.err;
         std::filesystem::remove_all(out);
 
         const Ended ended = CappedCli(c.args);
