@@ -3,7 +3,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
-#include "storage/exception.h"
 #include "storage/notes_file_reader.h"
 
 namespace
@@ -22,22 +21,15 @@ private:
 
 int Check(const wxString& file)
 {
-    try
+    NodeCounter counter;
+    const NotesFileFacts facts = NotesFileReader::Read(file, counter);
+    if (facts.recovered)
     {
-        NodeCounter counter;
-        const NotesFileFacts facts = NotesFileReader::Read(file, counter);
-        if (facts.recovered)
-        {
-            CliPrint(file + ": damaged: " + facts.problem + "\n");
-            return CliNotFound;
-        }
-        CliPrint(file + ": ok, " + std::to_string(counter.Count()) + " nodes\n");
-        return CliOk;
+        CliPrint(file + ": damaged: " + facts.problem + "\n");
+        return CliNotFound;
     }
-    catch (ArveloException* raised)
-    {
-        return CliFail(file, raised);
-    }
+    CliPrint(file + ": ok, " + std::to_string(counter.Count()) + " nodes\n");
+    return CliOk;
 }
 
 int RunCheck(const std::vector<std::string>& args)
@@ -49,7 +41,10 @@ int RunCheck(const std::vector<std::string>& args)
         return CliUsageError(CheckCommand, "no file given");
     int worst = CliOk;
     for (const std::string& operand : options.Operands())
-        worst = std::max(worst, Check(CliFileName(operand)));
+    {
+        const wxString file = CliFileName(operand);
+        worst = std::max(worst, CliReportFailure(file, [&] { return Check(file); }));
+    }
     return worst;
 }
 } // namespace

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 
 #include <wx/arrstr.h>
 
 #include "storage/exception.h"
 #include "storage/file_type.h"
+#include "storage/output_check.h"
 
 namespace
 {
@@ -60,6 +62,20 @@ wxString Described(const wxString& file, const wxString& message)
     }
     return file + ": " + reason;
 }
+
+int NotEnoughMemory(const wxString& file)
+{
+    try
+    {
+        return CliFail(file, "not enough memory");
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Not even the line with the file's name fits.
+        std::fputs("arvelo-cli: not enough memory\n", stderr);
+        return CliError;
+    }
+}
 } // namespace
 
 wxString CliFileName(const std::string& argument)
@@ -91,14 +107,35 @@ void CliPrint(const wxString& text)
 
 int CliFail(const wxString& file, const wxString& reason)
 {
-    Write(stderr, "arvelo-cli: " + Described(file, reason) + "\n");
+    Write(stderr,
+          "arvelo-cli: " + (file.empty() ? OneLine(reason) : Described(file, reason)) + "\n");
     return CliError;
 }
 
-int CliFail(const wxString& file, ArveloException* raised)
+int CliReportFailure(const wxString& file, const std::function<int()>& body)
 {
-    const std::unique_ptr<ArveloException> error(raised);
-    return CliFail(file, error->GetMessage());
+    try
+    {
+        return body();
+    }
+    catch (ArveloException* raised)
+    {
+        const std::unique_ptr<ArveloException> error(raised);
+        return error->IsOutOfMemory() ? NotEnoughMemory(file) : CliFail(file, error->GetMessage());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return NotEnoughMemory(file);
+    }
+}
+
+bool CliRefusesOutput(const wxString& out, const wxString& in)
+{
+    const wxString clash = OutputCheck::Clash(out, in);
+    if (clash.empty())
+        return false;
+    CliFail(out, clash + "; nothing was written");
+    return true;
 }
 
 int CliUsageError(const CliCommand& command, const wxString& problem)

@@ -1,11 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
-
-class ArveloException;
 
 /// One command of arvelo-cli: its name, what --help says, and what it does.
 /// run gets the arguments after the command's name and returns the exit status.
@@ -47,8 +46,15 @@ void CliPrint(const wxString& text);
 
 /// Tells on standard error what went wrong with file; returns CliError.
 int CliFail(const wxString& file, const wxString& reason);
-/// The same for an error record a storage operation threw; takes it over.
-int CliFail(const wxString& file, ArveloException* raised);
+
+/// Runs body and returns its status. An error record it raises, or memory
+/// that runs out, is told on standard error as a failure of file (of the
+/// command when file is empty) and gives CliError.
+int CliReportFailure(const wxString& file, const std::function<int()>& body);
+
+/// Tells on standard error that out is not written when it would land on
+/// in, or in it, or hold it; true when it is refused so.
+bool CliRefusesOutput(const wxString& out, const wxString& in);
 
 /// Tells on standard error how the command is used; returns CliError.
 int CliUsageError(const CliCommand& command, const wxString& problem);

@@ -1,41 +1,28 @@
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
-#include "storage/exception.h"
 #include "storage/file_type.h"
 #include "storage/notes_file_reader.h"
 #include "storage/notes_file_writer.h"
 
 namespace
 {
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 int Convert(const wxString& in, const wxString& out)
 {
-    struct stat inInfo, outInfo;
-    if (stat(in.fn_str(), &inInfo) == 0 && stat(out.fn_str(), &outInfo) == 0 &&
-        SameFile(inInfo, outInfo))
-        return CliFail(out, "is the file being converted; it is never written to");
     ParsedNotes notes = NotesFileReader::Read(in);
     if (notes.recovered)
         return CliFail(in, "damaged, nothing written: " + notes.problem);
     // The copy is no more readable than what it copies, nor than what it replaces.
     const int mode = CliModeOf(in);
     std::vector<NotesFileWriter::Cleaned> cleaned;
-    try
-    {
+    const int written = CliReportFailure(out, [&] {
         cleaned = NotesFileWriter::Write(notes.document, out, CliFileType(out), mode, mode);
-    }
-    catch (ArveloException* raised)
-    {
-        return CliFail(out, raised);
-    }
+        return static_cast<int>(CliOk);
+    });
+    if (written != CliOk)
+        return written;
     if (notes.foreign != 0)
         CliFail(in, "held content beyond the notes (attributes, comments, ...) that " + out +
                         " does not keep");
@@ -53,14 +40,9 @@ int RunConvert(const std::vector<std::string>& args)
         return CliUsageError(ConvertCommand, "give the file to read and the file to write");
     const wxString in = CliFileName(options.Operands()[0]);
     const wxString out = CliFileName(options.Operands()[1]);
-    try
-    {
-        return Convert(in, out);
-    }
-    catch (ArveloException* raised)
-    {
-        return CliFail(in, raised);
-    }
+    if (CliRefusesOutput(out, in))
+        return CliError;
+    return CliReportFailure(in, [&] { return Convert(in, out); });
 }
 } // namespace
 

@@ -82,17 +82,10 @@ int Export(const wxString& file, TreeExchange::Format format, const std::string&
         document = TreeExchange::Branch(document, index);
     }
     if (!out.empty())
-    {
-        try
-        {
+        return CliReportFailure(out, [&] {
             TreeExchange::Export(document, format, out, title, CliModeOf(file) & 0600);
-        }
-        catch (ArveloException* raised)
-        {
-            return CliFail(out, raised);
-        }
-        return CliOk;
-    }
+            return static_cast<int>(CliOk);
+        });
     TextSink sink([](std::string_view bytes) {
         return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
     });
@@ -121,14 +114,10 @@ int RunExport(const std::vector<std::string>& given)
     if (format == TreeExchange::Folder && out.empty())
         return CliUsageError(ExportCommand, "a folder needs -o FOLDER");
     const wxString file = CliFileName(options.Operands()[0]);
-    try
-    {
-        return Export(file, format, node, out.empty() ? wxString() : CliFileName(out));
-    }
-    catch (ArveloException* raised)
-    {
-        return CliFail(file, raised);
-    }
+    const wxString target = out.empty() ? wxString() : CliFileName(out);
+    if (!target.empty() && CliRefusesOutput(target, file))
+        return CliError;
+    return CliReportFailure(file, [&] { return Export(file, format, node, target); });
 }
 } // namespace
 
@@ -144,6 +133,7 @@ const CliCommand ExportCommand{
     "  folder    a .md file per node, a folder per branch, an index of the order\n"
     "To standard output, or to the file OUT (made readable by you alone) with -o;\n"
     "a folder needs -o and an OUT that is empty or not there yet. FILE is never\n"
-    "written to, and a damaged FILE is refused.\n"
+    "written to (OUT may not be FILE, nor a folder that holds it), and a damaged\n"
+    "FILE is refused.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunExport};

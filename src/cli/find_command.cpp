@@ -6,7 +6,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
-#include "storage/exception.h"
 #include "storage/notes_file_reader.h"
 #include "storage/text_matcher.h"
 #include "storage/utf8.h"
@@ -218,17 +217,12 @@ int RunFind(const std::vector<std::string>& args)
     {
         const wxString file = CliFileName(options.Operands()[i]);
         Finder finder(matcher, find, file);
-        try
-        {
-            const NotesFileFacts facts = NotesFileReader::Read(file, finder);
-            if (facts.recovered)
-                CliFail(file, "damaged, searched what could be read: " + facts.problem);
-        }
-        catch (ArveloException* raised)
-        {
-            error = true;
-            CliFail(file, raised);
-        }
+        error |= CliReportFailure(file, [&] {
+                     const NotesFileFacts facts = NotesFileReader::Read(file, finder);
+                     if (facts.recovered)
+                         CliFail(file, "damaged, searched what could be read: " + facts.problem);
+                     return static_cast<int>(CliOk);
+                 }) == CliError;
         matches += finder.Matches();
     }
     std::fflush(stdout);

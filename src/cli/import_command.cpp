@@ -4,7 +4,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
-#include "storage/exception.h"
 #include "storage/file_type.h"
 #include "storage/notes_document.h"
 #include "storage/notes_file_writer.h"
@@ -29,32 +28,24 @@ int RunImport(const std::vector<std::string>& given)
         return CliUsageError(ImportCommand, "give the file or folder to read and -o OUT");
     const wxString in = CliFileName(options.Operands()[0]);
     const wxString target = CliFileName(out);
-    NotesDocument document;
-    try
-    {
+    if (CliRefusesOutput(target, in))
+        return CliError;
+    return CliReportFailure(in, [&] {
         TreeExchange::Imported imported = TreeExchange::Import(in);
         for (const wxString& notice : imported.notices)
             CliFail(in, notice);
-        document = std::move(imported.document);
-    }
-    catch (ArveloException* raised)
-    {
-        return CliFail(in, raised);
-    }
-    try
-    {
+        const NotesDocument document = std::move(imported.document);
         // Readable by the user alone, and never more than what it was made of.
         const int mode = CliModeOf(in) & 0600;
-        const auto cleaned =
-            NotesFileWriter::Write(document, target, CliFileType(target), mode, mode);
+        std::vector<NotesFileWriter::Cleaned> cleaned;
+        const int written = CliReportFailure(target, [&] {
+            cleaned = NotesFileWriter::Write(document, target, CliFileType(target), mode, mode);
+            return static_cast<int>(CliOk);
+        });
         if (!cleaned.empty())
             CliFail(in, "held characters that XML cannot carry; " + target + " leaves them out");
-        return CliOk;
-    }
-    catch (ArveloException* raised)
-    {
-        return CliFail(target, raised);
-    }
+        return written;
+    });
 }
 } // namespace
 
@@ -66,8 +57,9 @@ const CliCommand ImportCommand{
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when\n"
     "OUT ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put\n"
     "in place only when complete; nothing is written when the input is not text\n"
-    "(the file and line on standard error). A folder's files and folders that its\n"
-    "index does not name are read after the nodes it names, each told on standard\n"
-    "error, as is each entry of the index that is not there.\n"
+    "(the file and line on standard error), nor when OUT is the input or lies\n"
+    "inside the FOLDER read. A folder's files and folders that its index does not\n"
+    "name are read after the nodes it names, each told on standard error, as is\n"
+    "each entry of the index that is not there.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunImport};

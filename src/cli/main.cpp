@@ -38,10 +38,13 @@ int main(int argc, char** argv)
         PrintHelp();
         return argc < 2 ? CliError : CliOk;
     }
-    const std::vector<std::string> args(argv + 2, argv + argc);
-    for (const CliCommand* command : Commands)
-        if (std::strcmp(argv[1], command->name) == 0)
-            return command->run(args);
-    CliFail(wxString::FromUTF8(argv[1]), "no such command; 'arvelo-cli --help' lists them");
-    return CliError;
+    // Whatever a command did not pin on one of its files ends here.
+    return CliReportFailure(wxString(), [&] {
+        const std::vector<std::string> args(argv + 2, argv + argc);
+        for (const CliCommand* command : Commands)
+            if (std::strcmp(argv[1], command->name) == 0)
+                return command->run(args);
+        return CliFail(wxString::FromUTF8(argv[1]),
+                       "no such command; 'arvelo-cli --help' lists them");
+    });
 }

@@ -3,7 +3,6 @@
 
 #include "cli/cli_command.h"
 #include "cli/cli_options.h"
-#include "storage/exception.h"
 #include "storage/notes_file_reader.h"
 
 namespace
@@ -43,20 +42,15 @@ int RunStats(const std::vector<std::string>& args)
     if (options.Operands().size() != 1)
         return CliUsageError(StatsCommand, "give one file");
     const wxString file = CliFileName(options.Operands().front());
-    try
-    {
+    return CliReportFailure(file, [&] {
         Counter counter;
         const NotesFileFacts facts = NotesFileReader::Read(file, counter);
         CliPrint(Row("nodes", counter.nodes) + Row("depth", counter.levels) +
                  Row("notes", counter.notes) + Row("characters", counter.characters));
         if (facts.recovered)
             return CliFail(file, "damaged, counted what could be read: " + facts.problem);
-        return CliOk;
-    }
-    catch (ArveloException* raised)
-    {
-        return CliFail(file, raised);
-    }
+        return static_cast<int>(CliOk);
+    });
 }
 } // namespace
 

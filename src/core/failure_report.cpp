@@ -1,6 +1,7 @@
 #include "core/failure_report.h"
 
 #include <memory>
+#include <new>
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -45,6 +46,13 @@ bool ReportFailure(wxWindow* parent, const std::function<void()>& body)
     catch (ArveloException* raised)
     {
         ReportException(*std::unique_ptr<ArveloException>(raised), parent, false);
+        return false;
+    }
+    catch (const std::bad_alloc&)
+    {
+        // What failed held the memory and has let it go: there is room for this.
+        wxMessageBox("There is not enough memory to do this.", "Warning", wxOK | wxICON_EXCLAMATION,
+                     parent);
         return false;
     }
 }

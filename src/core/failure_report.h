@@ -10,6 +10,7 @@ class wxWindow;
 /// returns. Returns the severity.
 int ReportException(const ArveloException& error, wxWindow* parent, bool toLog);
 
-/// Runs body; an ArveloException it raises is reported in a message box owned
-/// by parent (a Fatal one ends the program). True when body ran through.
+/// Runs body; an ArveloException it raises, or memory that runs out, is
+/// reported in a message box owned by parent (a Fatal one ends the program).
+/// True when body ran through.
 bool ReportFailure(wxWindow* parent, const std::function<void()>& body);

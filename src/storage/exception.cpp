@@ -12,6 +12,13 @@ ArveloException::ArveloException(wxString message, int severity)
 
 ArveloException::~ArveloException() = default;
 
+ArveloException* ArveloException::OutOfMemory(wxString message)
+{
+    auto* error = new ArveloException(std::move(message), Warning);
+    error->m_outOfMemory = true;
+    return error;
+}
+
 wxString ArveloException::GetCaption() const
 {
     switch (m_severity)

@@ -69,7 +69,7 @@ struct XmlFree
 
 [[noreturn]] void ThrowOutOfMemory()
 {
-    ThrowWarning("Memory allocation error - LoadXML");
+    throw ArveloException::OutOfMemory("Memory allocation error - LoadXML");
 }
 
 // libxml2's words for what went wrong, without the line end it adds for a console.
@@ -655,7 +655,7 @@ NotesFileFacts ReadFrom(const Source& source, const wxString& name, NotesReceive
     UnpackMeter meter;
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
-        ThrowWarning("Memory allocation error - xmlNewParserCtxt");
+        throw ArveloException::OutOfMemory("Memory allocation error - xmlNewParserCtxt");
     NotesFileFacts notes;
     NotesCollector collector(context.get(), meter, notes, receiver);
     // An error left over from an earlier call must not be taken for this one's.

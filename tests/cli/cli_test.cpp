@@ -229,9 +229,9 @@ TEST(CliConvert, WritesANewFileAndNeverWhatItReads)
     const Conversion conversions[] = {
         {in, folder + "/out.xml.gz", 0, "", true},
         {folder + "/out.xml.gz", folder + "/back.xml", 0, "", true},
-        {in, in, 2, "is the file being converted", false},
-        {in, folder + "/link.xml", 2, "is the file being converted", false},
-        {in, folder + "/hard.xml", 2, "is the file being converted", false},
+        {in, in, 2, "is the file being read", false},
+        {in, folder + "/link.xml", 2, "is the same file as " + in, false},
+        {in, folder + "/hard.xml", 2, "is the same file as " + in, false},
         {Truncated, folder + "/damaged.xml", 2, "damaged, nothing written", false},
         {Missing, folder + "/missing.xml", 2, "does not exist", false},
         {in, folder + "/no-folder/out.xml", 2, "no-folder/out.xml", false},

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 
 #include <wx/dirdlg.h>
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
+#include "support/address_space_cap.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
@@ -151,4 +153,65 @@ TEST_F(ExchangeCommands, BadInputIsToldWithItsLineAndChangesNothing)
     EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
     EXPECT_FALSE(core->IsModified());
     EXPECT_FALSE(core->Undo());
+}
+
+// The reading fails for want of memory: told, and the tree is as it was.
+TEST_F(ExchangeCommands, RunningOutOfMemoryIsToldAndChangesNothing)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space up front: a cap on "
+                    "the address space cannot make an allocation fail";
+#endif
+    struct Case
+    {
+        int command;
+        const char* name;
+        const char* before;
+        const char* after;
+        const char* message;
+    };
+    const Case cases[] = {
+        {ArveloMainFrame::ID_IMPORT, "long-line.md", "# Long\n\n", "\n",
+         "There is not enough memory to do this."},
+        {ArveloMainFrame::ID_IMPORT, "long-line.txt", "Long\n| ", "\n",
+         "There is not enough memory to do this."},
+        {wxID_OPEN, "long-note.xml", "<?xml version=\"1.0\"?>\n<ARVr><ARVn name=\"Long\">",
+         "</ARVn></ARVr>\n", "Memory allocation error - LoadXML"},
+    };
+    // Far more than the cap's headroom below.
+    const std::string note(std::size_t{64} << 20, 'a');
+    tree->Unselect();
+    const std::string before = Outline(*tree, tree->GetRootItem());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const wxString path = wxString::FromUTF8(folder + "/" + c.name);
+        ASSERT_TRUE(WriteFileBytes(path, c.before + note + c.after));
+        std::optional<AddressSpaceCap> cap;
+        const auto choose = [&](wxFileDialog* dialog) {
+            dialog->SetPath(path);
+            WaitFor([&] { return dialog->GetPath() == path; });
+            // Only once the chooser has done its own work.
+            cap.emplace(std::size_t{32} << 20);
+        };
+        ShownMessage shown;
+        if (c.command == ArveloMainFrame::ID_IMPORT)
+        {
+            wxTEST_DIALOG(Command(c.command), ExpectMessage(wxID_YES),
+                          ExpectDialog<wxFileDialog>(wxID_OK, choose),
+                          ExpectMessage(wxID_OK, &shown));
+        }
+        else
+        {
+            wxTEST_DIALOG(Command(c.command), ExpectDialog<wxFileDialog>(wxID_OK, choose),
+                          ExpectMessage(wxID_OK, &shown));
+        }
+        ASSERT_TRUE(cap && cap->IsSet());
+        cap.reset();
+        EXPECT_EQ(shown.message, c.message);
+        EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
+        EXPECT_FALSE(core->IsModified());
+        EXPECT_FALSE(core->Undo());
+        wxRemoveFile(path);
+    }
 }
