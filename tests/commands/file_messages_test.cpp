@@ -22,6 +22,7 @@
 #include "support/files.h"
 #include "support/frame_fixture.h"
 #include "support/hang_guard.h"
+#include "support/loopback_listener.h"
 #include "support/scratch.h"
 #include "support/special_files.h"
 #include "support/test_app.h"
@@ -170,6 +171,40 @@ TEST_F(FileMessages, WhatIsNoRegularFileIsRefusedBeforeAnyRead)
         EXPECT_EQ(shown.message, reason(special));
         expectKept();
     }
+}
+
+// Open reads the file at the path, however much the name looks like a URL.
+TEST_F(FileMessages, ANameThatLooksLikeAUrlIsALocalPath)
+{
+    LoopbackListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    for (const std::string scheme : {"http://", "ftp://"})
+    {
+        const wxString url = scheme + listener.Address() + "/x.xml";
+        SCOPED_TRACE(url);
+        menu->AddHistoryFile(url);
+        menu->UpdateHistoryMenu();
+        ShownMessage shown;
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_HISTORY_FIRST), ExpectMessage(wxID_OK, &shown));
+        EXPECT_EQ(shown.message,
+                  "The file does not exist.\n" + url + ": No such file or directory");
+        EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), true), 0u);
+    }
+
+    // The same name relative to the working folder: "http:", an empty step,
+    // then the address as a folder's name.
+    const std::string folder = TestFolder();
+    const wxString url = "http://" + listener.Address() + "/x.xml";
+    ASSERT_TRUE(wxFileName::Mkdir(folder + "/" + url.BeforeLast('/'), 0700, wxPATH_MKDIR_FULL));
+    WriteFileBytes(folder + "/" + url.utf8_string(), "<ARVr><local>here</local></ARVr>\n");
+    const wxString workingFolder = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(folder));
+    EXPECT_TRUE(frame->OpenFile(url));
+    wxSetWorkingDirectory(workingFolder);
+    wxTreeItemIdValue cookie;
+    EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), true), 1u);
+    EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem(), cookie)), "local");
+    EXPECT_EQ(listener.Stop(), 0);
 }
 
 TEST_F(FileMessages, ASaveThatFailsSaysWhy)
