@@ -10,18 +10,21 @@
 
 namespace
 {
-// The one folder error kept as the system words it: opening a folder as a
-// notes file is an everyday slip, not a file of a strange kind.
-bool IsOther(unsigned mode)
-{
-    return !S_ISREG(mode) && !S_ISDIR(mode);
-}
-
 // Reading may wait from here on, as it does for any regular file.
 bool ClearNonBlocking(int fd)
 {
     const int flags = fcntl(fd, F_GETFL);
     return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+// Why a file of this type cannot be read.
+wxString NotRegular(unsigned mode)
+{
+    const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
+                       : S_ISSOCK(mode)                 ? "a socket"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                       : S_ISDIR(mode)                  ? "a folder"
+                                                        : "something else";
+    return wxString("it is not a regular file but ") + kind;
 }
 } // namespace
 
@@ -40,14 +43,9 @@ LocalFile::LocalFile(const char* path)
         m_error = errno;
         return;
     }
-    if (S_ISDIR(info.st_mode))
+    if (!S_ISREG(info.st_mode))
     {
-        m_error = EISDIR;
-        return;
-    }
-    if (IsOther(info.st_mode))
-    {
-        m_mode = info.st_mode;
+        Refuse(info.st_mode);
         return;
     }
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -56,23 +54,30 @@ LocalFile::LocalFile(const char* path)
         m_error = errno;
         return;
     }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ClearNonBlocking(fd))
-    {
+    if (fstat(fd, &info) != 0 || !ClearNonBlocking(fd))
         m_error = errno;
-        if (S_ISDIR(info.st_mode))
-            m_error = EISDIR;
-        else if (IsOther(info.st_mode))
-            m_mode = info.st_mode;
-        close(fd);
+    else if (!S_ISREG(info.st_mode))
+        Refuse(info.st_mode);
+    else
+    {
+        m_fd = fd;
         return;
     }
-    m_fd = fd;
-    m_size = static_cast<std::uint64_t>(info.st_size);
+    close(fd);
+}
+
+// A folder keeps the system's own words: opening one as a notes file is an
+// everyday slip, not a file of a strange kind.
+void LocalFile::Refuse(unsigned mode)
+{
+    if (S_ISDIR(mode))
+        m_error = EISDIR;
+    else
+        m_mode = mode;
 }
 
 LocalFile::LocalFile(LocalFile&& other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error), m_mode(other.m_mode),
-      m_size(other.m_size)
+    : m_fd(std::exchange(other.m_fd, -1)), m_error(other.m_error), m_mode(other.m_mode)
 {
 }
 
@@ -109,16 +114,4 @@ wxString LocalFile::CheckRegular(int fd)
     if (!S_ISREG(info.st_mode))
         return NotRegular(info.st_mode);
     return ClearNonBlocking(fd) ? wxString() : SystemErrorText(errno);
-}
-
-wxString LocalFile::NotRegular(unsigned mode)
-{
-    if (S_ISREG(mode))
-        return wxString();
-    const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
-                       : S_ISSOCK(mode)                 ? "a socket"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                       : S_ISDIR(mode)                  ? "a folder"
-                                                        : "something else";
-    return wxString("it is not a regular file but ") + kind;
 }

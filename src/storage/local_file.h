@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include <wx/string.h>
 
 /// A file named by a local path, open for reading only when it is a regular
@@ -23,7 +21,6 @@ public:
     int Descriptor() const { return m_fd; }
     /// Hands the descriptor over to the caller, who closes it.
     int Release();
-    std::uint64_t Size() const { return m_size; }
 
     /// The name leads nowhere: no such file, or a folder on the way is none.
     bool IsMissing() const;
@@ -34,12 +31,11 @@ public:
     /// Refuses fd, opened without waiting, unless it is a regular file, which
     /// it then reads as usual; the words Reason would give, empty when it is one.
     static wxString CheckRegular(int fd);
-    /// Why a file of this type cannot be read, empty for a regular file.
-    static wxString NotRegular(unsigned mode);
 
 private:
+    void Refuse(unsigned mode);
+
     int m_fd = -1;
     int m_error = 0;
     unsigned m_mode = 0;
-    std::uint64_t m_size = 0;
 };
