@@ -57,22 +57,34 @@ TEST(CliFiles, WhatIsNoRegularFileIsRefusedBeforeAnyRead)
 {
     const std::string folder = TestFolder();
     ASSERT_FALSE(folder.empty());
+    struct Row
+    {
+        std::string path;
+        std::string reason;
+    };
+    std::vector<Row> rows;
     std::vector<SpecialFile> specials = SpecialFilesIn(folder);
     ASSERT_FALSE(specials.empty());
     for (const SpecialFile& device : SystemDevices())
         specials.push_back(device);
     for (const SpecialFile& special : specials)
-        for (const std::vector<std::string>& args : ReadingCommands(special.path, folder))
+        rows.push_back({special.path, "is not a regular file but " + special.kind});
+    // A folder keeps the system's words; importing one is a folder import.
+    const std::string notesFolder = folder + "/notes.xml";
+    ASSERT_EQ(mkdir(notesFolder.c_str(), 0700), 0);
+    rows.push_back({notesFolder, "Is a directory"});
+    for (const Row& row : rows)
+        for (const std::vector<std::string>& args : ReadingCommands(row.path, folder))
         {
+            if (row.path == notesFolder && args.front() == "import")
+                continue;
             SCOPED_TRACE(Shown(args));
             const Ended ended = RunChild(ARVELO_CLI, args);
             EXPECT_EQ(ended.status, 2);
             EXPECT_EQ(ended.out, "");
-            EXPECT_EQ(ended.err.rfind("arvelo-cli: " + special.path + ": ", 0), 0u) << ended.err;
-            EXPECT_EQ(CountOf(ended.err, special.path), 1u) << ended.err;
-            EXPECT_NE(ended.err.find("is not a regular file but " + special.kind),
-                      std::string::npos)
-                << ended.err;
+            EXPECT_EQ(ended.err.rfind("arvelo-cli: " + row.path + ": ", 0), 0u) << ended.err;
+            EXPECT_EQ(CountOf(ended.err, row.path), 1u) << ended.err;
+            EXPECT_NE(ended.err.find(row.reason), std::string::npos) << ended.err;
         }
     EXPECT_FALSE(Exists(folder + "/converted.xml"));
     EXPECT_FALSE(Exists(folder + "/imported.xml"));
