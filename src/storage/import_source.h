@@ -13,8 +13,9 @@ class ImportSource
 public:
     /// The file's bytes as UTF-8, without a leading byte order mark. Throws a
     /// Warning naming the file, and the line where there is one, when it
-    /// cannot be read, is larger than the reader's unpack bound, holds a NUL
-    /// (a binary file) or is not UTF-8.
+    /// cannot be read or is no regular file (refused before any read), is
+    /// larger than the reader's unpack bound, holds a NUL (a binary file) or
+    /// is not UTF-8.
     static std::string ReadText(const wxString& fileName);
     /// The same for a file already open, named fileName in messages; takes
     /// over fd and closes it. Opened with O_NONBLOCK, anything but a regular
