@@ -250,8 +250,7 @@ EntryKind KindOf(int folder, const std::string& name)
 
 std::string ReadFileIn(int folder, const wxString& path, const std::string& name)
 {
-    // Opened without waiting: a named pipe in the folder is refused, not waited on.
-    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         FailOn(path);
     return ImportSource::ReadText(path, fd);

@@ -18,8 +18,8 @@ public:
     /// is not UTF-8.
     static std::string ReadText(const wxString& fileName);
     /// The same for a file already open, named fileName in messages; takes
-    /// over fd and closes it. Opened with O_NONBLOCK, anything but a regular
-    /// file is refused before it is read.
+    /// over fd and closes it. Anything but a regular file is refused before
+    /// it is read.
     static std::string ReadText(const wxString& fileName, int fd);
 
     /// The file's bytes as ReadText reads them, left unchecked for a reader
