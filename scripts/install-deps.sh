@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libwxgtk3.2-dev libgtk-3-dev libxml2-dev zlib1g-dev libpcre2-dev
+  libwxgtk3.2-dev libgtk-3-dev libxml2-dev zlib1g-dev liblzma-dev libpcre2-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth x11-utils imagemagick openbox
   poppler-utils ghostscript tidy

@@ -9,6 +9,7 @@
 #include <wx/filename.h>
 
 #include "storage/exception.h"
+#include "storage/local_file.h"
 #include "storage/unpack_limit.h"
 #include "storage/utf8.h"
 
@@ -54,10 +55,10 @@ FileBytes ImportSource::ReadBytes(const wxString& fileName, int fd)
 
 int ImportSource::Open(const wxString& fileName)
 {
-    const int fd = open(fileName.fn_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        ThrowWarning(fileName + ": " + SystemErrorText(errno));
-    return fd;
+    LocalFile file(fileName.fn_str());
+    if (!file.IsOpen())
+        ThrowWarning(fileName + ": " + file.Reason());
+    return file.Release();
 }
 
 std::size_t ImportSource::SizeOf(const wxString& fileName, int fd)
@@ -65,8 +66,8 @@ std::size_t ImportSource::SizeOf(const wxString& fileName, int fd)
     struct stat info;
     if (fstat(fd, &info) != 0)
         ThrowWarning(fileName + ": " + SystemErrorText(errno));
-    if (!S_ISREG(info.st_mode))
-        ThrowWarning(fileName + ": not a file");
+    if (const wxString refused = LocalFile::CheckRegular(fd); !refused.empty())
+        ThrowWarning(fileName + ": " + refused);
     const std::uint64_t limit = UnpackLimit::Bytes();
     if (static_cast<std::uint64_t>(info.st_size) > limit)
         ThrowWarning(

@@ -13,11 +13,13 @@ class ImportSource
 public:
     /// The file's bytes as UTF-8, without a leading byte order mark. Throws a
     /// Warning naming the file, and the line where there is one, when it
-    /// cannot be read, is larger than the reader's unpack bound, holds a NUL
-    /// (a binary file) or is not UTF-8.
+    /// cannot be read or is no regular file (refused before any read), is
+    /// larger than the reader's unpack bound, holds a NUL (a binary file) or
+    /// is not UTF-8.
     static std::string ReadText(const wxString& fileName);
     /// The same for a file already open, named fileName in messages; takes
-    /// over fd and closes it.
+    /// over fd and closes it. Anything but a regular file is refused before
+    /// it is read.
     static std::string ReadText(const wxString& fileName, int fd);
 
     /// The file's bytes as ReadText reads them, left unchecked for a reader
@@ -35,7 +37,7 @@ private:
     static int Open(const wxString& fileName);
     /// The file's bytes without a leading byte order mark; takes over fd.
     static FileBytes ReadBytes(const wxString& fileName, int fd);
-    /// The file's size, refused when it is no plain file or beyond the bound.
+    /// The file's size, refused when it is no regular file or beyond the bound.
     static std::size_t SizeOf(const wxString& fileName, int fd);
     /// Reads up to size bytes; returns how many there were.
     static std::size_t ReadInto(const wxString& fileName, int fd, char* data, std::size_t size);

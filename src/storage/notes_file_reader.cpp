@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include <libxml/SAX2.h>
@@ -26,13 +22,14 @@
 #include <libxml/valid.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
-#include <zlib.h>
 
 #include <wx/filename.h>
 
 #include "storage/exception.h"
+#include "storage/local_file.h"
 #include "storage/quiet_library_errors.h"
 #include "storage/unpack_limit.h"
+#include "storage/unpacking_reader.h"
 #include "storage/xml_text.h"
 
 namespace
@@ -111,66 +108,14 @@ struct FirstParseError
     wxString Described() const { return line > 0 ? text + " (" + Where() + ")" : text; }
 };
 
-// Why the system would not let the file be read; 0 when it would.
-int SystemRefusal(const char* path)
-{
-    struct stat info;
-    if (stat(path, &info) != 0)
-        return errno;
-    if (S_ISDIR(info.st_mode))
-        return EISDIR;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    close(fd);
-    return 0;
-}
+const char* const DamagedText = "The compressed data of this file is damaged or cut short.";
 
-// libxml2 unpacks a cut or damaged gzip file as far as it goes and then
-// reports the XML as broken; zlib itself tells what really went wrong. Read
-// only after a failure, and no further than the unpacking bound.
-bool IsDamagedGzip(const char* path)
+// The program's own words for a file the system would not hand over, or
+// would not let be read whole, then the file and the system's reason.
+[[noreturn]] void ThrowRefused(const wxString& heading, const wxString& fileName,
+                               const wxString& reason)
 {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    unsigned char magic[2] = {};
-    const bool gzip = read(fd, magic, sizeof magic) == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
-    close(fd);
-    const std::uint64_t bound = UnpackLimit::Bytes();
-    gzFile file = gzip ? gzopen(path, "rb") : nullptr;
-    if (!file)
-        return false;
-    std::vector<char> buffer(64 * 1024);
-    std::uint64_t unpacked = 0;
-    int count;
-    while ((count = gzread(file, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
-        if ((unpacked += static_cast<std::uint64_t>(count)) > bound)
-            break;
-    int error = Z_OK;
-    gzerror(file, &error);
-    gzclose(file);
-    return count < 0 || (count == 0 && error != Z_OK);
-}
-
-const char* const DamagedGzipText = "The compressed data of this file is damaged or cut short.";
-
-// The program's own words for a file the system would not hand over or
-// whose compression is broken, libxml2's for XML it could not make sense of;
-// then the file, and the system's reason or where the parser stopped.
-[[noreturn]] void ThrowNotLoaded(const wxString& fileName, const FirstParseError& parse)
-{
-    const wxCharBuffer path = fileName.fn_str();
-    if (const int error = SystemRefusal(path))
-    {
-        const bool missing = error == ENOENT || error == ENOTDIR;
-        ThrowWarning(wxString(missing ? "The file does not exist." : "The file cannot be opened.") +
-                     "\n" + fileName + ": " + SystemErrorText(error));
-    }
-    if (IsDamagedGzip(path))
-        ThrowWarning(wxString(DamagedGzipText) + "\n" + fileName);
-    ThrowWarning(LastErrorText() + "\n" +
-                 (parse.line > 0 ? fileName + ", " + parse.Where() : fileName));
+    ThrowWarning(heading + "\n" + fileName + ": " + reason);
 }
 
 // Entities are never substituted, yet HUGE also turns off libxml2's guard
@@ -185,63 +130,6 @@ void DeclareEntityWithoutText(void* context, const xmlChar* name, int type, cons
     xmlSAX2EntityDecl(context, name, type, publicId, systemId, content ? noText : nullptr);
 }
 
-/// Counts what a compressed file unpacks to while the parser reads it: the
-/// one unpacking there is. libxml2 sets it no limit; once past ours it reads
-/// nothing more.
-class UnpackMeter
-{
-public:
-    UnpackMeter() = default;
-    UnpackMeter(const UnpackMeter&) = delete;
-    UnpackMeter& operator=(const UnpackMeter&) = delete;
-
-    /// Steps in between the parser and libxml2's decompressor; a plain file
-    /// is left alone. Must outlive the input.
-    void Attach(xmlParserInputBufferPtr input)
-    {
-        if (!input || input->compressed == 0 || !input->readcallback)
-            return;
-        m_limit = UnpackLimit::Bytes();
-        m_read = input->readcallback;
-        m_close = input->closecallback;
-        m_context = input->context;
-        input->readcallback = Read;
-        input->closecallback = Close;
-        input->context = this;
-    }
-
-    bool Exceeded() const { return m_exceeded; }
-    std::uint64_t Limit() const { return m_limit; }
-
-private:
-    static int Read(void* self, char* buffer, int length)
-    {
-        auto* meter = static_cast<UnpackMeter*>(self);
-        if (meter->m_exceeded)
-            return -1;
-        const int count = meter->m_read(meter->m_context, buffer, length);
-        if (count > 0 && (meter->m_unpacked += static_cast<std::uint64_t>(count)) > meter->m_limit)
-        {
-            meter->m_exceeded = true;
-            return -1;
-        }
-        return count;
-    }
-
-    static int Close(void* self)
-    {
-        auto* meter = static_cast<UnpackMeter*>(self);
-        return meter->m_close ? meter->m_close(meter->m_context) : 0;
-    }
-
-    xmlInputReadCallback m_read = nullptr;
-    xmlInputCloseCallback m_close = nullptr;
-    void* m_context = nullptr;
-    std::uint64_t m_limit = 0;
-    std::uint64_t m_unpacked = 0;
-    bool m_exceeded = false;
-};
-
 /// Keeps of the parser's events what the tree needs, exactly as the reader
 /// used to find it in the document libxml2's tree builder made of the same
 /// events: any element is a node, labelled by the first attribute called
@@ -253,9 +141,10 @@ private:
 class NotesCollector
 {
 public:
-    NotesCollector(xmlParserCtxtPtr parser, const UnpackMeter& meter, NotesFileFacts& out,
+    /// input is what the file is read through, null for bytes in memory.
+    NotesCollector(xmlParserCtxtPtr parser, const UnpackingReader* input, NotesFileFacts& out,
                    NotesReceiver& receiver)
-        : m_parser(parser), m_meter(meter), m_out(out), m_receiver(receiver),
+        : m_parser(parser), m_input(input), m_out(out), m_receiver(receiver),
           m_placeholder(xmlNewNode(nullptr, BAD_CAST "node"))
     {
         if (!m_placeholder)
@@ -308,7 +197,7 @@ private:
         auto* self = parser ? static_cast<NotesCollector*>(parser->_private) : nullptr;
         if (!self || self->m_parser != parser || self->m_failed)
             return nullptr;
-        if (self->m_meter.Exceeded())
+        if (self->m_input && self->m_input->Exceeded())
         {
             xmlStopParser(parser);
             return nullptr;
@@ -600,7 +489,7 @@ private:
     }
 
     xmlParserCtxtPtr m_parser;
-    const UnpackMeter& m_meter;
+    const UnpackingReader* m_input;
     NotesFileFacts& m_out;
     NotesReceiver& m_receiver;
     std::uint32_t m_nodeCount = 0;
@@ -642,34 +531,54 @@ private:
 /// Where a read takes its bytes from, and how it tells why nothing came of them.
 struct Source
 {
-    std::function<xmlParserInputPtr(xmlParserCtxtPtr)> open;
+    /// The bytes for the parser; null when there was no memory for them.
+    std::function<xmlParserInputBufferPtr()> open;
+    /// What a file is read through; null for bytes in memory.
+    const UnpackingReader* file = nullptr;
     std::function<void(const FirstParseError&)> refuse; // throws
     /// What went wrong first, told apart for XML that was damaged.
     std::function<wxString(bool damaged, const FirstParseError&)> problem;
 };
 
+// A file that could not be read through is refused whatever the parser made
+// of the part it got.
+void CheckReadThrough(const UnpackingReader* file, const wxString& name)
+{
+    if (!file)
+        return;
+    if (file->Exceeded())
+        ThrowWarning(UnpackLimit::Refusal(file->Limit()) + "\n" + name);
+    if (file->OutOfMemory())
+        ThrowOutOfMemory();
+    if (file->ReadError() != 0)
+        ThrowRefused("The file cannot be read.", name, SystemErrorText(file->ReadError()));
+}
+
 NotesFileFacts ReadFrom(const Source& source, const wxString& name, NotesReceiver& receiver)
 {
-    // Declared first, so that it outlives the input that reads through it,
-    // which goes with the context.
-    UnpackMeter meter;
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         throw ArveloException::OutOfMemory("Memory allocation error - xmlNewParserCtxt");
     NotesFileFacts notes;
-    NotesCollector collector(context.get(), meter, notes, receiver);
+    NotesCollector collector(context.get(), source.file, notes, receiver);
     // An error left over from an earlier call must not be taken for this one's.
     xmlResetLastError();
     std::unique_ptr<xmlDoc, DocFree> doc;
     {
         QuietLibraryErrors quiet;
-        // What xmlCtxtReadFile does, with the meter put into the input.
+        // What xmlCtxtReadFile does, with bytes the parser never opens itself.
         xmlInitParser();
         xmlCtxtReset(context.get());
-        xmlParserInputPtr input = source.open(context.get());
+        xmlParserInputBufferPtr buffer = source.open();
+        if (!buffer)
+            ThrowOutOfMemory();
+        xmlParserInputPtr input =
+            xmlNewIOInputStream(context.get(), buffer, XML_CHAR_ENCODING_NONE);
         if (!input)
-            source.refuse(collector.FirstError());
-        meter.Attach(input->buf);
+        {
+            xmlFreeParserInputBuffer(buffer);
+            ThrowOutOfMemory();
+        }
         if (inputPush(context.get(), input) < 0)
             ThrowOutOfMemory();
         xmlCtxtUseOptions(context.get(), ParseOptions);
@@ -677,8 +586,7 @@ NotesFileFacts ReadFrom(const Source& source, const wxString& name, NotesReceive
         doc.reset(context->myDoc);
         context->myDoc = nullptr;
         // Refused before the last run of text is kept: it may be the bomb itself.
-        if (meter.Exceeded())
-            ThrowWarning(UnpackLimit::Refusal(meter.Limit()) + "\n" + name);
+        CheckReadThrough(source.file, name);
         collector.Finish();
         if (collector.Failed() || context->errNo == XML_ERR_NO_MEMORY)
             ThrowOutOfMemory();
@@ -692,16 +600,40 @@ NotesFileFacts ReadFrom(const Source& source, const wxString& name, NotesReceive
     return notes;
 }
 
+int ReadFileBytes(void* file, char* buffer, int size)
+{
+    return static_cast<UnpackingReader*>(file)->Read(buffer, size);
+}
+
+int CloseFileBytes(void*)
+{
+    return 0;
+}
+
+// The parser is handed the bytes of the local file by that name: a name that
+// looks like a URL is a path like any other.
 NotesFileFacts ReadFile(const wxString& fileName, NotesReceiver& receiver)
 {
-    const wxCharBuffer path = fileName.fn_str();
+    LocalFile local(fileName.fn_str());
+    if (!local.IsOpen())
+        ThrowRefused(local.IsMissing() ? "The file does not exist." : "The file cannot be opened.",
+                     fileName, local.Reason());
+    // Outlives the parser's input, which goes with the context.
+    UnpackingReader bytes(std::move(local));
     Source file;
-    file.open = [&](xmlParserCtxtPtr context) {
-        return path.data() ? xmlLoadExternalEntity(path.data(), nullptr, context) : nullptr;
+    file.open = [&] {
+        return xmlParserInputBufferCreateIO(ReadFileBytes, CloseFileBytes, &bytes,
+                                            XML_CHAR_ENCODING_NONE);
     };
-    file.refuse = [&](const FirstParseError& parse) { ThrowNotLoaded(fileName, parse); };
+    file.file = &bytes;
+    file.refuse = [&](const FirstParseError& parse) {
+        if (bytes.Damaged())
+            ThrowWarning(wxString(DamagedText) + "\n" + fileName);
+        ThrowWarning(LastErrorText() + "\n" +
+                     (parse.line > 0 ? fileName + ", " + parse.Where() : fileName));
+    };
     file.problem = [&](bool damaged, const FirstParseError& parse) {
-        return damaged && IsDamagedGzip(path) ? wxString(DamagedGzipText) : parse.Described();
+        return damaged && bytes.Damaged() ? wxString(DamagedText) : parse.Described();
     };
     return ReadFrom(file, fileName, receiver);
 }
@@ -717,15 +649,9 @@ NotesFileFacts ReadMemory(std::string_view bytes, const wxString& name, NotesRec
     if (bytes.size() > static_cast<std::size_t>(INT_MAX))
         ThrowOutOfMemory();
     Source memory;
-    memory.open = [&](xmlParserCtxtPtr context) -> xmlParserInputPtr {
-        xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
-            bytes.data(), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
-        if (!buffer)
-            return nullptr;
-        xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE);
-        if (!input)
-            xmlFreeParserInputBuffer(buffer);
-        return input;
+    memory.open = [&] {
+        return xmlParserInputBufferCreateMem(bytes.data(), static_cast<int>(bytes.size()),
+                                             XML_CHAR_ENCODING_NONE);
     };
     memory.refuse = [&](const FirstParseError& parse) {
         ThrowWarning(LastErrorText() + "\n" +

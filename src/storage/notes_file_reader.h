@@ -67,7 +67,9 @@ public:
 class NotesFileReader
 {
 public:
-    /// Throws an ArveloException (Warning) when the file cannot be read, holds
+    /// Reads the local file at fileName, a path even where it looks like a
+    /// URL, plain or gzip or xz compressed. Throws an ArveloException
+    /// (Warning) when the file cannot be read or is no regular file, holds
     /// no root element, unpacks beyond its bound or memory runs out; the
     /// message names the file and, where there is one, the system's reason.
     static ParsedNotes Read(const wxString& fileName);

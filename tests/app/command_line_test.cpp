@@ -14,8 +14,11 @@
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/hang_guard.h"
 #include "support/scratch.h"
+#include "support/special_files.h"
 #include "support/test_app.h"
+#include "support/test_folder.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -183,6 +186,33 @@ TEST_F(OpenedFromCommandLine, FileOpensAsOpenWouldAndNothingMeansANewDocument)
         EXPECT_EQ(started.title, open.title);
     }
     wxSetWorkingDirectory(workingFolder);
+}
+
+// A read that waited on the file would keep the window from ever coming up;
+// the guard fails the run instead of letting it hang.
+TEST_F(OpenedFromCommandLine, WhatIsNoRegularFileIsRefusedAndTheWindowComesUp)
+{
+    std::vector<SpecialFile> specials = SpecialFilesIn(TestFolder());
+    ASSERT_FALSE(specials.empty());
+    for (const SpecialFile& device : SystemDevices())
+        specials.push_back(device);
+    for (const SpecialFile& special : specials)
+    {
+        SCOPED_TRACE(special.path);
+        const wxString path = wxString::FromUTF8(special.path);
+        const wxString message = "The file cannot be opened.\n" + path +
+                                 ": it is not a regular file but " + special.kind;
+        HangGuard guard("arvelo with a file that is no regular file");
+        const Seen started = StartWith({path}, true);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(started.shown.message, message);
+        EXPECT_EQ(started.bound, "");
+        EXPECT_EQ(started.recent, std::vector<wxString>{});
+        EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), false), 0u);
+        const Seen recent = OpenRecent(path, true);
+        EXPECT_EQ(recent.shown.message, message);
+        EXPECT_EQ(recent.recent, std::vector<wxString>{});
+    }
 }
 
 TEST_F(OpenedFromCommandLine, RecoveryOfferComesFirstAndATakenCopyOfTheFileIsKept)

@@ -15,13 +15,18 @@
 
 #include "app/main_frame.h"
 #include "commands/menu.h"
+#include "core/document_core.h"
 #include "support/captured_log.h"
 #include "support/event_wait.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
+#include "support/hang_guard.h"
+#include "support/loopback_listener.h"
 #include "support/scratch.h"
+#include "support/special_files.h"
 #include "support/test_app.h"
+#include "support/test_folder.h"
 #include "support/without_override.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -107,6 +112,99 @@ TEST_F(FileMessages, AFileThatCannotBeOpenedSaysWhy)
         EXPECT_EQ(shown.message.BeforeFirst('\n'), c.firstLine);
         EXPECT_EQ(shown.message.AfterFirst('\n'), c.secondLine);
     }
+}
+
+// Open, the recent list and Import each refuse it before reading, the
+// document as it was; a read that waited would freeze the window, and the
+// guard fails the run instead.
+TEST_F(FileMessages, WhatIsNoRegularFileIsRefusedBeforeAnyRead)
+{
+    const std::string folder = TestFolder();
+    // Named as each chooser's filter shows them.
+    const std::vector<SpecialFile> notesFiles = SpecialFilesIn(folder, ".xml");
+    const std::vector<SpecialFile> importFiles = SpecialFilesIn(folder, ".md");
+    ASSERT_FALSE(notesFiles.empty());
+    ASSERT_FALSE(importFiles.empty());
+    const wxTreeItemId kept = tree->AddNode(tree->GetRootItem(), "kept", false);
+    tree->SetItemData(kept, new ArveloTreeItemData("note"));
+    core->SetModified(false);
+    const auto reason = [](const SpecialFile& special) {
+        return wxString::FromUTF8(special.path) + ": it is not a regular file but " + special.kind;
+    };
+    const auto expectKept = [&] {
+        wxTreeItemIdValue cookie;
+        EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), true), 1u);
+        EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem(), cookie)), "kept");
+        EXPECT_FALSE(core->IsModified());
+    };
+    HangGuard guard("a window command given a file that is no regular file");
+    for (const SpecialFile& special : notesFiles)
+    {
+        SCOPED_TRACE("Open " + special.path);
+        ShownMessage shown;
+        wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(wxString::FromUTF8(special.path)),
+                      ExpectMessage(wxID_OK, &shown));
+        EXPECT_EQ(shown.message, "The file cannot be opened.\n" + reason(special));
+        expectKept();
+    }
+    std::vector<SpecialFile> listed = notesFiles;
+    for (const SpecialFile& device : SystemDevices())
+        listed.push_back(device);
+    for (const SpecialFile& special : listed)
+    {
+        SCOPED_TRACE("recent " + special.path);
+        menu->AddHistoryFile(wxString::FromUTF8(special.path));
+        menu->UpdateHistoryMenu();
+        ShownMessage shown;
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_HISTORY_FIRST), ExpectMessage(wxID_OK, &shown));
+        EXPECT_EQ(shown.message, "The file cannot be opened.\n" + reason(special));
+        EXPECT_EQ(menu->GetHistory().GetCount(), 0u);
+        expectKept();
+    }
+    for (const SpecialFile& special : importFiles)
+    {
+        SCOPED_TRACE("Import " + special.path);
+        Select(kept);
+        ShownMessage shown;
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                      ExpectFile(wxString::FromUTF8(special.path)), ExpectMessage(wxID_OK, &shown));
+        EXPECT_EQ(shown.message, reason(special));
+        expectKept();
+    }
+}
+
+// Open reads the file at the path, however much the name looks like a URL.
+TEST_F(FileMessages, ANameThatLooksLikeAUrlIsALocalPath)
+{
+    LoopbackListener listener;
+    ASSERT_NE(listener.Port(), 0);
+    for (const std::string scheme : {"http://", "ftp://"})
+    {
+        const wxString url = scheme + listener.Address() + "/x.xml";
+        SCOPED_TRACE(url);
+        menu->AddHistoryFile(url);
+        menu->UpdateHistoryMenu();
+        ShownMessage shown;
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_HISTORY_FIRST), ExpectMessage(wxID_OK, &shown));
+        EXPECT_EQ(shown.message,
+                  "The file does not exist.\n" + url + ": No such file or directory");
+        EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), true), 0u);
+    }
+
+    // The same name relative to the working folder: "http:", an empty step,
+    // then the address as a folder's name.
+    const std::string folder = TestFolder();
+    const wxString url = "http://" + listener.Address() + "/x.xml";
+    ASSERT_TRUE(wxFileName::Mkdir(folder + "/" + url.BeforeLast('/'), 0700, wxPATH_MKDIR_FULL));
+    WriteFileBytes(folder + "/" + url.utf8_string(), "<ARVr><local>here</local></ARVr>\n");
+    const wxString workingFolder = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(folder));
+    EXPECT_TRUE(frame->OpenFile(url));
+    wxSetWorkingDirectory(workingFolder);
+    wxTreeItemIdValue cookie;
+    EXPECT_EQ(tree->GetChildrenCount(tree->GetRootItem(), true), 1u);
+    EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(tree->GetRootItem(), cookie)), "local");
+    EXPECT_EQ(listener.Stop(), 0);
 }
 
 TEST_F(FileMessages, ASaveThatFailsSaysWhy)

@@ -1,24 +1,24 @@
 #pragma once
 
 // The reader as it was before it streamed: libxml2 built the whole document
-// tree and the reader walked it. Kept as the measure of what the streaming
+// tree of the file's bytes and the reader walked it. Kept as the measure of what the streaming
 // reader must find in any file; shared by the fuzzer and the core tests.
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
-#include <zlib.h>
 
+#include "storage/local_file.h"
 #include "storage/quiet_library_errors.h"
 #include "storage/unpack_limit.h"
+#include "storage/unpacking_reader.h"
 #include "storage/xml_text.h"
 #include "support/tree_walk.h"
 #include "workspace/tree_ctrl.h"
@@ -68,51 +68,49 @@ inline std::string LastErrorText()
     return text.empty() ? "LoadXML error" : text;
 }
 
-// Counted in a pass of its own before parsing.
-inline bool UnpacksWithinBounds(const char* path)
+// The bytes are the reader's own, unpacked the way it unpacks them: what is
+// measured here is how the parser's events become the tree.
+inline int ReadBytes(void* file, char* buffer, int size)
 {
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode))
-        return true;
-    xmlParserInputBufferPtr input =
-        xmlParserInputBufferCreateFilename(path, XML_CHAR_ENCODING_NONE);
-    if (!input)
-        return true;
-    bool within = true;
-    if (input->compressed != 0 && input->readcallback)
-    {
-        const std::uint64_t limit = UnpackLimit::Bytes();
-        std::vector<char> chunk(128 * 1024);
-        std::uint64_t total = 0;
-        int count;
-        while (within && (count = input->readcallback(input->context, chunk.data(),
-                                                      static_cast<int>(chunk.size()))) > 0)
-            within = (total += static_cast<std::uint64_t>(count)) <= limit;
-    }
-    xmlFreeParserInputBuffer(input);
-    return within;
+    return static_cast<UnpackingReader*>(file)->Read(buffer, size);
 }
 
-// A file that starts as gzip and that zlib cannot unpack to its end: the
-// reader then speaks of the compression, not of the XML.
-inline bool IsDamagedGzip(const char* path)
+inline int CloseBytes(void*)
 {
-    struct stat info;
-    gzFile file = stat(path, &info) == 0 && S_ISREG(info.st_mode) ? gzopen(path, "rb") : nullptr;
-    if (!file)
-        return false;
-    const bool gzip = gzdirect(file) == 0;
-    const std::uint64_t limit = UnpackLimit::Bytes();
+    return 0;
+}
+
+/// How a file unpacks, found in a pass of its own before parsing.
+struct Unpacked
+{
+    bool opened = false;
+    bool exceeded = false;
+    bool damaged = false;
+};
+
+inline Unpacked Unpack(const char* path)
+{
+    Unpacked unpacked;
+    LocalFile file(path);
+    if (!file.IsOpen())
+        return unpacked;
+    unpacked.opened = true;
+    UnpackingReader bytes(std::move(file));
     std::vector<char> chunk(128 * 1024);
-    std::uint64_t total = 0;
-    int count = 0;
-    while (gzip && total <= limit &&
-           (count = gzread(file, chunk.data(), static_cast<unsigned>(chunk.size()))) > 0)
-        total += static_cast<std::uint64_t>(count);
-    int error = Z_OK;
-    gzerror(file, &error);
-    gzclose(file);
-    return gzip && total <= limit && (count < 0 || error != Z_OK);
+    while (bytes.Read(chunk.data(), static_cast<int>(chunk.size())) > 0)
+        continue;
+    unpacked.exceeded = bytes.Exceeded();
+    unpacked.damaged = bytes.Damaged();
+    return unpacked;
+}
+
+inline xmlDocPtr Parse(xmlParserCtxtPtr context, const char* path)
+{
+    LocalFile file(path);
+    if (!file.IsOpen())
+        return nullptr;
+    UnpackingReader bytes(std::move(file));
+    return xmlCtxtReadIO(context, ReadBytes, CloseBytes, &bytes, nullptr, nullptr, ParseOptions);
 }
 
 struct Item
@@ -231,18 +229,18 @@ inline Result Read(const std::string& path)
     context->sax->entityDecl = detail::DeclareEntityWithoutText;
     xmlResetLastError();
     xmlDocPtr doc = nullptr;
-    bool bomb = false;
+    detail::Unpacked unpacked;
     {
         QuietLibraryErrors quiet;
-        bomb = !detail::UnpacksWithinBounds(path.c_str());
-        if (!bomb)
-            doc = xmlCtxtReadFile(context, path.c_str(), nullptr, detail::ParseOptions);
+        unpacked = detail::Unpack(path.c_str());
+        if (unpacked.opened && !unpacked.exceeded)
+            doc = detail::Parse(context, path.c_str());
     }
     xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
-    if (bomb)
+    if (unpacked.exceeded)
         result.message = std::string(UnpackLimit::Refusal(UnpackLimit::Bytes()).utf8_str());
     else if (!root)
-        result.message = detail::IsDamagedGzip(path.c_str())
+        result.message = unpacked.damaged
                              ? "The compressed data of this file is damaged or cut short."
                              : detail::LastErrorText();
     else
