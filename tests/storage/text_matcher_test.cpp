@@ -13,6 +13,16 @@ void PrintTo(const TextMatcher::Match& m, std::ostream* out)
     *out << "[" << m.begin << ", " << m.end << ")";
 }
 
+void PrintTo(const TextMatcher::Found& found, std::ostream* out)
+{
+    if (found.limitReached)
+        *out << "limit reached";
+    else if (found)
+        PrintTo(*found, out);
+    else
+        *out << "no match";
+}
+
 namespace
 {
 using Match = TextMatcher::Match;
@@ -70,10 +80,10 @@ bool FitsLatin1(std::string_view utf8)
 std::vector<Match> AllIn(const TextMatcher& matcher, std::string_view utf8)
 {
     std::vector<Match> found;
-    matcher.ForEach(utf8, [&](const Match& m) {
+    EXPECT_TRUE(matcher.ForEach(utf8, [&](const Match& m) {
         found.push_back(m);
         return true;
-    });
+    }));
     return found;
 }
 
@@ -81,11 +91,11 @@ std::vector<Match> AllIn(const TextMatcher& matcher, std::string_view utf8)
 std::vector<Match> AllIn(const TextMatcher& matcher, const NoteText& note)
 {
     std::vector<Match> found;
-    matcher.ForEach(note, [&](const Match& m) {
+    EXPECT_TRUE(matcher.ForEach(note, [&](const Match& m) {
         found.push_back(
             {TextMatcher::Utf8Offset(note, m.begin), TextMatcher::Utf8Offset(note, m.end)});
         return true;
-    });
+    }));
     return found;
 }
 } // namespace
@@ -194,7 +204,7 @@ TEST(TextMatcher, StopsWhenTold)
 {
     const TextMatcher matcher("a", AnyCase);
     int calls = 0;
-    matcher.ForEach("a a a a", [&](const Match&) { return ++calls < 2; });
+    EXPECT_TRUE(matcher.ForEach("a a a a", [&](const Match&) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
 }
 
