@@ -434,6 +434,38 @@ TEST_F(FindCommands, ReplaceInEveryNoteAsksWithTheCountAndSaveWritesIt)
     }
 }
 
+// Roses and Plans hold a long run of a's the pattern backtracks over without end.
+TEST_F(FindCommands, APatternTooComplexForANoteSaysSoAndReplacesNothing)
+{
+    OpenCopy("regex-limit.xml", "regex-limit.xml");
+    Select(Node("Garden"));
+    Command(ArveloMainFrame::ID_REPLACE);
+    Search("(a+)+$|TARGET", true, false, true);
+    bar->GetReplaceCtrl()->SetValue("goal");
+    EXPECT_EQ(Spot(), "Garden:0:TARGET");
+
+    Command(ArveloMainFrame::ID_FIND_NEXT);
+    EXPECT_EQ(Spot(), "Home:0:TARGET");
+    EXPECT_EQ(bar->GetMessage(), "Match 1 of 1 in this note; the pattern is too complex to "
+                                 "search 2 notes, the first \"Garden / Roses\"");
+
+    Select(Node("Roses"));
+    Search("(a+)+$|TARGET", true, false, true);
+    EXPECT_EQ(bar->GetMessage(), "The pattern is too complex to search this note");
+    Click(ArveloFindBar::ID_REPLACE_IN_NOTE);
+    EXPECT_EQ(bar->GetMessage(),
+              "Replaced nothing: the pattern is too complex to search this note");
+
+    // Any question would fail the test as unexpected: nothing is asked, nothing replaced.
+    Click(ArveloFindBar::ID_REPLACE_EVERYWHERE);
+    EXPECT_EQ(bar->GetMessage(),
+              "Replaced nothing: the pattern is too complex to search \"Garden / Roses\"");
+    EXPECT_EQ(NoteOf("Garden"), "TARGET in the garden");
+    EXPECT_EQ(NoteOf("Home"), "TARGET at home");
+    EXPECT_FALSE(core->IsModified());
+    EXPECT_FALSE(menu->IsEnabled(ArveloMainFrame::ID_UNDO));
+}
+
 TEST_F(FindCommands, ReplaceInEveryNoteTellsTheCountsItAskedAbout)
 {
     struct Case
