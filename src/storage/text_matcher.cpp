@@ -286,6 +286,15 @@ TextMatcher::TextMatcher(std::string_view pattern, Options options) : m_options(
 {
     if (pattern.empty())
         return;
+    // Found byte for byte, a stray byte would match half of a character.
+    const std::size_t stray =
+        FirstStrayByte(reinterpret_cast<const unsigned char*>(pattern.data()), pattern.size());
+    if (stray < pattern.size())
+    {
+        m_error = "the pattern is not UTF-8 text at character " +
+                  std::to_string(CharacterAt(pattern, stray) + 1);
+        return;
+    }
     m_utf8 = Compile(pattern, options, true, m_error);
     if (!m_utf8)
         return;

@@ -233,6 +233,8 @@ TEST(TextMatcher, BadRegularExpressionSaysWhyAndWhereAndFindsNothing)
         {"a)(b", RegexWholeWord, "at character 2"},
         // One byte, which may be half a character.
         {"a\\Cb", Regex, "at character"},
+        {"ab\xC3", MatchCase, "not UTF-8 text at character 3"},
+        {"\xB5", Regex, "not UTF-8 text at character 1"},
     };
     for (const Case& c : cases)
     {
