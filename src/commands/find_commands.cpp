@@ -129,6 +129,25 @@ wxString Unsearched(const ArveloTreeCtrl& tree, const ArveloDocumentSearch::Outc
            Counted(outcome.unsearched, "note", "notes") + ", the first " + first;
 }
 
+/// The toolkit's progress window, its button named for what it does: it
+/// stops the work, and keeps nothing of it.
+class StopProgress : public wxGenericProgressDialog
+{
+public:
+    StopProgress(const wxString& title, const wxString& message, int range, wxWindow* parent)
+    {
+        Create(title, message, range, parent, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+    }
+
+    // Named before it is first shown, not while it is seen.
+    bool Show(bool show = true) override
+    {
+        if (wxWindow* stop = FindWindow(wxID_CANCEL); show && stop)
+            stop->SetLabel("S&top");
+        return wxGenericProgressDialog::Show(show);
+    }
+};
+
 /// Works the replacement out on a thread of its own while a progress bar
 /// with Stop keeps the window drawn and answering.
 void WorkOut(wxWindow* parent, ArveloReplaceEverywhere& job)
@@ -143,10 +162,7 @@ void WorkOut(wxWindow* parent, ArveloReplaceEverywhere& job)
         ended.notify_one();
     });
     constexpr int Range = 1000;
-    wxGenericProgressDialog progress("Replace", "Looking for matches in every note...", Range,
-                                     parent, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
-    if (wxWindow* stop = progress.FindWindow(wxID_CANCEL))
-        stop->SetLabel("S&top");
+    StopProgress progress("Replace", "Looking for matches in every note...", Range, parent);
     std::unique_lock<std::mutex> hold(lock);
     while (!ended.wait_for(hold, std::chrono::milliseconds(40), [&] { return finished; }))
     {
