@@ -231,7 +231,7 @@ int RunFind(const std::vector<std::string>& args)
     const std::string& pattern = options.Operands().front();
     const TextMatcher matcher(pattern, matching);
     if (!matcher.Error().empty())
-        return CliFail(wxString::FromUTF8(pattern), wxString::FromUTF8(matcher.Error()));
+        return CliFail(CliFileName(pattern), wxString::FromUTF8(matcher.Error()));
     if (!matcher.CanMatch())
         return CliUsageError(FindCommand, "the pattern is empty");
 
@@ -262,7 +262,7 @@ int RunFind(const std::vector<std::string>& args)
     }
     std::fflush(stdout);
     if (!unsearched.empty())
-        return CliFail(wxString::FromUTF8(pattern),
+        return CliFail(CliFileName(pattern),
                        "the pattern is too complex to search every note; the first it could not "
                        "search: " +
                            unsearched);

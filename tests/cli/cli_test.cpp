@@ -97,6 +97,8 @@ TEST(CliHelp, EveryCommandExplainsItselfAndMistakesAreTold)
         {{"find", "--labels", "--notes", "x", Saved}, 2, "", "exclude each other"},
         {{"find", "", Saved}, 2, "", "the pattern is empty"},
         {{"find", "-E", "(", Saved}, 2, "", "missing closing parenthesis"},
+        // Found byte for byte, it would match half of a character.
+        {{"find", "ab\xc3", Saved}, 2, "", "the pattern is not UTF-8 text at character 3"},
     };
     for (const Case& c : mistakes)
         Expect(c);
