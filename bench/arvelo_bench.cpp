@@ -43,6 +43,7 @@
 #include "core/document_core.h"
 #include "core/document_search.h"
 #include "core/recovery_copy.h"
+#include "core/replace_everywhere.h"
 #include "history/nodes_changed.h"
 #include "storage/utf8.h"
 #include "dialogs/find_all_dialog.h"
@@ -733,16 +734,18 @@ void MeasureTypingWithHistory(ArveloMainFrame* frame, const wxString& name)
     frame->GetCore()->SetModified(false);
 }
 
-// Replace all in every note as the command does it, counting first; then the
-// same back again, untimed, so that every run finds the same matches.
+// Replace all in every note as the command does it, working it out and then
+// putting it in; then the same back again, untimed, so that every run finds
+// the same matches.
 double ReplaceAllSeconds(ArveloMainFrame* frame, const char* from, const char* to)
 {
-    ArveloDocumentSearch search(frame->GetTree(), frame->GetEditor());
     const auto replace = [&](const char* pattern, const char* replacement) {
-        const TextMatcher matcher(pattern, TextMatcher::Options{});
+        ArveloReplaceEverywhere job(frame->GetTree(), frame->GetEditor(),
+                                    TextMatcher(pattern, TextMatcher::Options{}), replacement,
+                                    false);
+        job.Run();
         ArveloNodesChanged record(frame->GetTree(), "Replace all");
-        search.CountEverywhere(matcher, replacement, false);
-        search.ReplaceEverywhere(matcher, replacement, false, record);
+        job.Apply(record);
     };
     const double seconds = SecondsQuiet([&] { replace(from, to); });
     replace(to, from);

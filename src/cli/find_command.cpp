@@ -60,6 +60,9 @@ public:
     }
 
     std::size_t Matches() const { return m_matches; }
+    /// The path of the first node the pattern reached its limits in; empty
+    /// when it searched every one to its end.
+    const std::string& FirstUnsearched() const { return m_unsearched; }
 
     // Each note is searched once and dropped: as read, not made smaller first.
     bool WantsCompactNotes() const override { return false; }
@@ -68,8 +71,13 @@ public:
     {
         m_open.resize(depth);
         m_open.push_back({m_next++, Utf8Of(label)});
-        if (m_options.labels && m_matcher.FindNext(m_open.back().label))
+        if (!m_options.labels)
+            return;
+        const TextMatcher::Found found = m_matcher.FindNext(m_open.back().label);
+        if (found)
             Print(m_open.size(), 1, m_open.back().label, "label");
+        else if (found.limitReached)
+            Unsearched(m_open.size());
     }
 
     // A note's node is still open: its path is the open nodes up to it.
@@ -97,7 +105,7 @@ private:
         std::size_t line = 1;
         std::size_t lineStart = 0;
         std::size_t printedLine = 0;
-        m_matcher.ForEach(note, [&](const TextMatcher::Match& match) {
+        const bool whole = m_matcher.ForEach(note, [&](const TextMatcher::Match& match) {
             for (std::size_t end; (end = bytes.find('\n', lineStart)) < match.begin;
                  lineStart = end + 1)
                 ++line;
@@ -108,6 +116,8 @@ private:
             }
             return true;
         });
+        if (!whole)
+            Unsearched(depth);
     }
 
     // A pattern's ^ and $ stand for the ends of a line, as in grep.
@@ -118,8 +128,11 @@ private:
         for (std::size_t start = 0; start <= bytes.size(); ++line)
         {
             const std::string text = LineText(note, start);
-            if (m_matcher.FindNext(text))
+            const TextMatcher::Found found = m_matcher.FindNext(text);
+            if (found)
                 Print(depth, line, text, "note");
+            else if (found.limitReached)
+                Unsearched(depth);
             const std::size_t end = bytes.find('\n', start);
             if (end == std::string_view::npos)
                 break;
@@ -145,6 +158,17 @@ private:
         for (const char c : text)
             AppendUtf8(utf8, static_cast<unsigned char>(c));
         return utf8;
+    }
+
+    void Unsearched(std::size_t depth)
+    {
+        if (!m_unsearched.empty())
+            return;
+        for (std::size_t i = 0; i < depth; ++i)
+            (m_unsearched += i > 0 ? " / " : "") += m_open[i].label;
+        // A node without a label still has a place to be told.
+        if (m_unsearched.empty())
+            m_unsearched = "(no label)";
     }
 
     void Print(std::size_t depth, std::size_t line, const std::string& text, const char* in)
@@ -182,6 +206,7 @@ private:
     std::vector<OpenNode> m_open;
     std::size_t m_next = 0;
     std::size_t m_matches = 0;
+    std::string m_unsearched;
     std::string m_out;
 };
 
@@ -205,7 +230,7 @@ int RunFind(const std::vector<std::string>& args)
     const std::string& pattern = options.Operands().front();
     const TextMatcher matcher(pattern, matching);
     if (!matcher.Error().empty())
-        return CliFail(wxString::FromUTF8(pattern), wxString::FromUTF8(matcher.Error()));
+        return CliFail(CliFileName(pattern), wxString::FromUTF8(matcher.Error()));
     if (!matcher.CanMatch())
         return CliUsageError(FindCommand, "the pattern is empty");
 
@@ -213,6 +238,8 @@ int RunFind(const std::vector<std::string>& args)
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     bool error = false;
     std::size_t matches = 0;
+    // Told once, after every other note was searched: the first file and node.
+    wxString unsearched;
     for (std::size_t i = 1; i < options.Operands().size(); ++i)
     {
         const wxString file = CliFileName(options.Operands()[i]);
@@ -224,8 +251,15 @@ int RunFind(const std::vector<std::string>& args)
                      return static_cast<int>(CliOk);
                  }) == CliError;
         matches += finder.Matches();
+        if (unsearched.empty() && !finder.FirstUnsearched().empty())
+            unsearched = file + ": " + wxString::FromUTF8(finder.FirstUnsearched());
     }
     std::fflush(stdout);
+    if (!unsearched.empty())
+        return CliFail(CliFileName(pattern),
+                       "the pattern is too complex to search every note; the first it could not "
+                       "search: " +
+                           unsearched);
     return error ? CliError : matches > 0 ? CliOk : CliNotFound;
 }
 } // namespace
@@ -246,5 +280,6 @@ const CliCommand FindCommand{
     "            in (\"label\" or \"note\")\n"
     "The file is read as it streams: no tree is built, whatever its size.\n"
     "Exit status: 0 something matched, 1 nothing did, 2 an error (a file could\n"
-    "not be read, the pattern is wrong).\n",
+    "not be read, the pattern is wrong, or too complex to search a note: its\n"
+    "matches in the other notes are printed all the same).\n",
     RunFind};

@@ -1,17 +1,24 @@
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 #include "app/main_frame.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/document_search.h"
-#include "storage/utf8.h"
+#include "core/replace_everywhere.h"
 #include "history/nodes_changed.h"
+#include "storage/utf8.h"
 #include "workspace/find_bar.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -43,7 +50,7 @@ wxString Counted(std::size_t count, const char* one, const char* many)
 }
 
 /// Where the change lies: "3 notes", "2 labels", "3 notes and 2 labels".
-wxString Places(const ArveloDocumentSearch::Count& count)
+wxString Places(const ArveloReplaceEverywhere::Count& count)
 {
     wxString places;
     if (count.notes > 0)
@@ -100,6 +107,74 @@ std::string ReplacementOf(const ArveloFindBar* bar)
 {
     return ToUtf8(bar->GetReplaceText());
 }
+
+/// The labels from the top of the tree down to the node.
+wxString PathOf(const ArveloTreeCtrl& tree, const wxTreeItemId& node)
+{
+    wxString path;
+    for (wxTreeItemId at = node; tree.IsNode(at); at = tree.GetItemParent(at))
+        path = path.empty() ? tree.GetItemText(at) : tree.GetItemText(at) + " / " + path;
+    return path;
+}
+
+/// What to add to the bar's message when notes were passed over.
+wxString Unsearched(const ArveloTreeCtrl& tree, const ArveloDocumentSearch::Outcome& outcome)
+{
+    if (outcome.unsearched == 0)
+        return wxEmptyString;
+    const wxString first = "\"" + PathOf(tree, outcome.firstUnsearched) + "\"";
+    if (outcome.unsearched == 1)
+        return "; the pattern is too complex to search " + first;
+    return "; the pattern is too complex to search " +
+           Counted(outcome.unsearched, "note", "notes") + ", the first " + first;
+}
+
+/// The toolkit's progress window, its button named for what it does: it
+/// stops the work, and keeps nothing of it.
+class StopProgress : public wxGenericProgressDialog
+{
+public:
+    StopProgress(const wxString& title, const wxString& message, int range, wxWindow* parent)
+    {
+        Create(title, message, range, parent, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_ELAPSED_TIME);
+    }
+
+    // Named before it is first shown, not while it is seen.
+    bool Show(bool show = true) override
+    {
+        if (wxWindow* stop = FindWindow(wxID_CANCEL); show && stop)
+            stop->SetLabel("S&top");
+        return wxGenericProgressDialog::Show(show);
+    }
+};
+
+/// Works the replacement out on a thread of its own while a progress bar
+/// with Stop keeps the window drawn and answering.
+void WorkOut(wxWindow* parent, ArveloReplaceEverywhere& job)
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool finished = false;
+    std::thread worker([&] {
+        job.Run();
+        const std::lock_guard<std::mutex> hold(lock);
+        finished = true;
+        ended.notify_one();
+    });
+    constexpr int Range = 1000;
+    StopProgress progress("Replace", "Looking for matches in every note...", Range, parent);
+    std::unique_lock<std::mutex> hold(lock);
+    while (!ended.wait_for(hold, std::chrono::milliseconds(40), [&] { return finished; }))
+    {
+        hold.unlock();
+        const std::size_t total = std::max<std::size_t>(job.Total(), 1);
+        if (!progress.Update(static_cast<int>(job.Done() * (Range - 1) / total)))
+            job.Stop();
+        hold.lock();
+    }
+    hold.unlock();
+    worker.join();
+}
 } // namespace
 
 void ArveloMainFrame::OnFind(wxCommandEvent& WXUNUSED(event))
@@ -126,7 +201,9 @@ void ArveloMainFrame::OnFindAsTyped(wxCommandEvent& WXUNUSED(event))
     const std::vector<TextMatcher::Match> matches = m_findBar->MarkMatches();
     const ArveloDocumentSearch::Outcome outcome =
         ArveloDocumentSearch(m_tree, m_editor).FindFromSelection(matcher);
-    if (!outcome.found)
+    if (outcome.unsearched > 0 && !outcome.found)
+        m_findBar->SetMessage("The pattern is too complex to search this note");
+    else if (!outcome.found)
         m_findBar->SetMessage("Not in this note");
     else
         m_findBar->SetMessage(Position(matches, *m_editor) +
@@ -149,13 +226,15 @@ void ArveloMainFrame::OnFindAgain(wxCommandEvent& event)
         ArveloDocumentSearch(m_tree, m_editor).FindAgain(matcher, direction);
     wxString message;
     if (!outcome.found)
-        message = "Not found in any note";
+        message = "Not found in any note" + Unsearched(*m_tree, outcome);
     else if (outcome.wrapped)
         message = direction == Direction::Forward
                       ? "Passed the end of the document, went on from the top"
                       : "Passed the start of the document, went on from the bottom";
     else
         message = m_findBar->IsShown() ? Position(m_findBar->MarkMatches(), *m_editor) : "";
+    if (outcome.found)
+        message += Unsearched(*m_tree, outcome);
     m_findBar->SetMessage(message);
     SetStatusText(message, 0);
 }
@@ -176,29 +255,39 @@ void ArveloMainFrame::OnReplaceInNote(wxCommandEvent& WXUNUSED(event))
     const TextMatcher matcher = m_findBar->MakeMatcher();
     if (!Usable(m_findBar, matcher))
         return;
-    const std::size_t count =
+    const std::optional<std::size_t> count =
         ArveloDocumentSearch(m_tree, m_editor).ReplaceInEditor(matcher, ReplacementOf(m_findBar));
     m_findBar->MarkMatches();
-    m_findBar->SetMessage(count == 0
-                              ? wxString("Not in this note")
-                              : "Replaced " + Counted(count, "match", "matches") + " in this note");
+    if (!count)
+        m_findBar->SetMessage("Replaced nothing: the pattern is too complex to search this note");
+    else
+        m_findBar->SetMessage(*count == 0 ? wxString("Not in this note")
+                                          : "Replaced " + Counted(*count, "match", "matches") +
+                                                " in this note");
 }
 
 void ArveloMainFrame::OnReplaceEverywhere(wxCommandEvent& WXUNUSED(event))
 {
-    const TextMatcher matcher = m_findBar->MakeMatcher();
+    TextMatcher matcher = m_findBar->MakeMatcher();
     if (!Usable(m_findBar, matcher))
         return;
     const bool labels = m_findBar->IsAlsoInLabels();
-    ArveloDocumentSearch search(m_tree, m_editor);
-    ArveloDocumentSearch::Count count;
+    ArveloReplaceEverywhere job(m_tree, m_editor, std::move(matcher), ReplacementOf(m_findBar),
+                                labels);
+    WorkOut(this, job);
+    const ArveloReplaceEverywhere::Count& count = job.GetCount();
+    wxString message;
+    if (job.GetEnding() == ArveloReplaceEverywhere::Ending::Stopped)
+        message = "Stopped: nothing replaced";
+    else if (job.GetEnding() == ArveloReplaceEverywhere::Ending::LimitReached)
+        message = "Replaced nothing: the pattern is too complex to search \"" +
+                  job.GetUnsearchedPath() + "\"";
+    else if (count.matches == 0)
+        message = labels ? "Not found in any note or label" : "Not found in any note";
+    if (!message.empty())
     {
-        wxBusyCursor busy;
-        count = search.CountEverywhere(matcher, ReplacementOf(m_findBar), labels);
-    }
-    if (count.matches == 0)
-    {
-        m_findBar->SetMessage(labels ? "Not found in any note or label" : "Not found in any note");
+        m_findBar->SetMessage(message);
+        SetStatusText("<Replace> " + message, 0);
         return;
     }
     wxMessageDialog question(this,
@@ -208,13 +297,9 @@ void ArveloMainFrame::OnReplaceEverywhere(wxCommandEvent& WXUNUSED(event))
     if (question.ShowModal() != wxID_YES)
         return;
     auto replaced = std::make_unique<ArveloNodesChanged>(m_tree, "Replace all");
-    {
-        wxBusyCursor busy;
-        count = search.ReplaceEverywhere(matcher, ReplacementOf(m_findBar), labels, *replaced);
-    }
+    job.Apply(*replaced);
     m_core->DocumentChanged(ArveloChange::Tree, std::move(replaced));
-    const wxString message =
-        "Replaced " + Counted(count.matches, "match", "matches") + " in " + Places(count);
+    message = "Replaced " + Counted(count.matches, "match", "matches") + " in " + Places(count);
     m_findBar->MarkMatches();
     m_findBar->SetMessage(message);
     SetStatusText("<Replace> " + message, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,6 @@
 
 #include "storage/text_matcher.h"
 
-class ArveloNodesChanged;
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
 
@@ -33,14 +33,10 @@ public:
         /// The search passed the end (the start) of the document, or of the
         /// only note, and went on from the other side.
         bool wrapped = false;
-    };
-
-    /// How much a replacement touches.
-    struct Count
-    {
-        std::size_t matches = 0;
-        std::size_t notes = 0;
-        std::size_t labels = 0;
+        /// Notes the pattern reached its limits in before it could tell,
+        /// passed over; the first of them.
+        std::size_t unsearched = 0;
+        wxTreeItemId firstUnsearched;
     };
 
     ArveloDocumentSearch(ArveloTreeCtrl* tree, ArveloTextCtrl* editor);
@@ -61,24 +57,17 @@ public:
     /// Replaces the editor's selection when it is a match, as one edit, and
     /// leaves the caret after the new text. False when it is no match.
     bool ReplaceSelection(const TextMatcher& matcher, std::string_view replacement);
-    /// Replaces every match in the open note as one edit the editor can undo.
-    std::size_t ReplaceInEditor(const TextMatcher& matcher, std::string_view replacement);
-
-    /// What ReplaceEverywhere would replace; changes nothing.
-    Count CountEverywhere(const TextMatcher& matcher, std::string_view replacement,
-                          bool labels) const;
-    /// Replaces every match in every note, and in the labels when asked: the
-    /// editor's text is committed to its node first, and the open note shown
-    /// anew. Each node changed is told to record, which the caller hands to
-    /// the document core: this changes only the tree's notes and labels.
-    Count ReplaceEverywhere(const TextMatcher& matcher, std::string_view replacement, bool labels,
-                            ArveloNodesChanged& record);
+    /// Replaces every match in the open note as one edit the editor can undo,
+    /// and tells how many; nothing, and changes nothing, when the pattern
+    /// reached its limits in the note.
+    std::optional<std::size_t> ReplaceInEditor(const TextMatcher& matcher,
+                                               std::string_view replacement);
 
     /// Every node in the order the tree shows them, the hidden root left out.
     std::vector<wxTreeItemId> NodesInOrder() const;
 
 private:
-    bool NodeHasMatch(const wxTreeItemId& node, const TextMatcher& matcher) const;
+    bool NodeHasMatch(const wxTreeItemId& node, const TextMatcher& matcher, Outcome& outcome) const;
     void ShowNode(const wxTreeItemId& node);
     /// Selects the note's first match (last going back); false without one.
     bool SelectInEditor(const TextMatcher& matcher, Direction direction);

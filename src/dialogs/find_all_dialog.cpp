@@ -21,8 +21,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "storage/utf8.h"
 #include "dialogs/virtual_list.h"
+#include "storage/utf8.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -94,6 +94,8 @@ struct ArveloFindAllDialog::Running
     bool capped = false; // written by the thread before finished
     std::mutex lock;
     std::vector<NoteSearch::Hit> pending; // under lock
+    /// Nodes the pattern reached its limits in, not yet taken; under lock.
+    std::vector<std::size_t> pendingUnsearched;
     std::thread thread;
 
     void Run()
@@ -105,7 +107,14 @@ struct ArveloFindAllDialog::Running
         std::size_t total = 0;
         for (std::size_t i = firstSearched; i < nodes.size() && !stop; ++i)
         {
-            total += search.Search(nodes, i, found, MaxHits - total);
+            const NoteSearch::Searched node = search.Search(nodes, i, found, MaxHits - total);
+            total += node.hits;
+            if (node.limitReached)
+            {
+                HandOver(found);
+                const std::lock_guard<std::mutex> hold(lock);
+                pendingUnsearched.push_back(i);
+            }
             if (total >= MaxHits)
             {
                 capped = true;
@@ -289,6 +298,7 @@ void ArveloFindAllDialog::Search()
     m_search = std::make_unique<Running>(std::move(matcher), scopes[scope]);
     m_items.clear();
     m_hits.clear();
+    m_unsearched.clear();
     m_nodesWithHits = 0;
     m_stale = false;
     m_shownRow = -1;
@@ -412,11 +422,14 @@ void ArveloFindAllDialog::OnTimer(wxTimerEvent& WXUNUSED(event))
 void ArveloFindAllDialog::TakeHits()
 {
     std::vector<NoteSearch::Hit> taken;
+    std::vector<std::size_t> unsearched;
     {
         const std::lock_guard<std::mutex> hold(m_search->lock);
         taken.swap(m_search->pending);
+        unsearched.swap(m_search->pendingUnsearched);
     }
-    if (taken.empty())
+    m_unsearched.insert(m_unsearched.end(), unsearched.begin(), unsearched.end());
+    if (taken.empty() && unsearched.empty())
         return;
     for (const NoteSearch::Hit& hit : taken)
     {
@@ -424,7 +437,7 @@ void ArveloFindAllDialog::TakeHits()
             ++m_nodesWithHits;
         m_hits.push_back(hit);
     }
-    m_results->SetItemCount(static_cast<long>(m_hits.size()));
+    m_results->SetItemCount(static_cast<long>(m_hits.size() + m_unsearched.size()));
     m_results->Refresh();
 }
 
@@ -468,11 +481,21 @@ void ArveloFindAllDialog::LeaveSearching()
 void ArveloFindAllDialog::SayCounts(const wxString& prefix)
 {
     m_message->SetForegroundColour(wxNullColour);
+    wxString counts;
     if (prefix.empty() && m_hits.empty())
-        m_message->SetLabel("No match.");
+        counts = "No match.";
     else
-        m_message->SetLabel(prefix + Counted(m_hits.size(), "match", "matches") + " in " +
-                            Counted(m_nodesWithHits, "node", "nodes"));
+        counts = prefix + Counted(m_hits.size(), "match", "matches") + " in " +
+                 Counted(m_nodesWithHits, "node", "nodes");
+    if (!m_unsearched.empty())
+    {
+        // Listed last: the user may want to look in them by eye.
+        counts += (prefix.empty() && m_hits.empty() ? " " : "; ") +
+                  Counted(m_unsearched.size(), "node", "nodes") +
+                  " could not be searched, the pattern is too complex for them (listed last)";
+        m_message->SetForegroundColour(*wxRED);
+    }
+    m_message->SetLabel(counts);
 }
 
 void ArveloFindAllDialog::SayMistake(const wxString& text)
@@ -483,8 +506,10 @@ void ArveloFindAllDialog::SayMistake(const wxString& text)
 
 wxString ArveloFindAllDialog::ResultText(long row, long column) const
 {
-    if (!m_search || row < 0 || static_cast<std::size_t>(row) >= m_hits.size())
+    if (!m_search || row < 0)
         return wxString();
+    if (static_cast<std::size_t>(row) >= m_hits.size())
+        return UnsearchedText(static_cast<std::size_t>(row) - m_hits.size(), column);
     const NoteSearch::Hit& hit = m_hits[row];
     const std::vector<NoteSearch::Node>& nodes = m_search->nodes;
     if (column == ColumnNode)
@@ -510,6 +535,21 @@ wxString ArveloFindAllDialog::ResultText(long row, long column) const
     }
 }
 
+wxString ArveloFindAllDialog::UnsearchedText(std::size_t at, long column) const
+{
+    if (at >= m_unsearched.size())
+        return wxString();
+    switch (column)
+    {
+    case ColumnNode:
+        return wxString::FromUTF8(NoteSearch::PathOf(m_search->nodes, m_unsearched[at]));
+    case ColumnMatch:
+        return "Not searched: the pattern is too complex for this node";
+    default:
+        return wxString();
+    }
+}
+
 void ArveloFindAllDialog::OnActivated(wxListEvent& event)
 {
     GoTo(event.GetIndex());
@@ -517,10 +557,19 @@ void ArveloFindAllDialog::OnActivated(wxListEvent& event)
 
 void ArveloFindAllDialog::GoTo(long row)
 {
-    if (!m_search || row < 0 || static_cast<std::size_t>(row) >= m_hits.size())
+    if (!m_search || row < 0 ||
+        static_cast<std::size_t>(row) >= m_hits.size() + m_unsearched.size())
         return;
     if (m_stale || !m_tree)
         return SayMistake("Nodes were deleted or moved since this search: search again.");
+    if (static_cast<std::size_t>(row) >= m_hits.size())
+    {
+        const wxTreeItemId item =
+            m_items[m_unsearched[static_cast<std::size_t>(row) - m_hits.size()]];
+        m_tree->EnsureVisible(item);
+        m_tree->SelectItem(item);
+        return;
+    }
     const NoteSearch::Hit& hit = m_hits[row];
     const wxTreeItemId item = m_items[hit.node];
     m_tree->EnsureVisible(item);

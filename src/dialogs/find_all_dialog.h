@@ -64,6 +64,8 @@ private:
 
     void BuildControls();
     wxString ResultText(long row, long column) const;
+    /// A row for a node the pattern could not search, after the hits.
+    wxString UnsearchedText(std::size_t at, long column) const;
     void StartWalk();
     /// Copies the node as the search sees it; its index in the search's list.
     std::size_t CopyNode(const wxTreeItemId& item, std::size_t parent);
@@ -106,6 +108,8 @@ private:
     /// The tree's nodes of the last search, in the order of the search's list.
     std::vector<wxTreeItemId> m_items;
     std::vector<NoteSearch::Hit> m_hits;
+    /// Nodes of the search's list the pattern reached its limits in.
+    std::vector<std::size_t> m_unsearched;
     std::size_t m_nodesWithHits = 0;
     /// A node was deleted since the search: its items may be gone.
     bool m_stale = false;

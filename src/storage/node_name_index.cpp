@@ -80,7 +80,8 @@ std::vector<std::size_t> NodeNameIndex::Find(std::string_view query) const
         std::fill(best.begin(), best.end(), Absent);
         const TextMatcher matcher(word, {});
         std::size_t name = 0;
-        matcher.ForEach(m_joined, [&](const TextMatcher::Match& m) {
+        // Plain text: no pattern that could reach the library's limits.
+        static_cast<void>(matcher.ForEach(m_joined, [&](const TextMatcher::Match& m) {
             // Matches come in order, and no word holds the line break.
             while (name + 1 < m_starts.size() && m_starts[name + 1] <= m.begin)
                 ++name;
@@ -89,7 +90,7 @@ std::vector<std::size_t> NodeNameIndex::Find(std::string_view query) const
                                                                  : InsideWord;
             best[name] = std::min<std::uint8_t>(best[name], fit);
             return true;
-        });
+        }));
         for (std::size_t i = 0; i < score.size(); ++i)
             score[i] = (best[i] == Absent || score[i] == Absent) ? Absent : score[i] + best[i];
     }

@@ -60,26 +60,27 @@ std::string OneLine(std::string text)
 }
 } // namespace
 
-std::size_t NoteSearch::Search(const std::vector<Node>& nodes, std::size_t index,
-                               std::vector<Hit>& hits, std::size_t limit) const
+NoteSearch::Searched NoteSearch::Search(const std::vector<Node>& nodes, std::size_t index,
+                                        std::vector<Hit>& hits, std::size_t limit) const
 {
     const Node& node = nodes[index];
     const std::size_t before = hits.size();
+    bool whole = true;
     if (m_scope != Scope::NotesOnly && hits.size() < limit)
     {
-        m_matcher.ForEach(node.label, [&](const TextMatcher::Match& m) {
+        whole = m_matcher.ForEach(node.label, [&](const TextMatcher::Match& m) {
             hits.push_back({index, true, m});
             return hits.size() < limit;
         });
     }
     if (m_scope != Scope::LabelsOnly && hits.size() < limit)
     {
-        m_matcher.ForEach(node.note, [&](const TextMatcher::Match& m) {
+        whole = m_matcher.ForEach(node.note, [&](const TextMatcher::Match& m) {
             hits.push_back({index, false, m});
             return hits.size() < limit;
-        });
+        }) && whole;
     }
-    return hits.size() - before;
+    return {hits.size() - before, !whole};
 }
 
 NoteSearch::Line NoteSearch::LineOf(const Node& node, const Hit& hit, std::size_t context)

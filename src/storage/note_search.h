@@ -48,10 +48,18 @@ public:
 
     NoteSearch(const TextMatcher& matcher, Scope scope) : m_matcher(matcher), m_scope(scope) {}
 
-    /// Appends the hits in nodes[index], label first, until hits holds
-    /// limit, and returns how many it appended.
-    std::size_t Search(const std::vector<Node>& nodes, std::size_t index, std::vector<Hit>& hits,
-                       std::size_t limit = static_cast<std::size_t>(-1)) const;
+    /// How the search of one node went.
+    struct Searched
+    {
+        std::size_t hits = 0;
+        /// The pattern reached its limits in the label or the note: what it
+        /// holds beyond the hits appended is unknown.
+        bool limitReached = false;
+    };
+
+    /// Appends the hits in nodes[index], label first, until hits holds limit.
+    Searched Search(const std::vector<Node>& nodes, std::size_t index, std::vector<Hit>& hits,
+                    std::size_t limit = static_cast<std::size_t>(-1)) const;
 
     /// The line the hit lies on, with the text on either side of the match
     /// cut to about context characters.

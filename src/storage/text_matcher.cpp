@@ -13,6 +13,21 @@
 namespace
 {
 using Match = TextMatcher::Match;
+using Found = TextMatcher::Found;
+
+Found At(Match match)
+{
+    Found found;
+    found.match = match;
+    return found;
+}
+
+Found LimitReached()
+{
+    Found found;
+    found.limitReached = true;
+    return found;
+}
 
 // Letters, digits and underscore in any script: what a word is made of.
 constexpr std::string_view WordStart = "(?<![\\p{L}\\p{N}_])(?:";
@@ -88,19 +103,22 @@ pcre2_match_data* ThreadMatchData()
     return data.get();
 }
 
-std::optional<Match> RunPattern(const pcre2_code* code, std::string_view text, std::size_t from,
-                                std::uint32_t options)
+Found RunPattern(const pcre2_code* code, std::string_view text, std::size_t from,
+                 std::uint32_t options)
 {
     pcre2_match_data* data = ThreadMatchData();
     if (!data)
-        return std::nullopt;
+        return LimitReached();
     const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from,
                                options | PCRE2_NOTEMPTY, data, nullptr);
-    // Past its step limit a pattern finds nothing more in this text rather than hang.
+    if (rc == PCRE2_ERROR_NOMATCH)
+        return {};
+    // Past its limits on steps, depth or memory the pattern stops rather than
+    // hang, and what lies further in the text is unknown: never "no match".
     if (rc < 0)
-        return std::nullopt;
+        return LimitReached();
     const PCRE2_SIZE* found = pcre2_get_ovector_pointer(data);
-    return Match{found[0], found[1]};
+    return At(Match{found[0], found[1]});
 }
 
 // A Latin-1 text as UTF-8, for a regular expression whose characters do not
@@ -148,12 +166,12 @@ struct TextMatcher::Compiled
     Compiled& operator=(const Compiled&) = delete;
     ~Compiled() { pcre2_code_free(code); }
 
-    std::optional<Match> Find(std::string_view text, std::size_t from) const
+    Found Find(std::string_view text, std::size_t from) const
     {
         if (utf)
             from = ToCharacterBoundary(text, from);
         if (from > text.size())
-            return std::nullopt;
+            return {};
         if (literal.empty())
             return RunPattern(code, text, from, 0);
         while (from + literal.size() <= text.size())
@@ -161,13 +179,18 @@ struct TextMatcher::Compiled
             const void* at =
                 memmem(text.data() + from, text.size() - from, literal.data(), literal.size());
             if (!at)
-                return std::nullopt;
+                return {};
             const auto begin = static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
-            if (!code || RunPattern(code, text, begin, PCRE2_ANCHORED))
-                return Match{begin, begin + literal.size()};
+            if (!code)
+                return At(Match{begin, begin + literal.size()});
+            const Found confirmed = RunPattern(code, text, begin, PCRE2_ANCHORED);
+            if (confirmed)
+                return At(Match{begin, begin + literal.size()});
+            if (confirmed.limitReached)
+                return confirmed;
             from = begin + 1;
         }
-        return std::nullopt;
+        return {};
     }
 };
 
@@ -223,9 +246,14 @@ TextMatcher::Compile(std::string_view pattern, const Options& options, bool utf,
 {
     auto compiled = std::make_unique<TextMatcher::Compiled>();
     compiled->utf = utf;
-    std::uint32_t flags = PCRE2_UCP;
+    // \C matches one byte, which in UTF-8 may be half a character, and would
+    // match otherwise in a note kept one byte a character. A (*UTF) at the
+    // pattern's start fails the ISO-8859-1 form: those texts are then widened.
+    std::uint32_t flags = PCRE2_UCP | PCRE2_NEVER_BACKSLASH_C;
     if (utf)
         flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    else
+        flags |= PCRE2_NEVER_UTF;
     if (!options.matchCase)
         flags |= PCRE2_CASELESS;
     if (!options.regex && options.matchCase)
@@ -258,12 +286,25 @@ TextMatcher::TextMatcher(std::string_view pattern, Options options) : m_options(
 {
     if (pattern.empty())
         return;
+    // Found byte for byte, a stray byte would match half of a character.
+    const std::size_t stray =
+        FirstStrayByte(reinterpret_cast<const unsigned char*>(pattern.data()), pattern.size());
+    if (stray < pattern.size())
+    {
+        m_error = "the pattern is not UTF-8 text at character " +
+                  std::to_string(CharacterAt(pattern, stray) + 1);
+        return;
+    }
     m_utf8 = Compile(pattern, options, true, m_error);
     if (!m_utf8)
         return;
     std::string ignored;
     if (const std::optional<std::string> latin1 = ToLatin1(pattern))
         m_latin1 = Compile(*latin1, options, false, ignored);
+    // Only text of the very characters can match plain text in its case; in
+    // any case a character beyond ISO-8859-1 may have its other case there
+    // (Å¸ and Ã¿), and a regular expression may match other characters.
+    m_widenLatin1 = !m_latin1 && (options.regex || !options.matchCase);
 }
 
 TextMatcher::TextMatcher(TextMatcher&&) noexcept = default;
@@ -275,44 +316,42 @@ bool TextMatcher::CanMatch() const
     return m_utf8 != nullptr;
 }
 
-std::optional<Match> TextMatcher::Next(std::string_view text, bool latin1, std::size_t from) const
+Found TextMatcher::Next(std::string_view text, bool latin1, std::size_t from) const
 {
     if (!m_utf8)
-        return std::nullopt;
+        return {};
     if (!latin1)
         return m_utf8->Find(text, from);
     if (m_latin1)
         return m_latin1->Find(text, from);
-    // Plain text with a character Latin-1 lacks cannot be in a Latin-1 text;
-    // a regular expression may still match other characters of it.
-    if (!m_options.regex)
-        return std::nullopt;
+    if (!m_widenLatin1)
+        return {};
     const Widened widened(text);
-    const std::optional<Match> found = m_utf8->Find(widened.Utf8(), widened.ToUtf8(from));
+    const Found found = m_utf8->Find(widened.Utf8(), widened.ToUtf8(from));
     if (!found)
-        return std::nullopt;
-    return Match{widened.ToKept(found->begin), widened.ToKept(found->end)};
+        return found;
+    return At(Match{widened.ToKept(found->begin), widened.ToKept(found->end)});
 }
 
-std::optional<Match> TextMatcher::Previous(std::string_view text, bool latin1,
-                                           std::size_t before) const
+Found TextMatcher::Previous(std::string_view text, bool latin1, std::size_t before) const
 {
     // One of the matches ForEach gives, so that going back visits the very
     // matches going forward does and marks, not others overlapping them.
-    std::optional<Match> last;
-    ForEachIn(text, latin1, [&last, before](const Match& m) {
+    Found last;
+    const bool whole = ForEachIn(text, latin1, [&last, before](const Match& m) {
         if (m.begin >= before)
             return false;
-        last = m;
+        last.match = m;
         return true;
     });
-    return last;
+    // A later one may lie between where the pattern stopped and before.
+    return whole ? last : LimitReached();
 }
 
-void TextMatcher::ForEachIn(std::string_view text, bool latin1,
+bool TextMatcher::ForEachIn(std::string_view text, bool latin1,
                             const std::function<bool(const Match&)>& found) const
 {
-    if (latin1 && !m_latin1 && m_options.regex && m_utf8)
+    if (latin1 && !m_latin1 && m_widenLatin1 && m_utf8)
     {
         // Widened once for the whole text, not once per match.
         const Widened widened(text);
@@ -323,51 +362,54 @@ void TextMatcher::ForEachIn(std::string_view text, bool latin1,
                 keptAt += IsContinuation(widened.Utf8()[utf8At]) ? 0 : 1;
             return keptAt;
         };
-        for (std::optional<Match> m = m_utf8->Find(widened.Utf8(), 0); m;
-             m = m_utf8->Find(widened.Utf8(), m->end))
+        for (Found m = m_utf8->Find(widened.Utf8(), 0);; m = m_utf8->Find(widened.Utf8(), m->end))
         {
+            if (!m)
+                return !m.limitReached;
             const std::size_t begin = toKept(m->begin);
             if (!found(Match{begin, toKept(m->end)}))
-                return;
+                return true;
         }
-        return;
     }
-    for (std::optional<Match> m = Next(text, latin1, 0); m && found(*m);
-         m = Next(text, latin1, m->end))
+    for (Found m = Next(text, latin1, 0);; m = Next(text, latin1, m->end))
     {
+        if (!m)
+            return !m.limitReached;
+        if (!found(*m))
+            return true;
     }
 }
 
-std::optional<Match> TextMatcher::FindNext(std::string_view utf8, std::size_t from) const
+Found TextMatcher::FindNext(std::string_view utf8, std::size_t from) const
 {
     return Next(utf8, false, from);
 }
 
-std::optional<Match> TextMatcher::FindPrevious(std::string_view utf8, std::size_t before) const
+Found TextMatcher::FindPrevious(std::string_view utf8, std::size_t before) const
 {
     return Previous(utf8, false, before);
 }
 
-std::optional<Match> TextMatcher::FindNext(const NoteText& note, std::size_t from) const
+Found TextMatcher::FindNext(const NoteText& note, std::size_t from) const
 {
     return Next(note.Bytes(), note.IsLatin1(), from);
 }
 
-std::optional<Match> TextMatcher::FindPrevious(const NoteText& note, std::size_t before) const
+Found TextMatcher::FindPrevious(const NoteText& note, std::size_t before) const
 {
     return Previous(note.Bytes(), note.IsLatin1(), before);
 }
 
-void TextMatcher::ForEach(std::string_view utf8,
+bool TextMatcher::ForEach(std::string_view utf8,
                           const std::function<bool(const Match&)>& found) const
 {
-    ForEachIn(utf8, false, found);
+    return ForEachIn(utf8, false, found);
 }
 
-void TextMatcher::ForEach(const NoteText& note,
+bool TextMatcher::ForEach(const NoteText& note,
                           const std::function<bool(const Match&)>& found) const
 {
-    ForEachIn(note.Bytes(), note.IsLatin1(), found);
+    return ForEachIn(note.Bytes(), note.IsLatin1(), found);
 }
 
 std::size_t TextMatcher::Utf8Offset(const NoteText& note, std::size_t kept)

@@ -32,6 +32,24 @@ public:
         bool operator==(const Match&) const = default;
     };
 
+    /// A match or none. A pattern that backtracks without end gives up at the
+    /// library's limits on its work: then none means none before that point,
+    /// and the text could not be searched to its end.
+    struct Found
+    {
+        std::optional<Match> match;
+        bool limitReached = false;
+
+        explicit operator bool() const { return match.has_value(); }
+        bool has_value() const { return match.has_value(); }
+        const Match& operator*() const { return *match; }
+        const Match* operator->() const { return &*match; }
+        bool operator==(const std::optional<Match>& other) const
+        {
+            return !limitReached && match == other;
+        }
+    };
+
     /// The pattern is UTF-8. Never throws for a bad pattern: see Error.
     TextMatcher(std::string_view pattern, Options options);
     TextMatcher(TextMatcher&&) noexcept;
@@ -45,16 +63,20 @@ public:
     const Options& GetOptions() const { return m_options; }
 
     /// The first match beginning at or after from in UTF-8 text.
-    std::optional<Match> FindNext(std::string_view utf8, std::size_t from = 0) const;
+    Found FindNext(std::string_view utf8, std::size_t from = 0) const;
     /// The last of the matches ForEach gives that begins before before, in UTF-8 text.
-    std::optional<Match> FindPrevious(std::string_view utf8, std::size_t before) const;
-    /// The same in a note, with offsets into its bytes as kept.
-    std::optional<Match> FindNext(const NoteText& note, std::size_t from = 0) const;
-    std::optional<Match> FindPrevious(const NoteText& note, std::size_t before) const;
+    Found FindPrevious(std::string_view utf8, std::size_t before) const;
+    /// The same in a note, with offsets into its bytes as kept. A note gives
+    /// the same matches whether it is kept as UTF-8 or as ISO-8859-1.
+    Found FindNext(const NoteText& note, std::size_t from = 0) const;
+    Found FindPrevious(const NoteText& note, std::size_t before) const;
 
-    /// Calls found with each match in turn, not overlapping, until it returns false.
-    void ForEach(std::string_view utf8, const std::function<bool(const Match&)>& found) const;
-    void ForEach(const NoteText& note, const std::function<bool(const Match&)>& found) const;
+    /// Calls found with each match in turn, not overlapping, until it returns
+    /// false. False when the pattern reached its limits before the text's end.
+    [[nodiscard]] bool ForEach(std::string_view utf8,
+                               const std::function<bool(const Match&)>& found) const;
+    [[nodiscard]] bool ForEach(const NoteText& note,
+                               const std::function<bool(const Match&)>& found) const;
 
     /// Where an offset into a note's bytes as kept falls in its UTF-8 form,
     /// which is what the editor counts in.
@@ -66,13 +88,15 @@ private:
     static std::unique_ptr<Compiled> Compile(std::string_view pattern, const Options& options,
                                              bool utf, std::string& error);
 
-    std::optional<Match> Next(std::string_view text, bool latin1, std::size_t from) const;
-    std::optional<Match> Previous(std::string_view text, bool latin1, std::size_t before) const;
-    void ForEachIn(std::string_view text, bool latin1,
+    Found Next(std::string_view text, bool latin1, std::size_t from) const;
+    Found Previous(std::string_view text, bool latin1, std::size_t before) const;
+    bool ForEachIn(std::string_view text, bool latin1,
                    const std::function<bool(const Match&)>& found) const;
 
     Options m_options;
     std::string m_error;
     std::unique_ptr<Compiled> m_utf8;
-    std::unique_ptr<Compiled> m_latin1; // null when no ISO-8859-1 text can match
+    /// Null when ISO-8859-1 texts are widened to UTF-8 for m_utf8 instead.
+    std::unique_ptr<Compiled> m_latin1;
+    bool m_widenLatin1 = false;
 };

@@ -233,10 +233,13 @@ std::vector<TextMatcher::Match> ArveloFindBar::MarkMatches()
     std::vector<TextMatcher::Match> matches;
     const TextMatcher matcher = MakeMatcher();
     if (matcher.CanMatch())
-        matcher.ForEach(m_editor->GetTextView(), [&matches](const TextMatcher::Match& match) {
-            matches.push_back(match);
-            return true;
-        });
+        // Past the pattern's limits, the matches before them are still marked;
+        // the search commands tell of the limits.
+        static_cast<void>(
+            matcher.ForEach(m_editor->GetTextView(), [&matches](const TextMatcher::Match& match) {
+                matches.push_back(match);
+                return true;
+            }));
     std::vector<std::pair<int, int>> ranges;
     ranges.reserve(matches.size());
     for (const TextMatcher::Match& match : matches)

@@ -20,6 +20,7 @@ const std::string Data = ARVELO_TEST_DATA;
 const std::string Saved = Data + "/saved-example.xml";
 const std::string FindNotes = Data + "/cli-find-notes.xml";
 const std::string Truncated = Data + "/truncated.xml";
+const std::string RegexLimit = Data + "/regex-limit.xml";
 const std::string Binary = Data + "/binary.png";
 const std::string Missing = Data + "/no-such-file.xml";
 
@@ -97,6 +98,8 @@ TEST(CliHelp, EveryCommandExplainsItselfAndMistakesAreTold)
         {{"find", "--labels", "--notes", "x", Saved}, 2, "", "exclude each other"},
         {{"find", "", Saved}, 2, "", "the pattern is empty"},
         {{"find", "-E", "(", Saved}, 2, "", "missing closing parenthesis"},
+        // Found byte for byte, it would match half of a character.
+        {{"find", "ab\xc3", Saved}, 2, "", "the pattern is not UTF-8 text at character 3"},
     };
     for (const Case& c : mistakes)
         Expect(c);
@@ -206,6 +209,43 @@ TEST(CliFind, PrintsEachMatchingLineWithItsPath)
     };
     for (const Case& c : cases)
         Expect(c);
+}
+
+// Two notes hold a long run of a's that the pattern backtracks over without
+// end: neither can be searched, every other note is.
+TEST(CliFind, ANoteThePatternIsTooComplexForIsToldAfterEveryOtherNoteIsSearched)
+{
+    const std::string pattern = "(a+)+$|TARGET";
+    const std::string r = RegexLimit + ": ";
+    const std::string found = r + "Garden: 1: TARGET in the garden\n" + r +
+                              "Work / Plans: 2: TARGET plans\n" + r + "Home: 1: TARGET at home\n";
+    const std::string told = "arvelo-cli: " + pattern +
+                             ": the pattern is too complex to search every note; the first it "
+                             "could not search: " +
+                             RegexLimit + ": Garden / Roses\n";
+    struct LimitCase
+    {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const LimitCase cases[] = {
+        {{"find", "-E", pattern, RegexLimit}, found},
+        {{"find", "-E", "--notes", pattern, RegexLimit}, found},
+        // The file searched first is the one named, whatever follows.
+        {{"find", "-E", pattern, FindNotes, RegexLimit, RegexLimit}, found + found},
+    };
+    for (const LimitCase& c : cases)
+    {
+        SCOPED_TRACE(c.args.size());
+        const Ended ended = Cli(c.args);
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_EQ(ended.out, c.out);
+        EXPECT_EQ(ended.err, told);
+    }
+    // Where it can search every note, nothing changes.
+    const Ended plain = Cli({"find", "-E", "TARGET", RegexLimit});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, "");
 }
 
 TEST(CliConvert, WritesANewFileAndNeverWhatItReads)

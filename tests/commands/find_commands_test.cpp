@@ -5,6 +5,8 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -432,6 +434,92 @@ TEST_F(FindCommands, ReplaceInEveryNoteAsksWithTheCountAndSaveWritesIt)
         Command(wxID_SAVE);
         EXPECT_EQ(FileOutline(path, true), c.saved);
     }
+}
+
+// Roses and Plans hold a long run of a's the pattern backtracks over without end.
+TEST_F(FindCommands, APatternTooComplexForANoteSaysSoAndReplacesNothing)
+{
+    OpenCopy("regex-limit.xml", "regex-limit.xml");
+    Select(Node("Garden"));
+    Command(ArveloMainFrame::ID_REPLACE);
+    Search("(a+)+$|TARGET", true, false, true);
+    bar->GetReplaceCtrl()->SetValue("goal");
+    EXPECT_EQ(Spot(), "Garden:0:TARGET");
+
+    Command(ArveloMainFrame::ID_FIND_NEXT);
+    EXPECT_EQ(Spot(), "Home:0:TARGET");
+    EXPECT_EQ(bar->GetMessage(), "Match 1 of 1 in this note; the pattern is too complex to "
+                                 "search 2 notes, the first \"Garden / Roses\"");
+
+    Select(Node("Roses"));
+    Search("(a+)+$|TARGET", true, false, true);
+    EXPECT_EQ(bar->GetMessage(), "The pattern is too complex to search this note");
+    Click(ArveloFindBar::ID_REPLACE_IN_NOTE);
+    EXPECT_EQ(bar->GetMessage(),
+              "Replaced nothing: the pattern is too complex to search this note");
+
+    // Any question would fail the test as unexpected: nothing is asked, nothing replaced.
+    Click(ArveloFindBar::ID_REPLACE_EVERYWHERE);
+    EXPECT_EQ(bar->GetMessage(),
+              "Replaced nothing: the pattern is too complex to search \"Garden / Roses\"");
+    EXPECT_EQ(NoteOf("Garden"), "TARGET in the garden");
+    EXPECT_EQ(NoteOf("Home"), "TARGET at home");
+    EXPECT_FALSE(core->IsModified());
+    EXPECT_FALSE(menu->IsEnabled(ArveloMainFrame::ID_UNDO));
+}
+
+namespace
+{
+// Presses Stop on the progress of a replacement as soon as it shows: the
+// handler is called inside the command, while the work runs.
+class StopWhenShown : public wxEventFilter
+{
+public:
+    StopWhenShown() { wxEvtHandler::AddFilter(this); }
+    ~StopWhenShown() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        auto* progress = dynamic_cast<wxGenericProgressDialog*>(event.GetEventObject());
+        if (stopLabel.empty() && progress && event.GetEventType() == wxEVT_SHOW)
+        {
+            if (auto* stop = dynamic_cast<wxButton*>(progress->FindWindow(wxID_CANCEL)))
+            {
+                stopLabel = stop->GetLabel();
+                wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                click.SetEventObject(stop);
+                stop->ProcessWindowEvent(click);
+            }
+        }
+        return Event_Skip;
+    }
+
+    wxString stopLabel;
+};
+} // namespace
+
+// Each note takes the pattern some milliseconds: thousands of them, seconds.
+TEST_F(FindCommands, ReplaceInEveryNoteShowsItsProgressAndAStopReplacesNothing)
+{
+    std::string file = "<?xml version=\"1.0\"?><ARVr>";
+    for (int i = 0; i < 3000; ++i)
+        file += "<ARVn name=\"n" + std::to_string(i) + "\">word word word word word word</ARVn>";
+    file += "</ARVr>";
+    const wxString path = ScratchPath("slow-replace.xml");
+    ASSERT_TRUE(WriteFileBytes(path, file));
+    Reopen(path);
+    Select(Node("n0"));
+    Command(ArveloMainFrame::ID_REPLACE);
+    Search("(\\w+\\s?)+\\d|word$", true, false, true);
+    bar->GetReplaceCtrl()->SetValue("done");
+
+    StopWhenShown stop;
+    Click(ArveloFindBar::ID_REPLACE_EVERYWHERE);
+    EXPECT_EQ(stop.stopLabel, "S&top");
+    EXPECT_EQ(bar->GetMessage(), "Stopped: nothing replaced");
+    EXPECT_EQ(NoteOf("n2999"), "word word word word word word");
+    EXPECT_FALSE(core->IsModified());
+    EXPECT_FALSE(menu->IsEnabled(ArveloMainFrame::ID_UNDO));
 }
 
 TEST_F(FindCommands, ReplaceInEveryNoteTellsTheCountsItAskedAbout)

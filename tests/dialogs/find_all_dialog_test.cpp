@@ -252,6 +252,30 @@ TEST_F(FindAll, ABadRegularExpressionIsToldInTheWindowAndLosesNothing)
     EXPECT_FALSE(core->IsModified());
 }
 
+TEST_F(FindAll, NodesThePatternIsTooComplexForAreCountedAndListedLast)
+{
+    OpenCopy("regex-limit.xml", "regex-limit.xml");
+    ArveloFindAllDialog* dialog = Search("(a+)+$|TARGET", NotesOnly, true);
+    ASSERT_TRUE(dialog);
+    const std::string unsearched = "|[Not searched: the pattern is too complex for this node]";
+    EXPECT_EQ(
+        Rows(dialog->GetResults()),
+        (std::vector<std::string>{"Garden|1|[TARGET] in the garden", "Work|1|no [target] here",
+                                  "Home|1|[TARGET] at home", "Garden / Roses|" + unsearched,
+                                  "Work / Plans|" + unsearched}));
+    EXPECT_EQ(dialog->GetMessage(), "3 matches in 3 nodes; 2 nodes could not be searched, the "
+                                    "pattern is too complex for them (listed last)");
+    // Such a row takes the user to its node, to look by eye.
+    dialog->GoTo(4);
+    EXPECT_EQ(SelectedLabel(), "Plans");
+
+    dialog = Search("(a+)+$", NotesOnly, true);
+    EXPECT_EQ(dialog->GetResults()->GetItemCount(), 2);
+    EXPECT_EQ(dialog->GetMessage(), "No match. 2 nodes could not be searched, the pattern is too "
+                                    "complex for them (listed last)");
+    EXPECT_FALSE(core->IsModified());
+}
+
 TEST_F(FindAll, ResultsOfATreeThatChangedSinceAskForANewSearch)
 {
     struct Case

@@ -13,6 +13,16 @@ void PrintTo(const TextMatcher::Match& m, std::ostream* out)
     *out << "[" << m.begin << ", " << m.end << ")";
 }
 
+void PrintTo(const TextMatcher::Found& found, std::ostream* out)
+{
+    if (found.limitReached)
+        *out << "limit reached";
+    else if (found)
+        PrintTo(*found, out);
+    else
+        *out << "no match";
+}
+
 namespace
 {
 using Match = TextMatcher::Match;
@@ -70,10 +80,10 @@ bool FitsLatin1(std::string_view utf8)
 std::vector<Match> AllIn(const TextMatcher& matcher, std::string_view utf8)
 {
     std::vector<Match> found;
-    matcher.ForEach(utf8, [&](const Match& m) {
+    EXPECT_TRUE(matcher.ForEach(utf8, [&](const Match& m) {
         found.push_back(m);
         return true;
-    });
+    }));
     return found;
 }
 
@@ -81,11 +91,11 @@ std::vector<Match> AllIn(const TextMatcher& matcher, std::string_view utf8)
 std::vector<Match> AllIn(const TextMatcher& matcher, const NoteText& note)
 {
     std::vector<Match> found;
-    matcher.ForEach(note, [&](const Match& m) {
+    EXPECT_TRUE(matcher.ForEach(note, [&](const Match& m) {
         found.push_back(
             {TextMatcher::Utf8Offset(note, m.begin), TextMatcher::Utf8Offset(note, m.end)});
         return true;
-    });
+    }));
     return found;
 }
 } // namespace
@@ -130,6 +140,16 @@ TEST(TextMatcher, FindsEveryMatchInTextAndInBothFormsOfNote)
         {"a regular expression in any case beyond ASCII", "É+", Regex, "[éé] [É] e"},
         {"whole words around an open \\Q", "\\Qa.b", RegexWholeWord, "[a.b] a.bc axb"},
         {"whole words around a comment", "(?x)cat # animal", RegexWholeWord, "[cat] cats"},
+        {"a letter whose other case lies beyond Latin-1", "\xC5\xB8", AnyCase,
+         "[\xC3\xBF] y [\xC3\xBF]"},
+        {"the Kelvin sign in any case", "\xE2\x84\xAA", AnyCase, "[k] [K] x"},
+        {"the same as a whole word", "\xC5\xB8", WholeWord, "[\xC3\xBF] a\xC3\xBF"},
+        {"a regular expression in any case beyond Latin-1", "\xC5\xB8+", Regex,
+         "[\xC3\xBF\xC3\xBF] y"},
+        {"a regular expression asking for UTF", "(*UTF)caf\\w|\\x{FF}", Regex,
+         "[caf\xC3\xA9] [\xC3\xBF] caf."},
+        {"the same beyond ASCII", "(*UTF)(*UCP)\xC3\xA9t\xC3\xA9", Regex,
+         "[\xC3\x89T\xC3\x89] ete"},
     };
     for (const Case& c : cases)
     {
@@ -194,7 +214,7 @@ TEST(TextMatcher, StopsWhenTold)
 {
     const TextMatcher matcher("a", AnyCase);
     int calls = 0;
-    matcher.ForEach("a a a a", [&](const Match&) { return ++calls < 2; });
+    EXPECT_TRUE(matcher.ForEach("a a a a", [&](const Match&) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
 }
 
@@ -211,6 +231,10 @@ TEST(TextMatcher, BadRegularExpressionSaysWhyAndWhereAndFindsNothing)
         {"é[z-a]", Regex, "at character 5"},
         {"*x", Regex, "at character 1"},
         {"a)(b", RegexWholeWord, "at character 2"},
+        // One byte, which may be half a character.
+        {"a\\Cb", Regex, "at character"},
+        {"ab\xC3", MatchCase, "not UTF-8 text at character 3"},
+        {"\xB5", Regex, "not UTF-8 text at character 1"},
     };
     for (const Case& c : cases)
     {
@@ -223,4 +247,49 @@ TEST(TextMatcher, BadRegularExpressionSaysWhyAndWhereAndFindsNothing)
     }
     // As plain text the same characters are only characters.
     EXPECT_EQ(TextMatcher("ab(c", AnyCase).FindNext(std::string_view("xab(c")), (Match{1, 5}));
+}
+
+TEST(TextMatcher, APatternPastItsLimitsSaysSoInsteadOfFindingNothing)
+{
+    // Backtracks without end on a long run of a's not followed by the end.
+    const TextMatcher matcher("(a+)+$|TARGET", Regex);
+    const std::string stuck = std::string(40, 'a') + "! TARGET";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        bool latin1;
+    };
+    const std::vector<Case> cases = {
+        {"in UTF-8 text", stuck, false},
+        {"in a note kept as UTF-8", stuck + " \xE2\x82\xAC", false},
+        {"in a note kept one byte a character", stuck + " \xC3\xA9", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const NoteText note = c.latin1 ? Latin1Note(c.text) : NoteText(c.text);
+        ASSERT_EQ(note.IsLatin1(), c.latin1);
+        EXPECT_TRUE(matcher.FindNext(note).limitReached);
+        EXPECT_FALSE(matcher.FindNext(note).has_value());
+        EXPECT_TRUE(matcher.FindPrevious(note, note.Size()).limitReached);
+        std::size_t calls = 0;
+        EXPECT_FALSE(matcher.ForEach(note, [&](const Match&) { return ++calls > 0; }));
+        EXPECT_EQ(calls, 0u);
+        if (!c.latin1)
+        {
+            EXPECT_TRUE(matcher.FindNext(std::string_view(c.text)).limitReached);
+        }
+    }
+    // The matches before the point it gave up are still given.
+    const std::string later = "TARGET " + stuck;
+    std::vector<Match> found;
+    EXPECT_FALSE(matcher.ForEach(later, [&](const Match& m) {
+        found.push_back(m);
+        return true;
+    }));
+    EXPECT_EQ(found, (std::vector<Match>{{0, 6}}));
+    // A text it can search to its end is searched as before.
+    EXPECT_FALSE(matcher.FindNext(std::string_view("aaaa! TARGET")).limitReached);
+    EXPECT_EQ(matcher.FindNext(std::string_view("aaaa! TARGET")), (Match{6, 12}));
 }
