@@ -52,8 +52,8 @@ wxString AskImportPath(wxWindow* parent)
 std::size_t TopLevelCount(const NotesDocument& document)
 {
     std::size_t count = 0;
-    document.ForEach(
-        [&](std::size_t depth, const wxString&, const NoteText*) { count += depth == 0; });
+    for (std::size_t index = 0; index < document.Size(); ++index)
+        count += document.Depth(index) == 0;
     return count;
 }
 } // namespace

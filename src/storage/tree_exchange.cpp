@@ -98,7 +98,7 @@ NotesDocument TreeExchange::Import(const wxString& path)
     if (wxFileName(path).GetExt().Lower() == "txt")
     {
         ImportSource::CheckText(path, text);
-        return DocumentOutline::ToDocument(OutlineText::Read(text));
+        return DocumentOutline::Read(text);
     }
     // Checked as it is read.
     return MarkdownFormat::Read(text, path);
