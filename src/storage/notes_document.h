@@ -20,7 +20,8 @@
 /// a file nested however deep without recursion, and a writer or exporter
 /// streams it from front to back. A node costs eight bytes and its note: a
 /// label that repeats, as the element names of files from elsewhere do, is
-/// kept once, and a file of millions of empty nodes stays small.
+/// kept once, and a file of millions of empty nodes stays small. A label
+/// read from text stays the UTF-8 it was read as.
 class NotesDocument
 {
 public:
