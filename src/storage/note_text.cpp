@@ -240,14 +240,16 @@ void NoteText::Builder::AppendLong(std::string_view bytes)
 {
     const std::size_t size = m_longSize + bytes.size();
     if (size > m_longCapacity)
-        GrowLong(std::max(size, m_longCapacity + m_longCapacity / 4));
+        GrowLong(std::max(size, 2 * m_longCapacity));
     std::memcpy(m_long + LongTextOffset + m_longSize, bytes.data(), bytes.size());
     m_longSize = size;
 }
 
 void NoteText::Builder::GrowLong(std::size_t capacity)
 {
-    // Memory this large is mapped: growing it moves pages instead of copying bytes.
+    // Memory this large is mapped: growing it moves pages instead of copying
+    // bytes, and pages never written to take no memory. Where an allocator
+    // copies all the same, doubling copies each byte once on average.
     void* grown = std::realloc(m_long, LongTextOffset + capacity + 1);
     if (!grown)
     {

@@ -44,8 +44,7 @@ public:
 
     /// Gathers texts one after another into shared blocks, each from as many
     /// pieces as it comes in. A long text is gathered apart, in memory that
-    /// grows by a quarter at a time and then becomes its block: it is never
-    /// held twice, and never needs a buffer that doubles.
+    /// grows in place and then becomes its block: it is never held twice.
     class Builder
     {
     public:
