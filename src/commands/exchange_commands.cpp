@@ -72,8 +72,8 @@ void TellNotices(wxWindow* parent, const wxString& path, const std::vector<wxStr
 std::size_t TopLevelCount(const NotesDocument& document)
 {
     std::size_t count = 0;
-    document.ForEach(
-        [&](std::size_t depth, const wxString&, const NoteText*) { count += depth == 0; });
+    for (std::size_t index = 0; index < document.Size(); ++index)
+        count += document.Depth(index) == 0;
     return count;
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/branch_clipboard.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,19 +66,31 @@ void CheckPasteable(const ParsedNotes& notes, const wxString& name)
     // Counted from the root element, ours or not.
     const std::size_t rootDepth = notes.ownRoot ? 1 : 0;
     std::size_t deepest = 0;
-    notes.document.ForEach([&](std::size_t depth, const wxString&, const NoteText*) {
-        deepest = std::max(deepest, depth + rootDepth);
-    });
+    for (std::size_t index = 0; index < notes.document.Size(); ++index)
+        deepest = std::max(deepest, notes.document.Depth(index) + rootDepth);
     if (deepest > ArveloBranchClipboard::MaxDepth)
         ThrowWarning(name + wxString::Format(" nests nodes more than %zu levels deep: "
                                              "nothing was pasted.",
                                              ArveloBranchClipboard::MaxDepth));
 }
 
-bool LooksLikeXml(std::string_view text)
+bool StartsWithAnyOf(std::string_view text, std::initializer_list<std::string_view> starts)
+{
+    return std::any_of(starts.begin(), starts.end(),
+                       [text](std::string_view start) { return text.starts_with(start); });
+}
+
+/// Text is read as a notes file only when it begins as one: with an XML
+/// declaration, a document type or the root element this program writes.
+/// Text that merely begins with "<", as "<TODO> buy milk" does, is text.
+bool IsNotesDocument(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
-    return first != std::string_view::npos && text[first] == '<';
+    if (first == std::string_view::npos)
+        return false;
+    text.remove_prefix(first);
+    return StartsWithAnyOf(text, {"<?xml ", "<?xml\t", "<?xml\r", "<?xml\n", "<!DOCTYPE", "<ARVr>",
+                                  "<ARVr/", "<ARVr ", "<ARVr\t", "<ARVr\r", "<ARVr\n"});
 }
 
 /// The nodes this program last put on the clipboard, for as long as the
@@ -213,9 +226,11 @@ ParsedNotes ArveloBranchClipboard::FromText(std::string_view utf8)
     CheckSize(utf8.size());
     if (const wxString refusal = TextRefusal(utf8); !refusal.empty())
         ThrowWarning(refusal);
-    if (LooksLikeXml(utf8))
+    if (IsNotesDocument(utf8))
         return FromNotes(utf8, ClipboardText);
-    ParsedNotes notes = FromOutline(OutlineText::Read(utf8));
+    ParsedNotes notes;
+    notes.ownRoot = true;
+    notes.document = DocumentOutline::Read(utf8);
     CheckPasteable(notes, ClipboardText);
     return notes;
 }

@@ -37,7 +37,8 @@ public:
     static ParsedNotes Take();
     /// Nodes from a notes file in memory; refused as Take says.
     static ParsedNotes FromNotes(std::string_view xml, const wxString& name);
-    /// Nodes from text: read as XML when it looks like XML, else as an outline.
+    /// Nodes from text: read as a notes file when it begins as one (an XML
+    /// declaration, a document type or our root element), else as an outline.
     static ParsedNotes FromText(std::string_view utf8);
     /// The nodes of an outline, as the reader would give them for our own file.
     static ParsedNotes FromOutline(const std::vector<OutlineEntry>& entries);

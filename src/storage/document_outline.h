@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "storage/outline_text.h"
@@ -13,6 +14,8 @@ class DocumentOutline
 public:
     /// Writes the document as the outline to out, with no copy of its labels or notes.
     static void Write(const NotesDocument& document, TextSink& out);
+    /// The nodes of an outline's UTF-8 text, read as OutlineText reads them.
+    static NotesDocument Read(std::string_view text);
     /// The outline's depths always make a tree, so every entry is kept.
     static NotesDocument ToDocument(const std::vector<OutlineEntry>& entries);
 };

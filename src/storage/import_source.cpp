@@ -10,20 +10,13 @@
 
 #include "storage/exception.h"
 #include "storage/local_file.h"
+#include "storage/text_lines.h"
 #include "storage/unpack_limit.h"
 #include "storage/utf8.h"
 
 namespace
 {
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-std::size_t LineAt(std::string_view text, std::size_t offset)
-{
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < offset; ++i)
-        line += text[i] == '\n';
-    return line;
-}
 } // namespace
 
 std::string ImportSource::ReadText(const wxString& fileName)
@@ -97,11 +90,11 @@ void ImportSource::CheckText(const wxString& fileName, std::string_view text)
 {
     const std::size_t nul = text.find('\0');
     if (nul != std::string_view::npos)
-        Fail(fileName, LineAt(text, nul), "a binary file, not text");
+        Fail(fileName, TextLines::LineAt(text, nul), "a binary file, not text");
     const std::size_t stray =
         FirstStrayByte(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     if (stray != text.size())
-        Fail(fileName, LineAt(text, stray), "not UTF-8 text");
+        Fail(fileName, TextLines::LineAt(text, stray), "not UTF-8 text");
 }
 
 void ImportSource::Fail(const wxString& fileName, std::size_t line, const wxString& reason)

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "storage/import_source.h"
 #include "storage/notes_document.h"
+#include "storage/text_lines.h"
 #include "storage/text_sink.h"
-#include "storage/utf8.h"
 
 namespace
 {
@@ -173,34 +172,53 @@ std::size_t HeadingLevel(std::string_view line)
     return IsBlank(line[level]) ? level : 0;
 }
 
-/// The lines between a heading and the next: as written, a blank line, the
-/// note's lines and a blank line; from elsewhere, whatever is not blank at
-/// either end.
-std::optional<NoteText> ReadNote(const std::vector<std::string_view>& body,
-                                 NoteText::Builder& notes)
+bool IsBlankLine(std::string_view line)
 {
-    std::size_t begin = 0;
-    std::size_t end = body.size();
-    const bool asWritten = body.size() >= 2 && body.front().empty() && body.back().empty();
-    if (asWritten)
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+/// The lines between a heading and the next, taken from the text itself, so
+/// that a note of many lines costs nothing per line: as written, a blank
+/// line, the note's lines and a blank line; from elsewhere, whatever is not
+/// blank at either end.
+std::optional<NoteText> ReadNote(std::string_view body, NoteText::Builder& notes)
+{
+    std::size_t count = 0;
+    std::size_t firstText = std::string_view::npos;
+    std::size_t endText = 0;
+    bool firstEmpty = false;
+    bool lastEmpty = false;
+    TextLines lines(body);
+    for (std::string_view line; lines.Next(line); ++count)
     {
-        ++begin;
-        --end;
+        if (count == 0)
+            firstEmpty = line.empty();
+        lastEmpty = line.empty();
+        if (IsBlankLine(line))
+            continue;
+        firstText = std::min(firstText, count);
+        endText = count + 1;
     }
-    else
+    std::size_t begin = firstText;
+    std::size_t end = endText;
+    if (count >= 2 && firstEmpty && lastEmpty)
     {
-        while (begin < end && body[begin].find_first_not_of(" \t") == std::string_view::npos)
-            ++begin;
-        while (end > begin && body[end - 1].find_first_not_of(" \t") == std::string_view::npos)
-            --end;
-        if (begin == end)
-            return std::nullopt;
+        begin = 1;
+        end = count - 1;
     }
-    for (std::size_t i = begin; i < end; ++i)
+    else if (endText == 0)
     {
+        return std::nullopt;
+    }
+    TextLines again(body);
+    std::string_view line;
+    for (std::size_t i = 0; i < end && again.Next(line); ++i)
+    {
+        if (i < begin)
+            continue;
         if (i > begin)
             notes.Append("\n");
-        ReadNoteLine(body[i], notes);
+        ReadNoteLine(line, notes);
     }
     return notes.Finish();
 }
@@ -208,17 +226,24 @@ std::optional<NoteText> ReadNote(const std::vector<std::string_view>& body,
 class Reader
 {
 public:
+    explicit Reader(std::string_view text) : m_text(text) {}
+
     void Heading(std::size_t level, std::string_view text)
     {
         EndNode();
         const std::size_t deepest = m_document.Empty() ? 0 : m_lastDepth + 1;
-        const std::string label = ReadLabel(text);
         m_lastDepth = std::min(level - 1, deepest);
-        m_document.Add({m_lastDepth, wxString::FromUTF8(label.data(), label.size()), std::nullopt});
+        m_document.AddUtf8(m_lastDepth, ReadLabel(text), std::nullopt);
         m_inNode = true;
     }
 
-    void Line(std::string_view line) { m_body.push_back(line); }
+    /// The line from begin up to next, where the line after it starts.
+    void Line(std::size_t begin, std::size_t next)
+    {
+        if (m_bodyEnd == 0)
+            m_bodyBegin = begin;
+        m_bodyEnd = next;
+    }
 
     NotesDocument Finish()
     {
@@ -229,25 +254,29 @@ public:
 private:
     void EndNode()
     {
+        const std::string_view body = m_text.substr(m_bodyBegin, m_bodyEnd - m_bodyBegin);
         if (m_inNode)
         {
-            if (std::optional<NoteText> note = ReadNote(m_body, m_notes))
+            if (std::optional<NoteText> note = ReadNote(body, m_notes))
                 m_document.SetNote(m_document.Size() - 1, std::move(*note));
         }
-        else if (std::optional<NoteText> before = ReadNote(m_body, m_notes))
+        else if (std::optional<NoteText> before = ReadNote(body, m_notes))
         {
             // Text above the first heading, in Markdown from elsewhere.
-            m_document.Add({0, wxString(), std::move(before)});
+            m_document.AddUtf8(0, std::string(), std::move(before));
             m_lastDepth = 0;
         }
-        m_body.clear();
+        m_bodyBegin = m_bodyEnd = 0;
     }
 
+    std::string_view m_text;
     NotesDocument m_document;
     // Notes side by side in shared blocks, as the notes file's reader keeps them.
     NoteText::Builder m_notes;
     std::size_t m_lastDepth = 0;
-    std::vector<std::string_view> m_body;
+    // The lines since the last heading, as they stand in m_text; none when m_bodyEnd is 0.
+    std::size_t m_bodyBegin = 0;
+    std::size_t m_bodyEnd = 0;
     bool m_inNode = false;
 };
 } // namespace
@@ -263,40 +292,34 @@ std::string MarkdownFormat::Write(const NotesDocument& document)
 
 void MarkdownFormat::Write(const NotesDocument& document, TextSink& out)
 {
-    std::string label;
     std::string note;
-    document.ForEach([&](std::size_t depth, const wxString& text, const NoteText* noteText) {
-        out.Put(depth + 1, '#');
-        ToUtf8(text, label);
-        if (!label.empty())
-        {
-            out.Put(' ');
-            PutLabel(out, label);
-        }
-        out.Put('\n');
-        if (noteText)
-            PutNote(out, noteText->Utf8(note));
-        out.Put('\n');
-    });
+    document.ForEachUtf8(
+        [&](std::size_t depth, const std::string& label, const NoteText* noteText) {
+            out.Put(depth + 1, '#');
+            if (!label.empty())
+            {
+                out.Put(' ');
+                PutLabel(out, label);
+            }
+            out.Put('\n');
+            if (noteText)
+                PutNote(out, noteText->Utf8(note));
+            out.Put('\n');
+        });
 }
 
 NotesDocument MarkdownFormat::Read(std::string_view text, const wxString& fileName)
 {
     ImportSource::CheckText(fileName, text);
-    Reader reader;
-    for (std::size_t start = 0; start < text.size();)
+    Reader reader(text);
+    TextLines lines(text);
+    std::size_t start = 0;
+    for (std::string_view line; lines.Next(line); start = lines.Offset())
     {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (const std::size_t level = HeadingLevel(line))
             reader.Heading(level, line.substr(level));
         else
-            reader.Line(line);
-        start = end + 1;
+            reader.Line(start, lines.Offset());
     }
     return reader.Finish();
 }

@@ -29,9 +29,9 @@ class TextSink;
 /// the two blank lines.
 ///
 /// Read leniently, so that Markdown from elsewhere becomes nodes: "\r\n"
-/// line ends, a closing run of "#", a heading more than one level deeper
-/// than the one before (taken one level deeper), blank lines around a note,
-/// and text before the first heading (a node with a blank label).
+/// and "\r" line ends, a closing run of "#", a heading more than one level
+/// deeper than the one before (taken one level deeper), blank lines around a
+/// note, and text before the first heading (a node with a blank label).
 class MarkdownFormat
 {
 public:

@@ -22,7 +22,6 @@ constexpr std::uint32_t LengthInBlock = UINT32_MAX;
 constexpr std::size_t BlockSize = std::size_t(1) << 20;
 // A longer text goes into a block of its own rather than fill a shared one.
 constexpr std::size_t LongText = std::size_t(64) << 10;
-constexpr std::size_t PieceSize = std::size_t(1) << 20;
 
 std::uint32_t ReadField(const char* at)
 {
@@ -83,6 +82,9 @@ namespace
 {
 constexpr std::size_t BlockCapacity =
     BlockSize - sizeof(std::atomic<std::size_t>) - sizeof(std::size_t);
+// Where a long text's bytes lie in the memory that becomes its block.
+constexpr std::size_t LongTextOffset =
+    sizeof(std::atomic<std::size_t>) + sizeof(std::size_t) + RecordHeader;
 } // namespace
 
 NoteText::NoteText(std::string_view utf8)
@@ -192,6 +194,7 @@ const char* NoteText::CStr() const noexcept
 NoteText::Builder::~Builder()
 {
     Block::Release(m_block);
+    std::free(m_long);
 }
 
 char* NoteText::Builder::OpenText() const
@@ -203,20 +206,19 @@ void NoteText::Builder::Append(std::string_view bytes)
 {
     if (bytes.empty())
         return;
-    if (!m_pieces.empty())
-        return AppendPiece(bytes);
+    if (m_long)
+        return AppendLong(bytes);
     const std::size_t open = m_open + bytes.size();
     // Moved out as soon as it is long, so that a long text never fills a
     // shared block only to be copied out of it.
     if (open > LongText)
     {
-        std::string start;
-        start.reserve(PieceSize);
+        GrowLong(std::max(open, 2 * LongText));
         if (m_open > 0)
-            start.assign(OpenText(), m_open);
+            std::memcpy(m_long + LongTextOffset, OpenText(), m_open);
+        m_longSize = m_open;
         m_open = 0;
-        m_pieces.push_back(std::move(start));
-        return AppendPiece(bytes);
+        return AppendLong(bytes);
     }
     if (!m_block || m_used + RecordHeader + open + 1 > BlockCapacity)
         MoveOpenTextToNewBlock();
@@ -234,26 +236,37 @@ void NoteText::Builder::MoveOpenTextToNewBlock()
     m_used = 0;
 }
 
-void NoteText::Builder::AppendPiece(std::string_view bytes)
+void NoteText::Builder::AppendLong(std::string_view bytes)
 {
-    while (!bytes.empty())
+    const std::size_t size = m_longSize + bytes.size();
+    if (size > m_longCapacity)
+        GrowLong(std::max(size, 2 * m_longCapacity));
+    std::memcpy(m_long + LongTextOffset + m_longSize, bytes.data(), bytes.size());
+    m_longSize = size;
+}
+
+void NoteText::Builder::GrowLong(std::size_t capacity)
+{
+    // Memory this large is mapped: growing it moves pages instead of copying
+    // bytes, and pages never written to take no memory. Where an allocator
+    // copies all the same, doubling copies each byte once on average.
+    void* grown = std::realloc(m_long, LongTextOffset + capacity + 1);
+    if (!grown)
     {
-        if (m_pieces.back().size() >= PieceSize)
-        {
-            m_pieces.emplace_back();
-            m_pieces.back().reserve(PieceSize);
-        }
-        std::string& piece = m_pieces.back();
-        const std::size_t taken = std::min(bytes.size(), PieceSize - piece.size());
-        piece.append(bytes.data(), taken);
-        bytes.remove_prefix(taken);
+        // Started over, as after a text finished.
+        std::free(m_long);
+        m_long = nullptr;
+        m_longSize = m_longCapacity = 0;
+        throw std::bad_alloc();
     }
+    m_long = static_cast<char*>(grown);
+    m_longCapacity = capacity;
 }
 
 NoteText NoteText::Builder::Finish()
 {
-    if (!m_pieces.empty())
-        return JoinPieces();
+    if (m_long)
+        return FinishLong();
     if (m_open == 0)
         return NoteText();
     char* record = m_block->Payload() + m_used;
@@ -264,26 +277,15 @@ NoteText NoteText::Builder::Finish()
     return NoteText(record);
 }
 
-NoteText NoteText::Builder::JoinPieces()
+NoteText NoteText::Builder::FinishLong()
 {
-    std::size_t length = 0;
-    for (const std::string& piece : m_pieces)
-        length += piece.size();
-    Block* block = nullptr;
-    try
-    {
-        block = Block::New(RecordHeader + length + 1);
-    }
-    catch (...)
-    {
-        m_pieces.clear();
-        throw;
-    }
+    const std::size_t length = m_longSize;
+    if (void* fitted = std::realloc(m_long, LongTextOffset + length + 1))
+        m_long = static_cast<char*>(fitted);
+    Block* block = new (m_long) Block{{1}, 0};
+    m_long = nullptr;
+    m_longSize = m_longCapacity = 0;
     char* record = block->Payload();
-    char* end = record + RecordHeader;
-    for (const std::string& piece : m_pieces)
-        end = std::copy(piece.begin(), piece.end(), end);
-    m_pieces.clear();
     Block::Seal(block, record, length);
     return NoteText(record);
 }

@@ -43,9 +43,8 @@ public:
     std::string_view Utf8(std::string& scratch) const;
 
     /// Gathers texts one after another into shared blocks, each from as many
-    /// pieces as it comes in. A long text is gathered in pieces of a fixed
-    /// size and joined once into a block of its own: it never needs a buffer
-    /// that doubles, nor twice its size at once.
+    /// pieces as it comes in. A long text is gathered apart, in memory that
+    /// grows in place and then becomes its block: it is never held twice.
     class Builder
     {
     public:
@@ -65,13 +64,16 @@ public:
     private:
         char* OpenText() const;
         void MoveOpenTextToNewBlock();
-        void AppendPiece(std::string_view bytes);
-        NoteText JoinPieces();
+        void AppendLong(std::string_view bytes);
+        void GrowLong(std::size_t capacity);
+        NoteText FinishLong();
 
         Block* m_block = nullptr; // the builder holds one reference
         std::size_t m_used = 0;   // taken by finished texts
         std::size_t m_open = 0;   // bytes of the open text, when in m_block
-        std::vector<std::string> m_pieces;
+        char* m_long = nullptr;   // a long open text, with room before it for its block's headers
+        std::size_t m_longSize = 0;
+        std::size_t m_longCapacity = 0;
     };
 
 private:

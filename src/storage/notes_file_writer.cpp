@@ -83,6 +83,30 @@ bool IsElementName(const XmlText& label)
     return label.IsLatin1() && xmlValidateName(label.Get(), 0) == 0 && !xmlStrchr(label.Get(), ':');
 }
 
+/// Calls its visitor with every node, the label ready for the writer.
+using LabelVisitor =
+    std::function<void(std::size_t depth, const XmlText& label, const NoteText* note)>;
+using LabelSource = std::function<void(const LabelVisitor& visit)>;
+
+LabelSource Labelled(const NotesFileWriter::NodeSource& nodes)
+{
+    return [&nodes](const LabelVisitor& visit) {
+        nodes([&](std::size_t depth, const wxString& label, const NoteText* note) {
+            visit(depth, XmlText(label), note);
+        });
+    };
+}
+
+// A document's labels go in as UTF-8: a label read from text is never
+// widened to four bytes a character on its way.
+LabelSource Labelled(const NotesDocument& document)
+{
+    return [&document](const LabelVisitor& visit) {
+        document.ForEachUtf8([&](std::size_t depth, const std::string& label,
+                                 const NoteText* note) { visit(depth, XmlText(label), note); });
+    };
+}
+
 class DocumentWriter
 {
 public:
@@ -92,14 +116,14 @@ public:
     }
 
     // Flat, so that no nesting depth a document may have can exhaust the stack.
-    void Write(const NotesFileWriter::NodeSource& nodes)
+    void Write(const LabelSource& nodes)
     {
         Check(xmlTextWriterSetIndent(m_writer, 0));
         Check(xmlTextWriterStartDocument(m_writer, nullptr, "ISO-8859-1", nullptr));
         Check(xmlTextWriterStartElement(m_writer, RootName));
         std::size_t open = 0;
         std::size_t index = 0;
-        nodes([&](std::size_t depth, const wxString& label, const NoteText* note) {
+        nodes([&](std::size_t depth, const XmlText& label, const NoteText* note) {
             for (; open > depth; --open)
                 Check(xmlTextWriterEndElement(m_writer));
             WriteStartNode(index++, label, note);
@@ -113,9 +137,8 @@ public:
     }
 
 private:
-    void WriteStartNode(std::size_t index, const wxString& text, const NoteText* note)
+    void WriteStartNode(std::size_t index, const XmlText& label, const NoteText* note)
     {
-        const XmlText label(text);
         if (label.GetDropped() > 0)
             m_cleaned.push_back({index, true, label.GetUtf8(), label.GetDropped()});
         if (IsElementName(label))
@@ -143,8 +166,8 @@ private:
     std::vector<NotesFileWriter::Cleaned>& m_cleaned;
 };
 
-bool WriteWhole(const NotesFileWriter::NodeSource& nodes, xmlOutputWriteCallback write,
-                void* output, std::vector<NotesFileWriter::Cleaned>& cleaned)
+bool WriteWhole(const LabelSource& nodes, xmlOutputWriteCallback write, void* output,
+                std::vector<NotesFileWriter::Cleaned>& cleaned)
 {
     try
     {
@@ -160,27 +183,8 @@ bool WriteWhole(const NotesFileWriter::NodeSource& nodes, xmlOutputWriteCallback
     return true;
 }
 
-NotesFileWriter::NodeSource SourceOf(const NotesDocument& document)
-{
-    return [&document](const NotesFileWriter::NodeVisitor& visit) { document.ForEach(visit); };
-}
-} // namespace
-
-std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument& document,
-                                                             const wxString& fileName, int fileType,
-                                                             int newFileMode, int modeLimit)
-{
-    return Write(SourceOf(document), fileName, fileType, newFileMode, modeLimit);
-}
-
-std::string NotesFileWriter::WriteToMemory(const NotesDocument& document, std::size_t* dropped)
-{
-    return WriteToMemory(SourceOf(document), dropped);
-}
-
-std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NodeSource& nodes,
-                                                             const wxString& fileName, int fileType,
-                                                             int newFileMode, int modeLimit)
+std::vector<NotesFileWriter::Cleaned> WriteFile(const LabelSource& nodes, const wxString& fileName,
+                                                int fileType, int newFileMode, int modeLimit)
 {
     if (fileType < FileTypePlain || fileType >= FileTypeCount)
         ThrowWarning("Invalid file type");
@@ -190,24 +194,49 @@ std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NodeSource& n
                         fileType == FileTypePlain ? SafeFileWriter::Compression::None
                                                   : SafeFileWriter::Compression::Gzip,
                         newFileMode, modeLimit);
-    std::vector<Cleaned> cleaned;
+    std::vector<NotesFileWriter::Cleaned> cleaned;
     if (!file.IsOk() || !WriteWhole(nodes, WriteToFile, &file, cleaned) || !file.Commit())
         ThrowWarning(SaveFailureText(fileName, file));
     return cleaned;
 }
 
-std::string NotesFileWriter::WriteToMemory(const NodeSource& nodes, std::size_t* dropped)
+std::string WriteToString(const LabelSource& nodes, std::size_t* dropped)
 {
     QuietLibraryErrors quiet;
     std::string out;
-    std::vector<Cleaned> cleaned;
+    std::vector<NotesFileWriter::Cleaned> cleaned;
     if (!WriteWhole(nodes, WriteToString, &out, cleaned))
         ThrowWarning("SaveXML error");
     if (dropped)
     {
         *dropped = 0;
-        for (const Cleaned& one : cleaned)
+        for (const NotesFileWriter::Cleaned& one : cleaned)
             *dropped += one.dropped;
     }
     return out;
+}
+} // namespace
+
+std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NotesDocument& document,
+                                                             const wxString& fileName, int fileType,
+                                                             int newFileMode, int modeLimit)
+{
+    return WriteFile(Labelled(document), fileName, fileType, newFileMode, modeLimit);
+}
+
+std::string NotesFileWriter::WriteToMemory(const NotesDocument& document, std::size_t* dropped)
+{
+    return WriteToString(Labelled(document), dropped);
+}
+
+std::vector<NotesFileWriter::Cleaned> NotesFileWriter::Write(const NodeSource& nodes,
+                                                             const wxString& fileName, int fileType,
+                                                             int newFileMode, int modeLimit)
+{
+    return WriteFile(Labelled(nodes), fileName, fileType, newFileMode, modeLimit);
+}
+
+std::string NotesFileWriter::WriteToMemory(const NodeSource& nodes, std::size_t* dropped)
+{
+    return WriteToString(Labelled(nodes), dropped);
 }

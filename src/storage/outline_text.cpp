@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "storage/text_lines.h"
 #include "storage/text_sink.h"
 
 namespace
@@ -91,18 +92,6 @@ void PutNoteLine(TextSink& out, std::size_t depth, std::string_view line)
     out.Put('\n');
 }
 
-// The text of a note line after its "|".
-std::string NoteLineText(std::string_view rest)
-{
-    if (rest.empty())
-        return std::string();
-    if (rest.front() == EscapeMark)
-        return Unescaped(rest.substr(1));
-    if (rest.front() == ' ')
-        rest.remove_prefix(1);
-    return std::string(rest);
-}
-
 std::string LabelText(std::string_view line)
 {
     if (!line.empty() && line.front() == EscapeMark)
@@ -110,48 +99,70 @@ std::string LabelText(std::string_view line)
     return std::string(line);
 }
 
-/// Builds the entries line by line.
+/// Tells the receiver of each line's node or note line.
 class Reader
 {
 public:
+    explicit Reader(OutlineReceiver& receiver) : m_receiver(receiver) {}
+
     void Line(std::string_view line)
     {
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         const std::size_t tabs = std::min(line.find_first_not_of(Tab), line.size());
         const std::string_view rest = line.substr(tabs);
         if (rest.empty())
             return;
-        if (rest.front() == NoteMark && !m_entries.empty())
+        if (rest.front() == NoteMark && m_anyNode)
         {
-            AddNoteLine(NoteLineText(rest.substr(1)));
+            NoteLine(rest.substr(1));
             return;
         }
         // A node's parent is the nearest line above indented less.
         while (!m_indents.empty() && m_indents.back() >= tabs)
             m_indents.pop_back();
-        OutlineEntry entry;
-        entry.depth = m_indents.size();
-        entry.label = LabelText(rest);
-        m_entries.push_back(std::move(entry));
+        m_receiver.OnNode(m_indents.size(), LabelText(rest));
         m_indents.push_back(tabs);
+        m_anyNode = true;
     }
 
-    std::vector<OutlineEntry> Take() { return std::move(m_entries); }
-
 private:
-    void AddNoteLine(const std::string& text)
+    // The text of a note line after its "|".
+    void NoteLine(std::string_view rest)
     {
-        OutlineEntry& entry = m_entries.back();
+        if (!rest.empty() && rest.front() == EscapeMark)
+            return m_receiver.OnNoteLine(Unescaped(rest.substr(1)));
+        if (!rest.empty() && rest.front() == ' ')
+            rest.remove_prefix(1);
+        m_receiver.OnNoteLine(rest);
+    }
+
+    OutlineReceiver& m_receiver;
+    // The tabs of the lines the next label may hang below, outermost first.
+    std::vector<std::size_t> m_indents;
+    bool m_anyNode = false;
+};
+
+/// Gathers the entries.
+class EntryList : public OutlineReceiver
+{
+public:
+    void OnNode(std::size_t depth, std::string label) override
+    {
+        OutlineEntry entry;
+        entry.depth = depth;
+        entry.label = std::move(label);
+        entries.push_back(std::move(entry));
+    }
+
+    void OnNoteLine(std::string_view line) override
+    {
+        OutlineEntry& entry = entries.back();
         if (entry.hasNote)
             entry.note += '\n';
         entry.hasNote = true;
-        entry.note += text;
+        entry.note += line;
     }
 
-    std::vector<OutlineEntry> m_entries;
-    // The tabs of the lines the next label may hang below, outermost first.
-    std::vector<std::size_t> m_indents;
+    std::vector<OutlineEntry> entries;
 };
 } // namespace
 
@@ -192,12 +203,15 @@ void OutlineText::WriteNode(TextSink& out, std::size_t depth, std::string_view l
 
 std::vector<OutlineEntry> OutlineText::Read(std::string_view text)
 {
-    Reader reader;
-    while (!text.empty())
-    {
-        const std::size_t end = text.find('\n');
-        reader.Line(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    return reader.Take();
+    EntryList list;
+    Read(text, list);
+    return std::move(list.entries);
+}
+
+void OutlineText::Read(std::string_view text, OutlineReceiver& receiver)
+{
+    Reader reader(receiver);
+    TextLines lines(text);
+    for (std::string_view line; lines.Next(line);)
+        reader.Line(line);
 }

@@ -21,6 +21,18 @@ struct OutlineEntry
     bool operator==(const OutlineEntry&) const = default;
 };
 
+/// Takes an outline's nodes one after another as OutlineText reads them.
+class OutlineReceiver
+{
+public:
+    virtual ~OutlineReceiver() = default;
+    /// The next node; a child comes at its parent's depth + 1.
+    virtual void OnNode(std::size_t depth, std::string label) = 0;
+    /// One more line of the last node's note; the lines of a note are
+    /// joined by "\n", and a node that gets none has no note.
+    virtual void OnNoteLine(std::string_view line) = 0;
+};
+
 /// Nodes as indented plain text, readable in any text editor and read back
 /// exactly as written. UTF-8 in and out; every line ends with "\n".
 ///
@@ -41,7 +53,7 @@ struct OutlineEntry
 /// end of the line is kept: leading tabs, trailing spaces.
 ///
 /// Read leniently, so that text from elsewhere becomes nodes too: "\r\n"
-/// line ends are taken, blank lines skipped, a line hangs below the nearest
+/// and "\r" line ends are taken, blank lines skipped, a line hangs below the nearest
 /// line above it that is indented less (however many tabs deeper it is), and
 /// a note line with no node before it is a label.
 class OutlineText
@@ -54,4 +66,6 @@ public:
     static void WriteNode(TextSink& out, std::size_t depth, std::string_view label,
                           std::optional<std::string_view> note);
     static std::vector<OutlineEntry> Read(std::string_view text);
+    /// Hands the nodes to receiver as they are read, with no copy of the notes.
+    static void Read(std::string_view text, OutlineReceiver& receiver);
 };

@@ -107,7 +107,7 @@ TreeExchange::Imported TreeExchange::Import(const wxString& path)
     if (wxFileName(path).GetExt().Lower() == "txt")
     {
         ImportSource::CheckText(path, text);
-        imported.document = DocumentOutline::ToDocument(OutlineText::Read(text));
+        imported.document = DocumentOutline::Read(text);
         return imported;
     }
     // Checked as it is read.

@@ -99,7 +99,16 @@ XmlText::XmlText(const NoteText& note) : m_view(note.CStr()), m_latin1(1), m_dro
         m_view = m_utf8.c_str();
         return;
     }
-    const std::string_view utf8 = note.Bytes();
+    TakeUtf8(note.Bytes());
+}
+
+XmlText::XmlText(const std::string& utf8) : m_view(utf8.c_str()), m_latin1(1), m_dropped(0)
+{
+    TakeUtf8(utf8);
+}
+
+void XmlText::TakeUtf8(std::string_view utf8)
+{
     if (IsCleanUtf8(utf8))
     {
         m_latin1 = -1; // worked out only if asked: notes never are
@@ -147,7 +156,8 @@ wxString FromXmlText(std::string_view text)
     if (text.empty())
         return wxString();
     if (const void* end = std::memchr(text.data(), 0, text.size()))
-        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - text.data()));
+        text =
+            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(end) - text.data()));
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     const std::size_t stray = FirstStrayByte(bytes, size);

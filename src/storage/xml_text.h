@@ -21,6 +21,9 @@ public:
     explicit XmlText(const NoteText& utf8);
     /// A temporary would be gone before the borrowed text is read.
     explicit XmlText(NoteText&&) = delete;
+    /// Borrows valid UTF-8 in the same way; utf8 must outlive this object.
+    explicit XmlText(const std::string& utf8);
+    explicit XmlText(std::string&&) = delete;
     XmlText(const XmlText&) = delete;
     XmlText& operator=(const XmlText&) = delete;
 
@@ -33,6 +36,8 @@ public:
     std::string GetUtf8() const { return m_view; }
 
 private:
+    /// Borrows utf8, valid UTF-8, or keeps what XML 1.0 can carry of it.
+    void TakeUtf8(std::string_view utf8);
     /// Appends a character unless XML 1.0 cannot carry it.
     void Keep(std::uint32_t c);
 

@@ -17,6 +17,7 @@
 #include "support/event_wait.h"
 #include "support/expectations.h"
 #include "support/file_outline.h"
+#include "support/notes_documents.h"
 #include "support/raised.h"
 #include "support/tree_drag.h"
 #include "support/tree_file_fixture.h"
@@ -201,6 +202,10 @@ TEST_F(ClipboardCommands, PasteTakesNodesFromOtherWindowsTextAndForeignXml)
         {"an outline from a text editor", [] { PutText("a\n| note a\n|\n\tb\nc\n"); },
          "two {a {b}, c}", "note a\n"},
         {"a line of text", [] { PutText("hello"); }, "two {hello}", "<none>"},
+        {"an outline with old Mac line ends", [] { PutText("a\r| note a\r\tb\rc\r"); },
+         "two {a {b}, c}", "note a"},
+        {"text that begins with <", [] { PutText("<TODO> buy milk\r\n<b>bread</b>\r\n"); },
+         "two {<TODO> buy milk, <b>bread</b>}", "<none>"},
         {"XML from elsewhere, as text", [] { PutText(Fixture("foreign-root.xml")); },
          "two {library {book {chapter}, shelf}}", "<none>"},
     };
@@ -296,6 +301,36 @@ TEST(BranchClipboard, TextThatIsNoTextIsRefused)
         const auto error = Raised([&] { ArveloBranchClipboard::FromText(c.bytes); });
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->GetMessage().Contains(c.message)) << error->GetMessage();
+    }
+}
+
+TEST(BranchClipboard, TextIsReadAsANotesFileOnlyWhenItBeginsAsOne)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        const char* nodes;
+    };
+    const Case cases[] = {
+        {"a tag of a to-do list", "<TODO> buy milk", "0 [<TODO> buy milk]\n"},
+        {"markup on a line of its own", "<b>bold</b>\n\tmore", "0 [<b>bold</b>]\n1 [more]\n"},
+        {"a comment alone", "<!-- x -->", "0 [<!-- x -->]\n"},
+        {"an XML declaration", "<?xml version=\"1.0\"?><list><item/></list>",
+         "0 [list]\n1 [item]\n"},
+        // Read as a notes file, and so refused as one, not pasted as text.
+        {"a document type", "<!DOCTYPE list>\n<list/>", "<refused>"},
+        {"our root element after blank lines", "\r\n  <ARVr><a>n</a></ARVr>", "0 [a] = [n]\n"},
+        {"our root element alone", "<ARVr/>x", "<refused>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string shown = "<refused>";
+        if (!Raised([&] { shown = Shown(ArveloBranchClipboard::FromText(c.text).document); }))
+            EXPECT_EQ(shown, c.nodes);
+        else
+            EXPECT_STREQ(c.nodes, "<refused>");
     }
 }
 

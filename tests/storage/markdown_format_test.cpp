@@ -62,6 +62,12 @@ TEST(MarkdownFormat, MarkdownFromElsewhereBecomesNodes)
          {{0, "a", true, "  text"}, {0, "b"}}},
         {"a hash without a space is text", "# a\n#tag\n", {{0, "a", true, "#tag"}}},
         {"no heading at all", "just text\n", {{0, "", true, "just text"}}},
+        {"old Mac line ends",
+         "# Title\r\rText\rmore\r\r## Sub\r",
+         {{0, "Title", true, "Text\nmore"}, {1, "Sub"}}},
+        {"line ends of every kind mixed",
+         "# a\r\n\nx\ry\r\nz\n\r# b",
+         {{0, "a", true, "x\ny\nz"}, {0, "b"}}},
     };
     for (const Case& c : cases)
     {
@@ -83,6 +89,10 @@ TEST(MarkdownFormat, TextThatIsNoMarkdownIsRefusedWithItsLine)
         {"invalid UTF-8", "# a\n\nfine\n\xC3(\n", "notes.md:4: not UTF-8 text"},
         {"a NUL byte", std::string("# a\n\x89PNG\0\x1a", 10),
          "notes.md:2: a binary file, not text"},
+        {"invalid UTF-8 after old Mac line ends", "# a\r\rfine\r\xC3(\r",
+         "notes.md:4: not UTF-8 text"},
+        {"a NUL after Windows line ends", std::string("# a\r\n\r\n\0", 9),
+         "notes.md:3: a binary file, not text"},
     };
     for (const Case& c : cases)
     {

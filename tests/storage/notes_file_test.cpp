@@ -173,10 +173,55 @@ TEST(NotesDocument, KeepsOnlyDepthsThatMakeATree)
     for (const Case& c : cases)
     {
         NotesDocument document;
+        NotesDocument fromText;
         for (std::size_t depth : c.depths)
+        {
             document.Add({depth, "n", std::nullopt});
+            fromText.AddUtf8(depth, "n", std::nullopt);
+        }
         EXPECT_EQ(document.Size(), c.kept) << ::testing::PrintToString(c.depths);
+        EXPECT_EQ(Outline(fromText), Outline(document)) << ::testing::PrintToString(c.depths);
     }
+}
+
+TEST(NotesFile, LabelsReadFromTextAreWrittenAsLabelsReadFromFilesAre)
+{
+    const std::string labels[] = {"plain", "caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a:b",
+                                  "two words", "",
+                                  // Characters XML cannot carry are left out, and said to be.
+                                  "bell\x07inside", "\xEF\xBF\xBEnon-character", "a\rb\nc"};
+    NotesDocument wide;
+    NotesDocument utf8;
+    for (const std::string& label : labels)
+    {
+        const NoteText note("n " + label);
+        wide.Add({0, wxString::FromUTF8(label.data(), label.size()), note});
+        utf8.AddUtf8(0, label, note);
+    }
+    ASSERT_EQ(Outline(utf8), Outline(wide));
+    for (std::size_t index = 0; index < std::size(labels); ++index)
+        EXPECT_EQ(utf8.Label(index), wide.Label(index)) << index;
+
+    std::size_t wideDropped = 0;
+    std::size_t utf8Dropped = 0;
+    EXPECT_EQ(NotesFileWriter::WriteToMemory(utf8, &utf8Dropped),
+              NotesFileWriter::WriteToMemory(wide, &wideDropped));
+    EXPECT_EQ(utf8Dropped, wideDropped);
+    EXPECT_EQ(utf8Dropped, 4u);
+
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const auto cleaned = [&](const NotesDocument& document) {
+        std::string shown;
+        for (const NotesFileWriter::Cleaned& c : NotesFileWriter::Write(
+                 document, wxString::FromUTF8(folder + "/out.xml"), FileTypePlain))
+            shown += std::to_string(c.node) + (c.label ? " label " : " note ") + c.text + " " +
+                     std::to_string(c.dropped) + "\n";
+        return shown;
+    };
+    EXPECT_EQ(cleaned(utf8), cleaned(wide));
+    EXPECT_EQ(cleaned(utf8), "6 label bellinside 1\n6 note n bellinside 1\n"
+                             "7 label non-character 1\n7 note n non-character 1\n");
 }
 
 TEST(NotesFile, AFailedWriteLeavesTheFileAsItWasAndSaysWhy)

@@ -91,6 +91,10 @@ TEST(OutlineText, TextFromElsewhereBecomesNodes)
     const Case cases[] = {
         {"lines without a final line end", "a\nb", {Node(0, "a"), Node(0, "b")}},
         {"Windows line ends", "a\r\n\tb\r\n| n\r\n", {Node(0, "a"), Noted(1, "b", "n")}},
+        {"old Mac line ends", "a\r\tb\r| n\r|\r", {Node(0, "a"), Noted(1, "b", "n\n")}},
+        {"line ends of every kind mixed",
+         "a\r\nb\rc\n\r\nd",
+         {Node(0, "a"), Node(0, "b"), Node(0, "c"), Node(0, "d")}},
         {"blank lines skipped", "a\n\n\t\n\tb\n", {Node(0, "a"), Node(1, "b")}},
         {"below the nearest line indented less",
          "a\n\t\t\tb\n\t\tc\n\td\ne\n",

@@ -266,3 +266,32 @@ TEST(TreeExchange, AFileReadForExportHoldsTheSameNotes)
     }
     EXPECT_GT(compared, 15u);
 }
+
+TEST(TreeExchange, OldMacLineEndsEndLinesAsOthersDo)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string expected = Shown(MakeDocument(
+        {{0, "Groceries", true, "Buy on Friday\nand Saturday"}, {1, "Apples"}, {0, "Work"}}));
+    struct Ends
+    {
+        const char* what;
+        const char* end;
+    };
+    const Ends ends[] = {{"as written, \\r alone", "\r"}, {"\\n", "\n"}, {"\\r\\n", "\r\n"}};
+    for (const char* fixture : {"cr-line-ends.md", "cr-line-ends.txt"})
+    {
+        const std::string bytes = ReadFileBytes(wxString(ARVELO_TEST_DATA "/") + fixture);
+        ASSERT_EQ(bytes.find('\n'), std::string::npos) << fixture;
+        for (const Ends& e : ends)
+        {
+            SCOPED_TRACE(std::string(fixture) + " with line ends " + e.what);
+            std::string text;
+            for (char c : bytes)
+                text += c == '\r' ? std::string(e.end) : std::string(1, c);
+            const std::string path = folder + "/" + fixture;
+            ASSERT_TRUE(WriteFileBytes(path, text));
+            EXPECT_EQ(Shown(TreeExchange::Import(path).document), expected);
+        }
+    }
+}
