@@ -14,6 +14,7 @@ class wxStatusBar;
 class wxToolBar;
 class wxTreeEvent;
 class wxTreeItemId;
+class wxUpdateUIEvent;
 class ArveloCore;
 class ArveloMenu;
 class ArveloRecovery;
@@ -102,10 +103,16 @@ public:
     void OnInsertSibling(wxCommandEvent& event);
     /// Move up, down, left and right, told apart by the event's id.
     void OnMoveNode(wxCommandEvent& event);
+    /// A move that cannot act (Move up on a first child) is disabled.
+    void OnUpdateMoveNode(wxUpdateUIEvent& event);
     void OnCutNode(wxCommandEvent& event);
     void OnCopyNode(wxCommandEvent& event);
     void OnPasteNode(wxCommandEvent& event);
     void OnDuplicateNode(wxCommandEvent& event);
+    /// A right-click on a node: the Tree menu's commands, for that node.
+    void OnTreeItemMenu(wxTreeEvent& event);
+    /// Delete and Insert in the tree act as Delete node and Insert node.
+    void OnTreeKey(wxTreeEvent& event);
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);
     void OnExportNote(wxCommandEvent& event);
