@@ -285,7 +285,10 @@ ArveloMainFrame::~ArveloMainFrame()
 {
     // It watches child windows, which go after this body.
     m_recovery.reset();
-    GetPosition(&m_posX, &m_posY);
+    if (!m_placeAtClose)
+        m_placeAtClose = GetPosition();
+    m_posX = m_placeAtClose->x;
+    m_posY = m_placeAtClose->y;
     GetSize(&m_dimX, &m_dimY);
     if (m_core)
         m_core->SaveWindowSettings(m_posX, m_posY, m_dimX, m_dimY);
@@ -353,5 +356,20 @@ void ArveloMainFrame::OnCloseWindow(wxCloseEvent& event)
     else if (m_recovery)
         m_recovery->KeepForNextStart();
     m_menu->SaveHistory();
+    m_placeAtClose = PlaceOnScreen();
     Destroy();
+}
+
+wxPoint ArveloMainFrame::PlaceOnScreen() const
+{
+    // The toolkit's own idea of the place goes wrong by the window's frame
+    // once a dialog of another kind has been framed and closed (Preferences,
+    // then About): asked of the display, the frame's corner is where a move
+    // to the stored place puts it again.
+    GtkWidget* widget = GetHandle();
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return GetPosition();
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
+    return wxPoint(frame.x, frame.y);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <wx/frame.h>
 
@@ -159,6 +160,8 @@ private:
     void InStepWithFile(const ArveloFileIdentity& identity);
     /// True when Save may write: the file is as last seen, or the user says so.
     bool ConfirmOverwriteChanged();
+    /// Where the window's frame is on the screen, as the next start puts it.
+    wxPoint PlaceOnScreen() const;
     void HoldContentUntilSized();
     void KeepPlaceWhenMapped();
     /// Loads a file as the document; false, with the failure reported, when it could not.
@@ -181,6 +184,8 @@ private:
     int m_posY;
     int m_dimX;
     int m_dimY;
+    // Taken as the window closes, while the display still shows it.
+    std::optional<wxPoint> m_placeAtClose;
     ArveloFileIdentity m_fileIdentity;
     std::unique_ptr<ArveloRecovery> m_recovery;
 

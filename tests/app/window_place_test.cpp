@@ -2,11 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include "app/main_frame.h"
 #include "support/event_wait.h"
@@ -69,4 +72,94 @@ TEST(WindowPlace, StoredPositionHoldsUnderAWindowManager)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(OpenAtTheStoredPlace(wxPoint(50, 30)), ::testing::ExitedWithCode(0),
                 "window at 50, 30, told 50, 30\n");
+}
+
+namespace
+{
+/// True once the window manager has put its frame around the window.
+bool Framed(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    return widget && gtk_widget_get_mapped(widget) &&
+           ContentOrigin(window) != OnScreen(window).GetPosition();
+}
+
+/// Opens each dialog through its command, shown for real, and closes it once
+/// the manager has framed it, as a user would after a look.
+void OpenAndClose(ArveloMainFrame* frame, int command)
+{
+    wxDialog* shown = nullptr;
+    RealDialogs real([&](wxDialog* dialog) {
+        shown = dialog;
+        return true;
+    });
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!shown || !Framed(shown))
+            return;
+        closer.Stop();
+        if (GTK_IS_DIALOG(shown->GetHandle()))
+            gtk_dialog_response(GTK_DIALOG(shown->GetHandle()), GTK_RESPONSE_CANCEL);
+        else
+            shown->EndModal(wxID_CANCEL);
+    });
+    closer.Start(20);
+    wxCommandEvent event(wxEVT_MENU, command);
+    frame->ProcessWindowEvent(event);
+    closer.Stop();
+}
+
+void StoreAfterDialogs(const wxPoint& stored, const std::vector<int>& commands)
+{
+    const pid_t manager = StartWindowManager();
+    if (!manager)
+    {
+        std::fprintf(stderr, "no window manager\n");
+        std::_Exit(2);
+    }
+    ResetSettings();
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write("posX", stored.x);
+    config->Write("posY", stored.y);
+    ArveloMainFrame* frame = GetTestApp().StartMainFrame();
+    if (!frame)
+        std::_Exit(3);
+    WaitFor([&] {
+        return Framed(frame) && OnScreen(frame).GetPosition() == stored &&
+               frame->GetPosition() == stored;
+    });
+    for (int command : commands)
+        OpenAndClose(frame, command);
+    PumpEvents();
+    frame->Close(true);
+    GetTestApp().ReapDestroyed();
+    std::fprintf(stderr, "stored %ld, %ld\n", config->ReadLong("posX", -1),
+                 config->ReadLong("posY", -1));
+    StopWindowManager(manager);
+    std::_Exit(0);
+}
+} // namespace
+
+// Each session must store the place the window was at, whatever dialogs it
+// opened: a place off by the frame makes the window creep each time.
+TEST(WindowPlace, DialogsOpenedInASessionLeaveTheStoredPlaceAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* what;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"no dialog", {}},
+        {"Preferences", {ArveloMainFrame::ID_PREFERENCES}},
+        {"About", {wxID_ABOUT}},
+        {"Preferences, then About", {ArveloMainFrame::ID_PREFERENCES, wxID_ABOUT}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(StoreAfterDialogs(wxPoint(100, 50), c.commands), ::testing::ExitedWithCode(0),
+                    "stored 100, 50\n");
+    }
 }
