@@ -257,8 +257,16 @@ void OnWindowAllocated(GtkWidget* window, GdkRectangle* allocation, gpointer con
 gboolean OnWindowMapped(GtkWidget* window, GdkEvent* WXUNUSED(event), gpointer frame)
 {
     g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnWindowMapped), frame);
-    const wxPoint place = static_cast<ArveloMainFrame*>(frame)->GetStartupGeometry().GetPosition();
+    auto* self = static_cast<ArveloMainFrame*>(frame);
+    const wxPoint place = self->GetStartupGeometry().GetPosition();
     gtk_window_move(GTK_WINDOW(window), place.x, place.y);
+    self->CheckInPlace();
+    return FALSE;
+}
+
+gboolean OnWindowConfigured(GtkWidget* WXUNUSED(window), GdkEvent* WXUNUSED(event), gpointer frame)
+{
+    static_cast<ArveloMainFrame*>(frame)->CheckInPlace();
     return FALSE;
 }
 } // namespace
@@ -268,6 +276,31 @@ void ArveloMainFrame::KeepPlaceWhenMapped()
     // Under a window manager the window came up at 0, 0 whatever place was
     // stored: the place is asked for again once the window is up.
     g_signal_connect(GetHandle(), "map-event", G_CALLBACK(OnWindowMapped), this);
+    g_signal_connect(GetHandle(), "configure-event", G_CALLBACK(OnWindowConfigured), this);
+    // Until the window is up at its place, the display tells where it was
+    // mapped first, not where it belongs. A manager that puts it elsewhere
+    // still activates it once it is up.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive())
+            BecomeInPlace();
+    });
+}
+
+void ArveloMainFrame::CheckInPlace()
+{
+    if (!m_inPlace && gtk_widget_get_mapped(GetHandle()) &&
+        PlaceOnScreen() == GetStartupGeometry().GetPosition())
+        BecomeInPlace();
+}
+
+void ArveloMainFrame::BecomeInPlace()
+{
+    if (m_inPlace)
+        return;
+    m_inPlace = true;
+    g_signal_handlers_disconnect_by_func(GetHandle(),
+                                         reinterpret_cast<gpointer>(OnWindowConfigured), this);
 }
 
 void ArveloMainFrame::HoldContentUntilSized()
@@ -356,7 +389,8 @@ void ArveloMainFrame::OnCloseWindow(wxCloseEvent& event)
     else if (m_recovery)
         m_recovery->KeepForNextStart();
     m_menu->SaveHistory();
-    m_placeAtClose = PlaceOnScreen();
+    // Before the window reached its place the display knows no better.
+    m_placeAtClose = m_inPlace ? PlaceOnScreen() : GetPosition();
     Destroy();
 }
 

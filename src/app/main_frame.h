@@ -84,6 +84,9 @@ public:
     /// True when the file became the document.
     bool OpenFile(const wxString& path);
     wxRect GetStartupGeometry() const { return wxRect(m_posX, m_posY, m_dimX, m_dimY); }
+    /// Told by the toolkit's map and configure signals: notes when the
+    /// window is first up at its place.
+    void CheckInPlace();
 
     void OnDocumentChanged(ArveloChange change) override;
     void OnModifiedChanged() override;
@@ -162,6 +165,7 @@ private:
     bool ConfirmOverwriteChanged();
     /// Where the window's frame is on the screen, as the next start puts it.
     wxPoint PlaceOnScreen() const;
+    void BecomeInPlace();
     void HoldContentUntilSized();
     void KeepPlaceWhenMapped();
     /// Loads a file as the document; false, with the failure reported, when it could not.
@@ -186,6 +190,7 @@ private:
     int m_dimY;
     // Taken as the window closes, while the display still shows it.
     std::optional<wxPoint> m_placeAtClose;
+    bool m_inPlace = false;
     ArveloFileIdentity m_fileIdentity;
     std::unique_ptr<ArveloRecovery> m_recovery;
 

@@ -12,9 +12,12 @@
 #include <wx/timer.h>
 
 #include "app/main_frame.h"
+#include "core/document_core.h"
 #include "support/event_wait.h"
+#include "support/frame_fixture.h"
 #include "support/test_app.h"
 #include "support/window_manager.h"
+#include "workspace/tree_ctrl.h"
 
 namespace
 {
@@ -162,4 +165,70 @@ TEST(WindowPlace, DialogsOpenedInASessionLeaveTheStoredPlaceAlone)
         EXPECT_EXIT(StoreAfterDialogs(wxPoint(100, 50), c.commands), ::testing::ExitedWithCode(0),
                     "stored 100, 50\n");
     }
+}
+
+namespace
+{
+/// Starts with a recovery copy to offer and tells where its question showed:
+/// over the main window or not, and whether it had the focus.
+void AskAboutACopyUnderAManager()
+{
+    const pid_t manager = StartWindowManager();
+    if (!manager)
+        std::_Exit(2);
+    ResetSettings();
+    RemoveRecoveryCopies();
+    ArveloMainFrame* first = GetTestApp().StartMainFrame();
+    if (!first)
+        std::_Exit(3);
+    first->GetTree()->AddNode(first->GetTree()->GetRootItem(), "unsaved", false);
+    first->GetCore()->SetModified(true);
+    first->Close(true);
+    GetTestApp().ReapDestroyed();
+    // Well away from where the manager first maps a window.
+    wxConfigBase::Get()->Write("posX", 700);
+    wxConfigBase::Get()->Write("posY", 500);
+
+    wxDialog* shown = nullptr;
+    RealDialogs real([&](wxDialog* dialog) {
+        shown = dialog;
+        return true;
+    });
+    bool over = false;
+    bool focused = false;
+    int ticks = 0;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto* frame = dynamic_cast<ArveloMainFrame*>(wxTheApp->GetTopWindow());
+        if (!shown || !frame || !Framed(shown))
+            return;
+        const wxRect question = OnScreen(shown);
+        over = Framed(frame) && OnScreen(frame).Contains(wxPoint(question.x + question.width / 2,
+                                                                 question.y + question.height / 2));
+        focused = gtk_window_is_active(GTK_WINDOW(shown->GetHandle()));
+        // The manager hands the focus over a little after it frames the window.
+        if (!(over && focused) && ++ticks < 100)
+            return;
+        closer.Stop();
+        gtk_dialog_response(GTK_DIALOG(shown->GetHandle()), GTK_RESPONSE_NO);
+    });
+    closer.Start(20);
+    ArveloMainFrame* second = GetTestApp().StartMainFrame();
+    WaitFor([&] { return !closer.IsRunning(); });
+    std::fprintf(stderr, "asked: %s, over the main window: %s, focused: %s\n", shown ? "yes" : "no",
+                 over ? "yes" : "no", focused ? "yes" : "no");
+    if (second)
+        second->Close(true);
+    GetTestApp().ReapDestroyed();
+    RemoveRecoveryCopies();
+    StopWindowManager(manager);
+    std::_Exit(0);
+}
+} // namespace
+
+TEST(WindowPlace, TheRecoveryQuestionOpensOverTheMainWindowWithTheFocus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AskAboutACopyUnderAManager(), ::testing::ExitedWithCode(0),
+                "asked: yes, over the main window: yes, focused: yes\n");
 }
