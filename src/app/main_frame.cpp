@@ -48,10 +48,14 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_MENU(ArveloMainFrame::ID_INSERT_SIBLING, ArveloMainFrame::OnInsertSibling)
     EVT_MENU_RANGE(ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_RIGHT,
                    ArveloMainFrame::OnMoveNode)
+    EVT_UPDATE_UI_RANGE(ArveloMainFrame::ID_MOVE_UP, ArveloMainFrame::ID_MOVE_RIGHT,
+                        ArveloMainFrame::OnUpdateMoveNode)
     EVT_MENU(ArveloMainFrame::ID_CUT_NODE, ArveloMainFrame::OnCutNode)
     EVT_MENU(ArveloMainFrame::ID_COPY_NODE, ArveloMainFrame::OnCopyNode)
     EVT_MENU(ArveloMainFrame::ID_PASTE_NODE, ArveloMainFrame::OnPasteNode)
     EVT_MENU(ArveloMainFrame::ID_DUPLICATE_NODE, ArveloMainFrame::OnDuplicateNode)
+    EVT_TREE_ITEM_MENU(ArveloTreeCtrl::Id, ArveloMainFrame::OnTreeItemMenu)
+    EVT_TREE_KEY_DOWN(ArveloTreeCtrl::Id, ArveloMainFrame::OnTreeKey)
     EVT_TREE_BEGIN_DRAG(ArveloTreeCtrl::Id, ArveloMainFrame::OnBeginDrag)
     EVT_TREE_END_DRAG(ArveloTreeCtrl::Id, ArveloMainFrame::OnEndDrag)
     EVT_MENU(ArveloMainFrame::ID_EXPORT_NOTE, ArveloMainFrame::OnExportNote)
@@ -254,8 +258,16 @@ void OnWindowAllocated(GtkWidget* window, GdkRectangle* allocation, gpointer con
 gboolean OnWindowMapped(GtkWidget* window, GdkEvent* WXUNUSED(event), gpointer frame)
 {
     g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(OnWindowMapped), frame);
-    const wxPoint place = static_cast<ArveloMainFrame*>(frame)->GetStartupGeometry().GetPosition();
+    auto* self = static_cast<ArveloMainFrame*>(frame);
+    const wxPoint place = self->GetStartupGeometry().GetPosition();
     gtk_window_move(GTK_WINDOW(window), place.x, place.y);
+    self->CheckInPlace();
+    return FALSE;
+}
+
+gboolean OnWindowConfigured(GtkWidget* WXUNUSED(window), GdkEvent* WXUNUSED(event), gpointer frame)
+{
+    static_cast<ArveloMainFrame*>(frame)->CheckInPlace();
     return FALSE;
 }
 } // namespace
@@ -265,6 +277,31 @@ void ArveloMainFrame::KeepPlaceWhenMapped()
     // Under a window manager the window came up at 0, 0 whatever place was
     // stored: the place is asked for again once the window is up.
     g_signal_connect(GetHandle(), "map-event", G_CALLBACK(OnWindowMapped), this);
+    g_signal_connect(GetHandle(), "configure-event", G_CALLBACK(OnWindowConfigured), this);
+    // Until the window is up at its place, the display tells where it was
+    // mapped first, not where it belongs. A manager that puts it elsewhere
+    // still activates it once it is up.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive())
+            BecomeInPlace();
+    });
+}
+
+void ArveloMainFrame::CheckInPlace()
+{
+    if (!m_inPlace && gtk_widget_get_mapped(GetHandle()) &&
+        PlaceOnScreen() == GetStartupGeometry().GetPosition())
+        BecomeInPlace();
+}
+
+void ArveloMainFrame::BecomeInPlace()
+{
+    if (m_inPlace)
+        return;
+    m_inPlace = true;
+    g_signal_handlers_disconnect_by_func(GetHandle(),
+                                         reinterpret_cast<gpointer>(OnWindowConfigured), this);
 }
 
 void ArveloMainFrame::HoldContentUntilSized()
@@ -282,7 +319,10 @@ ArveloMainFrame::~ArveloMainFrame()
 {
     // It watches child windows, which go after this body.
     m_recovery.reset();
-    GetPosition(&m_posX, &m_posY);
+    if (!m_placeAtClose)
+        m_placeAtClose = GetPosition();
+    m_posX = m_placeAtClose->x;
+    m_posY = m_placeAtClose->y;
     GetSize(&m_dimX, &m_dimY);
     if (m_core)
         m_core->SaveWindowSettings(m_posX, m_posY, m_dimX, m_dimY);
@@ -350,5 +390,21 @@ void ArveloMainFrame::OnCloseWindow(wxCloseEvent& event)
     else if (m_recovery)
         m_recovery->KeepForNextStart();
     m_menu->SaveHistory();
+    // Before the window reached its place the display knows no better.
+    m_placeAtClose = m_inPlace ? PlaceOnScreen() : GetPosition();
     Destroy();
+}
+
+wxPoint ArveloMainFrame::PlaceOnScreen() const
+{
+    // The toolkit's own idea of the place goes wrong by the window's frame
+    // once a dialog of another kind has been framed and closed (Preferences,
+    // then About): asked of the display, the frame's corner is where a move
+    // to the stored place puts it again.
+    GtkWidget* widget = GetHandle();
+    if (!widget || !gtk_widget_get_mapped(widget))
+        return GetPosition();
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
+    return wxPoint(frame.x, frame.y);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <wx/frame.h>
 
@@ -14,6 +15,7 @@ class wxStatusBar;
 class wxToolBar;
 class wxTreeEvent;
 class wxTreeItemId;
+class wxUpdateUIEvent;
 class ArveloCore;
 class ArveloMenu;
 class ArveloRecovery;
@@ -82,6 +84,9 @@ public:
     /// True when the file became the document.
     bool OpenFile(const wxString& path);
     wxRect GetStartupGeometry() const { return wxRect(m_posX, m_posY, m_dimX, m_dimY); }
+    /// Told by the toolkit's map and configure signals: notes when the
+    /// window is first up at its place.
+    void CheckInPlace();
 
     void OnDocumentChanged(ArveloChange change) override;
     void OnModifiedChanged() override;
@@ -102,10 +107,16 @@ public:
     void OnInsertSibling(wxCommandEvent& event);
     /// Move up, down, left and right, told apart by the event's id.
     void OnMoveNode(wxCommandEvent& event);
+    /// A move that cannot act (Move up on a first child) is disabled.
+    void OnUpdateMoveNode(wxUpdateUIEvent& event);
     void OnCutNode(wxCommandEvent& event);
     void OnCopyNode(wxCommandEvent& event);
     void OnPasteNode(wxCommandEvent& event);
     void OnDuplicateNode(wxCommandEvent& event);
+    /// A right-click on a node: the Tree menu's commands, for that node.
+    void OnTreeItemMenu(wxTreeEvent& event);
+    /// Delete and Insert in the tree act as Delete node and Insert node.
+    void OnTreeKey(wxTreeEvent& event);
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);
     void OnExportNote(wxCommandEvent& event);
@@ -160,6 +171,9 @@ private:
     void InStepWithFile(const ArveloFileIdentity& identity);
     /// True when Save may write: the file is as last seen, or the user says so.
     bool ConfirmOverwriteChanged();
+    /// Where the window's frame is on the screen, as the next start puts it.
+    wxPoint PlaceOnScreen() const;
+    void BecomeInPlace();
     void HoldContentUntilSized();
     void KeepPlaceWhenMapped();
     /// Loads a file as the document; false, with the failure reported, when it could not.
@@ -197,6 +211,9 @@ private:
     int m_posY;
     int m_dimX;
     int m_dimY;
+    // Taken as the window closes, while the display still shows it.
+    std::optional<wxPoint> m_placeAtClose;
+    bool m_inPlace = false;
     ArveloFileIdentity m_fileIdentity;
     std::unique_ptr<ArveloRecovery> m_recovery;
 

@@ -81,7 +81,7 @@ void ArveloMainFrame::OnDuplicateNode(wxCommandEvent& WXUNUSED(event))
         m_tree->StoreNote(false);
         const ArveloTreeCtrl::Place place = m_tree->PlaceOf(node);
         const wxTreeItemId copy = m_tree->CopyNode(node, place.parent, place.index + 1);
-        auto edit = std::make_unique<ArveloBranchInserted>(m_tree, "Duplicate node", copy);
+        auto edit = std::make_unique<ArveloBranchInserted>(m_tree, "Duplicate node", copy, 1, node);
         ShowSelected(m_tree, copy);
         m_core->DocumentChanged(ArveloChange::Tree, std::move(edit));
     });

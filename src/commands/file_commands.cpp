@@ -27,6 +27,22 @@ bool EndsWith(const wxString& text, const wxString& suffix)
 
 namespace
 {
+/// After a load the keys work at once: the first node is selected, its
+/// note shown, and the tree has the focus.
+void ShowFirstNode(ArveloTreeCtrl* tree)
+{
+    const wxTreeItemId root = tree->GetRootItem();
+    if (!root.IsOk())
+        return;
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = tree->GetFirstChild(root, cookie);
+    if (!tree->IsNode(first))
+        return;
+    tree->SelectItem(first);
+    tree->EnsureVisible(first);
+    tree->SetFocus();
+}
+
 void WarnDamaged(wxWindow* parent, const wxString& path, const wxString& problem)
 {
     wxString message = "Only part of this file could be read:\n" + path;
@@ -236,6 +252,7 @@ bool ArveloMainFrame::OpenDocument(const wxString& path, int fileType)
     const ArveloFileIdentity identity = ArveloFileIdentity::Of(path);
     return ReportFailure(this, [&] {
         m_core->LoadDocument(path);
+        ShowFirstNode(m_tree);
         m_core->SetModified(false);
         SetStatusText("<Load> " + path, 0);
         m_fileType = fileType;

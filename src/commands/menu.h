@@ -33,6 +33,7 @@ public:
     void ShowHistory(const wxString& undoName, const wxString& redoName);
 
     wxMenu* GetFileMenu() const { return m_fileMenu; }
+    wxMenu* GetTreeMenu() const { return m_treeMenu; }
     const wxArrayString& GetHistory() const { return m_history; }
 
 private:

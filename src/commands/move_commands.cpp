@@ -5,9 +5,9 @@
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/failure_report.h"
-#include "storage/exception.h"
 #include "history/node_moved.h"
 #include "history/place.h"
+#include "storage/exception.h"
 #include "workspace/tree_ctrl.h"
 
 namespace
@@ -42,19 +42,31 @@ std::optional<ArveloTreeCtrl::Place> Destination(const ArveloTreeCtrl* tree,
     }
     return std::nullopt;
 }
+
+/// The node a move acts on: the one the user sees selected, none while a
+/// label is being edited (the keys arrive then too, and a move would end the
+/// edit unasked). The toolkit's tree keeps its current node when the
+/// highlight goes.
+wxTreeItemId MovableNode(const ArveloTreeCtrl* tree)
+{
+    if (tree->GetEditControl())
+        return wxTreeItemId();
+    const wxTreeItemId node = tree->GetSelection();
+    return tree->IsNode(node) && tree->IsSelected(node) ? node : wxTreeItemId();
+}
+
+/// A node the move opens to show what went into it.
+bool IsClosedNode(const ArveloTreeCtrl* tree, const wxTreeItemId& node)
+{
+    return tree->IsNode(node) && !tree->IsExpanded(node);
+}
 } // namespace
 
 void ArveloMainFrame::OnMoveNode(wxCommandEvent& event)
 {
     ReportFailure(this, [&] {
-        // The keys arrive while a label is being edited too; moving the node
-        // would end that edit unasked.
-        if (m_tree->GetEditControl())
-            return;
-        // The toolkit's tree keeps its current node when the highlight goes:
-        // only a node the user sees selected moves.
-        const wxTreeItemId node = m_tree->GetSelection();
-        if (!m_tree->IsNode(node) || !m_tree->IsSelected(node))
+        const wxTreeItemId node = MovableNode(m_tree);
+        if (!node.IsOk())
             return;
         const std::optional<ArveloTreeCtrl::Place> to = Destination(m_tree, node, event.GetId());
         if (!to)
@@ -63,13 +75,21 @@ void ArveloMainFrame::OnMoveNode(wxCommandEvent& event)
         // Undo takes back the move its item names first, then the typing.
         m_tree->CommitNote();
         const ArveloPlace from = ArveloPlace::Of(*m_tree, node);
+        const bool intoClosed = IsClosedNode(m_tree, to->parent);
         const wxTreeItemId moved = m_tree->MoveNode(node, to->parent, to->index);
         m_tree->EnsureVisible(moved);
-        m_core->DocumentChanged(
-            ArveloChange::Tree,
-            std::make_unique<ArveloNodeMoved>(
-                m_tree, wxMenuItem::GetLabelText(m_menu->GetLabel(event.GetId())), from, moved));
+        m_core->DocumentChanged(ArveloChange::Tree,
+                                std::make_unique<ArveloNodeMoved>(
+                                    m_tree,
+                                    wxMenuItem::GetLabelText(m_menu->GetLabel(event.GetId())), from,
+                                    moved, intoClosed));
     });
+}
+
+void ArveloMainFrame::OnUpdateMoveNode(wxUpdateUIEvent& event)
+{
+    const wxTreeItemId node = MovableNode(m_tree);
+    event.Enable(node.IsOk() && Destination(m_tree, node, event.GetId()).has_value());
 }
 
 void ArveloMainFrame::OnBeginDrag(wxTreeEvent& event)
@@ -85,15 +105,23 @@ void ArveloMainFrame::OnBeginDrag(wxTreeEvent& event)
 void ArveloMainFrame::OnEndDrag(wxTreeEvent& event)
 {
     ReportFailure(this, [&] {
+        // Said before the drag ends, while the dragged node is known.
+        if (m_tree->DropsIntoOwnBranch(event.GetPoint()))
+            SetStatusText(wxString::FromUTF8("Not moved: \xE2\x80\x9C") +
+                              m_tree->GetItemText(m_tree->GetDragged()) +
+                              wxString::FromUTF8("\xE2\x80\x9D cannot go into its own branch"),
+                          0);
         const std::optional<ArveloTreeCtrl::Drop> drop = m_tree->EndDragAt(event.GetPoint());
         if (!drop)
             return;
         // As a move from the menu does.
         m_tree->CommitNote();
         const ArveloPlace from = ArveloPlace::Of(*m_tree, drop->node);
+        const bool intoClosed = IsClosedNode(m_tree, drop->to.parent);
         const wxTreeItemId moved = m_tree->MoveNode(drop->node, drop->to.parent, drop->to.index);
         m_tree->EnsureVisible(moved);
-        m_core->DocumentChanged(ArveloChange::Tree, std::make_unique<ArveloNodeMoved>(
-                                                        m_tree, "Drag and drop", from, moved));
+        m_core->DocumentChanged(
+            ArveloChange::Tree,
+            std::make_unique<ArveloNodeMoved>(m_tree, "Drag and drop", from, moved, intoClosed));
     });
 }

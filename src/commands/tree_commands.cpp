@@ -6,6 +6,8 @@
 
 #include "app/main_frame.h"
 #include "commands/file_commands.h"
+#include "commands/menu.h"
+#include "commands/tree_context_menu.h"
 #include "core/document_core.h"
 #include "core/failure_report.h"
 #include "history/branch_inserted.h"
@@ -40,6 +42,13 @@ wxString AskNodeName(wxWindow* parent)
     return name;
 }
 
+/// The new node is where the user looks next: its parent opens to show it.
+void ShowSelected(ArveloTreeCtrl* tree, const wxTreeItemId& node)
+{
+    tree->SelectItem(node);
+    tree->EnsureVisible(node);
+}
+
 bool ConfirmDelete(wxWindow* parent, const wxString& question)
 {
     wxMessageDialog dialog(parent, question, "Delete node", wxYES_NO | wxICON_EXCLAMATION);
@@ -55,9 +64,9 @@ void ArveloMainFrame::OnInsertNode(wxCommandEvent& WXUNUSED(event))
         if (name.empty())
             return;
         const wxTreeItemId added = m_tree->AddNode(current, name, false);
-        m_tree->Refresh();
-        m_core->DocumentChanged(ArveloChange::Tree, std::make_unique<ArveloBranchInserted>(
-                                                        m_tree, "Insert node", added));
+        auto edit = std::make_unique<ArveloBranchInserted>(m_tree, "Insert node", added);
+        ShowSelected(m_tree, added);
+        m_core->DocumentChanged(ArveloChange::Tree, std::move(edit));
     });
 }
 
@@ -80,9 +89,11 @@ void ArveloMainFrame::OnInsertSibling(wxCommandEvent& WXUNUSED(event))
         {
             added = m_tree->AddNode(current, name, false);
         }
-        m_tree->Refresh();
-        m_core->DocumentChanged(ArveloChange::Tree, std::make_unique<ArveloBranchInserted>(
-                                                        m_tree, "Insert sibling", added));
+        // Undone, the selection goes back to the node it followed.
+        auto edit =
+            std::make_unique<ArveloBranchInserted>(m_tree, "Insert sibling", added, 1, current);
+        ShowSelected(m_tree, added);
+        m_core->DocumentChanged(ArveloChange::Tree, std::move(edit));
     });
 }
 
@@ -163,4 +174,36 @@ void ArveloMainFrame::OnRenameNode(wxCommandEvent& WXUNUSED(event))
         // The rename ends as one begun by a slow second click does.
         m_tree->EditLabel(current);
     });
+}
+
+void ArveloMainFrame::OnTreeItemMenu(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    if (!m_tree->IsNode(item) || m_tree->GetEditControl())
+        return;
+    // The commands act on the selected node: the one clicked becomes it.
+    if (!m_tree->IsSelected(item))
+        m_tree->SelectItem(item);
+    const std::unique_ptr<wxMenu> menu = NewTreeContextMenu(*m_menu->GetTreeMenu());
+    // Asked here, where the menu bar's items are: what cannot act is off.
+    menu->UpdateUI(GetEventHandler());
+    m_tree->PopupMenu(menu.get(), event.GetPoint());
+}
+
+void ArveloMainFrame::OnTreeKey(wxTreeEvent& event)
+{
+    const wxKeyEvent& key = event.GetKeyEvent();
+    int id = wxID_NONE;
+    if (key.GetKeyCode() == WXK_DELETE)
+        id = ID_DELETE_NODE;
+    else if (key.GetKeyCode() == WXK_INSERT)
+        id = ID_INSERT_NODE;
+    if (id == wxID_NONE || key.HasAnyModifiers())
+    {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(this);
+    ProcessWindowEvent(command);
 }

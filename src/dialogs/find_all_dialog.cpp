@@ -14,12 +14,14 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/numformatter.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/wrapsizer.h>
 
 #include "dialogs/virtual_list.h"
 #include "storage/utf8.h"
@@ -39,6 +41,60 @@ enum
 
 // Past this many matches a search stops: a list of them would help no one.
 constexpr std::size_t MaxHits = 1000000;
+// Small enough to open beside a main window at its default size, or over
+// it on a small screen; a chosen result must leave the note to be seen.
+const wxSize OpeningSize(620, 420);
+const wxSize ResultsMinSize(360, 120);
+constexpr int BesideGap = 8;
+// The columns' shares of the list's width; the line number keeps its own.
+constexpr int LineColumnWidth = 50;
+constexpr int ColumnWeights[] = {300, 0, 180, 100, 240};
+// What the list draws of a column's width besides its text.
+constexpr int ColumnTextMargin = 12;
+
+/// Where the window opens: beside the main window on a side with room for
+/// it, else over the main window; always on the display.
+wxRect PlaceBeside(const wxRect& main, const wxRect& area, wxSize size)
+{
+    size.x = std::min(size.x, area.width);
+    size.y = std::min(size.y, area.height);
+    const auto clamp = [](int value, int from, int length, int extent) {
+        return std::max(from, std::min(value, from + length - extent));
+    };
+    const int y = clamp(main.y, area.y, area.height, size.y);
+    const int right = main.GetRight() + 1 + BesideGap;
+    if (right + size.x <= area.GetRight() + 1)
+        return wxRect(wxPoint(right, y), size);
+    const int left = main.x - BesideGap - size.x;
+    if (left >= area.x)
+        return wxRect(wxPoint(left, y), size);
+    return wxRect(wxPoint(clamp(main.x + (main.width - size.x) / 2, area.x, area.width, size.x),
+                          clamp(main.y + (main.height - size.y) / 2, area.y, area.height, size.y)),
+                  size);
+}
+
+/// text cut in the middle to fit width as window draws it: a node's path
+/// keeps its top and the node itself.
+wxString CutInTheMiddle(const wxString& text, int width, const wxWindow& window)
+{
+    if (window.GetTextExtent(text).x <= width)
+        return text;
+    const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+    const auto kept = [&](size_t count) {
+        return text.Left((count + 1) / 2) + ellipsis + text.Right(count / 2);
+    };
+    size_t fits = 0;
+    size_t tooMany = text.length();
+    while (fits + 1 < tooMany)
+    {
+        const size_t count = (fits + tooMany) / 2;
+        if (window.GetTextExtent(kept(count)).x <= width)
+            fits = count;
+        else
+            tooMany = count;
+    }
+    return kept(fits);
+}
 // Each slice of copying nodes ends after this long; the timer lets events in between.
 constexpr auto SliceTime = std::chrono::milliseconds(15);
 constexpr int TimerMs = 20;
@@ -175,6 +231,7 @@ ArveloFindAllDialog::ArveloFindAllDialog(wxWindow* parent, ArveloTreeCtrl* tree,
       m_tree(tree), m_editor(editor), m_timer(this)
 {
     BuildControls();
+    OpenBeside(parent);
     m_tree->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeChanged, this);
     m_tree->Bind(ARVELO_EVT_TREE_REORDERED, &ArveloFindAllDialog::OnTreeChanged, this);
     m_tree->Bind(wxEVT_DESTROY, &ArveloFindAllDialog::OnTreeDestroyed, this);
@@ -216,7 +273,8 @@ void ArveloFindAllDialog::BuildControls()
     patternRow->Add(m_stopButton, 0, wxALIGN_CENTER_VERTICAL);
     sizer->Add(patternRow, 0, wxEXPAND | wxALL, 5);
 
-    auto* options = new wxBoxSizer(wxHORIZONTAL);
+    // Wraps in a narrow window rather than hold it wide.
+    auto* options = new wxWrapSizer(wxHORIZONTAL);
     m_matchCase = new wxCheckBox(this, wxID_ANY, "Match &case");
     m_wholeWord = new wxCheckBox(this, wxID_ANY, "&Whole word");
     m_regex = new wxCheckBox(this, wxID_ANY, "&Regular expression");
@@ -245,11 +303,41 @@ void ArveloFindAllDialog::BuildControls()
     m_results->InsertColumn(ColumnMatch, "Match", wxLIST_FORMAT_LEFT, 100);
     m_results->InsertColumn(ColumnAfter, "After", wxLIST_FORMAT_LEFT, 300);
     m_results->MarkColumn(ColumnMatch);
-    m_results->SetMinSize(wxSize(880, 300));
+    m_results->SetMinSize(ResultsMinSize);
+    m_results->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitColumns();
+    });
     sizer->Add(m_results, 1, wxEXPAND | wxALL, 5);
 
     SetSizerAndFit(sizer);
     m_pattern->SetFocus();
+}
+
+void ArveloFindAllDialog::OpenBeside(wxWindow* main)
+{
+    if (!main)
+        return;
+    const int display = wxDisplay::GetFromWindow(main);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    wxSize size = OpeningSize;
+    size.IncTo(GetMinSize());
+    SetSize(PlaceBeside(main->GetRect(), area, size));
+}
+
+void ArveloFindAllDialog::FitColumns()
+{
+    const int width = m_results->GetClientSize().x;
+    int weights = 0;
+    for (int weight : ColumnWeights)
+        weights += weight;
+    if (width <= LineColumnWidth)
+        return;
+    for (int column = 0; column < static_cast<int>(std::size(ColumnWeights)); ++column)
+        m_results->SetColumnWidth(column, column == ColumnLine
+                                              ? LineColumnWidth
+                                              : (width - LineColumnWidth) * ColumnWeights[column] /
+                                                    weights);
 }
 
 wxString ArveloFindAllDialog::GetMessage() const
@@ -513,7 +601,8 @@ wxString ArveloFindAllDialog::ResultText(long row, long column) const
     const NoteSearch::Hit& hit = m_hits[row];
     const std::vector<NoteSearch::Node>& nodes = m_search->nodes;
     if (column == ColumnNode)
-        return wxString::FromUTF8(NoteSearch::PathOf(nodes, hit.node));
+        return CutInTheMiddle(wxString::FromUTF8(NoteSearch::PathOf(nodes, hit.node)),
+                              m_results->GetColumnWidth(ColumnNode) - ColumnTextMargin, *m_results);
     // The columns of one row are asked for one after another.
     if (row != m_shownRow)
     {

@@ -63,6 +63,10 @@ private:
     struct Walk;
 
     void BuildControls();
+    /// Sized and placed to leave the main window to be seen.
+    void OpenBeside(wxWindow* main);
+    /// The columns share the list's width as it grows.
+    void FitColumns();
     wxString ResultText(long row, long column) const;
     /// A row for a node the pattern could not search, after the hits.
     wxString UnsearchedText(std::size_t at, long column) const;

@@ -3,9 +3,12 @@
 #include "workspace/tree_ctrl.h"
 
 ArveloBranchInserted::ArveloBranchInserted(ArveloTreeCtrl* tree, const wxString& name,
-                                           const wxTreeItemId& first, std::size_t count)
+                                           const wxTreeItemId& first, std::size_t count,
+                                           const wxTreeItemId& shownAfterUndo)
     : ArveloEdit(tree, name), m_place(ArveloPlace::Of(*tree, first)), m_count(count)
 {
+    if (tree->IsNode(shownAfterUndo))
+        m_shownAfterUndo = ArveloPlace::Of(*tree, shownAfterUndo);
 }
 
 bool ArveloBranchInserted::Do()
@@ -19,6 +22,6 @@ bool ArveloBranchInserted::Do()
 bool ArveloBranchInserted::Undo()
 {
     m_taken = ArveloBranch::Remove(*Tree(), m_place, m_count);
-    SelectAndShow(m_place.Parent(*Tree()));
+    SelectAndShow(m_shownAfterUndo ? m_shownAfterUndo->Item(*Tree()) : m_place.Parent(*Tree()));
     return true;
 }

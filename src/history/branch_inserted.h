@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "history/branch.h"
 #include "history/edit.h"
@@ -12,9 +13,11 @@
 class ArveloBranchInserted : public ArveloEdit
 {
 public:
-    /// Made right after the insertion, while first is in its place.
+    /// Made right after the insertion, while first is in its place. Undo
+    /// selects shownAfterUndo, a node above or before the new ones (the
+    /// original of a duplicate), else their parent.
     ArveloBranchInserted(ArveloTreeCtrl* tree, const wxString& name, const wxTreeItemId& first,
-                         std::size_t count = 1);
+                         std::size_t count = 1, const wxTreeItemId& shownAfterUndo = {});
 
     bool Do() override;
     bool Undo() override;
@@ -22,5 +25,6 @@ public:
 private:
     ArveloPlace m_place;
     std::size_t m_count;
+    std::optional<ArveloPlace> m_shownAfterUndo;
     ArveloBranch m_taken;
 };

@@ -4,8 +4,10 @@
 #include "workspace/tree_ctrl.h"
 
 ArveloNodeMoved::ArveloNodeMoved(ArveloTreeCtrl* tree, const wxString& name,
-                                 const ArveloPlace& from, const wxTreeItemId& moved)
-    : ArveloEdit(tree, name), m_from(from), m_to(ArveloPlace::Of(*tree, moved))
+                                 const ArveloPlace& from, const wxTreeItemId& moved,
+                                 bool intoClosed)
+    : ArveloEdit(tree, name), m_from(from), m_to(ArveloPlace::Of(*tree, moved)),
+      m_intoClosed(intoClosed)
 {
 }
 
@@ -17,11 +19,18 @@ bool ArveloNodeMoved::Do()
 
 bool ArveloNodeMoved::Undo()
 {
-    Move(m_to, m_from);
+    const wxTreeItemId back = Move(m_to, m_from);
+    if (m_intoClosed)
+    {
+        // Counted without the node, as the place was taken with it there.
+        const wxTreeItemId left = m_to.Parent(*Tree(), back);
+        if (Tree()->IsNode(left) && Tree()->IsExpanded(left))
+            Tree()->Collapse(left);
+    }
     return true;
 }
 
-void ArveloNodeMoved::Move(const ArveloPlace& at, const ArveloPlace& to)
+wxTreeItemId ArveloNodeMoved::Move(const ArveloPlace& at, const ArveloPlace& to)
 {
     const wxTreeItemId node = at.Item(*Tree());
     // Both places count the siblings without the node, as it stands in
@@ -30,5 +39,7 @@ void ArveloNodeMoved::Move(const ArveloPlace& at, const ArveloPlace& to)
     if (!parent.IsOk())
         throw new ArveloException("The node to move back is gone", ArveloException::Warning);
     SelectAndShow(node);
-    SelectAndShow(Tree()->MoveNode(node, parent, to.index));
+    const wxTreeItemId moved = Tree()->MoveNode(node, parent, to.index);
+    SelectAndShow(moved);
+    return moved;
 }

@@ -10,15 +10,18 @@ class ArveloNodeMoved : public ArveloEdit
 public:
     /// Made right after the move: from is ArveloPlace::Of the node taken
     /// before it moved, moved the id ArveloTreeCtrl::MoveNode returned.
+    /// A node it went into that was closed before closes again on Undo.
     ArveloNodeMoved(ArveloTreeCtrl* tree, const wxString& name, const ArveloPlace& from,
-                    const wxTreeItemId& moved);
+                    const wxTreeItemId& moved, bool intoClosed = false);
 
     bool Do() override;
     bool Undo() override;
 
 private:
-    void Move(const ArveloPlace& at, const ArveloPlace& to);
+    /// The node's id at its new place.
+    wxTreeItemId Move(const ArveloPlace& at, const ArveloPlace& to);
 
     ArveloPlace m_from;
     ArveloPlace m_to;
+    bool m_intoClosed;
 };

@@ -65,6 +65,7 @@ ArveloFindBar::ArveloFindBar(wxWindow* parent, ArveloTextCtrl* editor)
     pane->Add(editor, 1, wxEXPAND);
     pane->Add(this, 0, wxEXPAND);
     parent->SetSizer(pane);
+    parent->Bind(wxEVT_SIZE, &ArveloFindBar::OnPaneSize, this);
     Hide();
 }
 
@@ -174,8 +175,30 @@ bool ArveloFindBar::IsReplacing() const
 
 void ArveloFindBar::Relayout()
 {
+    FitRowsToWidth();
     GetSizer()->Layout();
     GetParent()->Layout();
+}
+
+void ArveloFindBar::OnPaneSize(wxSizeEvent& event)
+{
+    // Before the pane lays out its children, which it does on skipping.
+    if (IsShown())
+        FitRowsToWidth();
+    event.Skip();
+}
+
+void ArveloFindBar::FitRowsToWidth()
+{
+    // A wrapping row tells the height it had at the width it was last laid
+    // out at: asked before it knows the new width, a row wrapped in a narrow
+    // pane would keep the bar that tall in a wide one. Laid out once at the
+    // pane's width, each row knows its height for it.
+    const int width = GetParent()->GetClientSize().x;
+    if (width <= 0)
+        return;
+    GetSizer()->SetDimension(wxPoint(0, 0), wxSize(width, std::max(GetSize().y, 1)));
+    SetMinSize(wxSize(-1, GetSizer()->CalcMin().y));
 }
 
 wxString ArveloFindBar::GetFindText() const

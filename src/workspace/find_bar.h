@@ -78,6 +78,9 @@ private:
     wxSizer* BuildReplaceAllRow();
     void SendCommand(int id);
     void Relayout();
+    /// Takes the height the rows need at the pane's width, no more.
+    void FitRowsToWidth();
+    void OnPaneSize(wxSizeEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnFindTextChanged(wxCommandEvent& event);
     void OnOptionChanged(wxCommandEvent& event);

@@ -60,8 +60,17 @@ ArveloTreeCtrl::ArveloTreeCtrl(wxWindow* parent, ArveloTextCtrl* editor)
     : wxTreeCtrl(parent, Id, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT),
       m_modified(false), m_editor(nullptr), m_imageList(nullptr), m_moving(false),
-      m_dragCancelled(false)
+      m_dragCancelled(false), m_scrollTimer(this)
 {
+    Bind(
+        wxEVT_TIMER,
+        [this](wxTimerEvent&) {
+            if (IsDragging() && !m_dragCancelled)
+                ScrollNearEdge();
+            else
+                m_scrollTimer.Stop();
+        },
+        m_scrollTimer.GetId());
     if (!editor)
         throw new ArveloException("Null pointer - ArveloTextCtrl", ArveloException::Fatal);
     m_editor = editor;
@@ -282,28 +291,49 @@ void ArveloTreeCtrl::BeginDragOf(const wxTreeItemId& item)
     m_dragCancelled = false;
 }
 
-std::optional<ArveloTreeCtrl::Drop> ArveloTreeCtrl::DropAt(const wxPoint& point) const
+wxTreeItemId ArveloTreeCtrl::RowAt(const wxPoint& point) const
 {
     int flags = 0;
     const wxTreeItemId row = HitTest(point, flags);
+    if (row.IsOk())
+        return row;
+    // The toolkit's tree counts a row's first pixel line as no row's: the
+    // line between two rows belongs to the row below it.
+    return HitTest(point + wxPoint(0, 1), flags);
+}
+
+std::optional<ArveloTreeCtrl::Place> ArveloTreeCtrl::TargetAt(const wxPoint& point) const
+{
+    const wxTreeItemId row = RowAt(point);
     wxRect rect;
     if (!IsDragging() || !IsNode(row) || !GetBoundingRect(row, rect))
         return std::nullopt;
     const int quarter = std::max(1, rect.height / 4);
-    Place to{row, GetChildrenCount(row, false)};
     if (point.y < rect.y + quarter)
-        to = PlaceOf(row);
-    else if (point.y >= rect.GetBottom() + 1 - quarter)
-        to = Place{GetItemParent(row), PlaceOf(row).index + 1};
-    if (InBranchOf(to.parent, m_dragged))
+        return PlaceOf(row);
+    if (point.y >= rect.GetBottom() + 1 - quarter)
+        return Place{GetItemParent(row), PlaceOf(row).index + 1};
+    return Place{row, GetChildrenCount(row, false)};
+}
+
+bool ArveloTreeCtrl::DropsIntoOwnBranch(const wxPoint& point) const
+{
+    const std::optional<Place> to = TargetAt(point);
+    return to && InBranchOf(to->parent, m_dragged);
+}
+
+std::optional<ArveloTreeCtrl::Drop> ArveloTreeCtrl::DropAt(const wxPoint& point) const
+{
+    std::optional<Place> to = TargetAt(point);
+    if (!to || InBranchOf(to->parent, m_dragged))
         return std::nullopt;
     // Counted as if the dragged node were gone already, as MoveNode counts.
     const Place from = PlaceOf(m_dragged);
-    if (to.parent == from.parent && to.index > from.index)
-        --to.index;
-    if (to.parent == from.parent && to.index == from.index)
+    if (to->parent == from.parent && to->index > from.index)
+        --to->index;
+    if (to->parent == from.parent && to->index == from.index)
         return std::nullopt;
-    return Drop{m_dragged, to};
+    return Drop{m_dragged, *to};
 }
 
 std::optional<ArveloTreeCtrl::Drop> ArveloTreeCtrl::EndDragAt(const wxPoint& point)
@@ -311,6 +341,7 @@ std::optional<ArveloTreeCtrl::Drop> ArveloTreeCtrl::EndDragAt(const wxPoint& poi
     const std::optional<Drop> drop = m_dragCancelled ? std::nullopt : DropAt(point);
     m_dragged = wxTreeItemId();
     m_dragCancelled = false;
+    m_scrollTimer.Stop();
     ShowDropMark(std::nullopt);
     return drop;
 }
@@ -320,15 +351,82 @@ void ArveloTreeCtrl::OnDragMotion(wxMouseEvent& event)
     event.Skip();
     if (!IsDragging() || m_dragCancelled)
         return;
-    int flags = 0;
-    const wxTreeItemId row = HitTest(event.GetPosition(), flags);
+    m_dragPoint = event.GetPosition();
+    ScrollNearEdge();
+    ShowDropMarkAt(m_dragPoint);
+}
+
+int ArveloTreeCtrl::EdgeDirection(const wxPoint& point) const
+{
+    // Within a row's height of the top or bottom edge.
+    const int zone = std::max(1, GetCharHeight());
+    if (point.y < zone)
+        return -1;
+    if (point.y >= GetClientSize().y - zone)
+        return 1;
+    return 0;
+}
+
+void ArveloTreeCtrl::ScrollNearEdge()
+{
+    const int direction = EdgeDirection(m_dragPoint);
+    if (direction == 0)
+    {
+        m_scrollTimer.Stop();
+        return;
+    }
+    // The rows at the edges, whole or in part; the toolkit's own lookups of
+    // the rows beside them find only rows already in view.
+    const wxTreeItemId edge =
+        RowAt(wxPoint(m_dragPoint.x, direction < 0 ? 0 : GetClientSize().y - 1));
+    const wxTreeItemId next = !edge.IsOk()    ? wxTreeItemId()
+                              : direction < 0 ? RowAbove(edge)
+                                              : RowBelow(edge);
+    if (IsNode(next))
+    {
+        ScrollTo(next);
+        ShowDropMarkAt(m_dragPoint);
+    }
+    // Goes on while the pointer rests there, as in GTK's own trees.
+    if (IsNode(next) && !m_scrollTimer.IsRunning())
+        m_scrollTimer.Start(ScrollInterval);
+    else if (!IsNode(next))
+        m_scrollTimer.Stop();
+}
+
+wxTreeItemId ArveloTreeCtrl::RowBelow(const wxTreeItemId& row) const
+{
+    if (ItemHasChildren(row) && IsExpanded(row))
+    {
+        wxTreeItemIdValue cookie;
+        return GetFirstChild(row, cookie);
+    }
+    for (wxTreeItemId at = row; IsNode(at); at = GetItemParent(at))
+        if (const wxTreeItemId next = GetNextSibling(at); next.IsOk())
+            return next;
+    return wxTreeItemId();
+}
+
+wxTreeItemId ArveloTreeCtrl::RowAbove(const wxTreeItemId& row) const
+{
+    wxTreeItemId above = GetPrevSibling(row);
+    if (!above.IsOk())
+        return IsNode(GetItemParent(row)) ? GetItemParent(row) : wxTreeItemId();
+    while (ItemHasChildren(above) && IsExpanded(above))
+        above = GetLastChild(above);
+    return above;
+}
+
+void ArveloTreeCtrl::ShowDropMarkAt(const wxPoint& point)
+{
+    const wxTreeItemId row = RowAt(point);
     wxRect rect;
-    const std::optional<Drop> drop = DropAt(event.GetPosition());
+    const std::optional<Drop> drop = DropAt(point);
     // Between rows a line marks the place; on a row, the toolkit's highlight.
     if (drop && drop->to.parent != row && GetBoundingRect(row, rect))
     {
-        const bool before = drop->to.parent == GetItemParent(row) &&
-                            event.GetPosition().y < rect.y + rect.height / 2;
+        const bool before =
+            drop->to.parent == GetItemParent(row) && point.y < rect.y + rect.height / 2;
         const int y = before ? rect.y : rect.GetBottom();
         ShowDropMark(wxRect(rect.x, y - 1, GetClientSize().x - rect.x, 2));
     }
@@ -343,6 +441,7 @@ void ArveloTreeCtrl::OnDragKey(wxKeyEvent& event)
     if (IsDragging() && event.GetKeyCode() == WXK_ESCAPE)
     {
         m_dragCancelled = true;
+        m_scrollTimer.Stop();
         ShowDropMark(std::nullopt);
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include <functional>
@@ -97,9 +98,12 @@ public:
     /// quarter of a row, before or after it. None off the rows, into the
     /// dragged branch itself, or where the node already is.
     std::optional<Drop> DropAt(const wxPoint& point) const;
+    /// True when a drop at point is refused for going into the dragged branch.
+    bool DropsIntoOwnBranch(const wxPoint& point) const;
     /// Ends the drag: where it was dropped, none when cancelled by Escape or refused.
     std::optional<Drop> EndDragAt(const wxPoint& point);
     bool IsDragging() const { return m_dragged.IsOk(); }
+    wxTreeItemId GetDragged() const { return m_dragged; }
     /// The insertion mark between rows shown now, as a line's rectangle.
     std::optional<wxRect> GetDropMark() const { return m_dropMark; }
     /// Puts the children of parent in a new order, ids kept: the child now
@@ -144,6 +148,19 @@ private:
     void OnItemDeleted(wxTreeEvent& event);
     void OnDragMotion(wxMouseEvent& event);
     void OnDragKey(wxKeyEvent& event);
+    /// The row under point, the line between two rows counted as the lower one's.
+    wxTreeItemId RowAt(const wxPoint& point) const;
+    /// Where a drop at point would put the dragged node, before any refusal.
+    std::optional<Place> TargetAt(const wxPoint& point) const;
+    void ShowDropMarkAt(const wxPoint& point);
+    /// -1 near the top edge, 1 near the bottom edge, else 0.
+    int EdgeDirection(const wxPoint& point) const;
+    /// The rows shown right below and right above row, in view or not.
+    wxTreeItemId RowBelow(const wxTreeItemId& row) const;
+    wxTreeItemId RowAbove(const wxTreeItemId& row) const;
+    /// A drag near the top or bottom edge scrolls a row that way.
+    void ScrollNearEdge();
+    static constexpr int ScrollInterval = 100; // milliseconds
     void ShowDropMark(const std::optional<wxRect>& mark);
     /// The rows as the toolkit paints them, and the drop mark over them.
     void OnPaintRows(wxPaintEvent& event);
@@ -173,6 +190,8 @@ private:
     bool m_moving;
     wxTreeItemId m_dragged;
     bool m_dragCancelled;
+    wxPoint m_dragPoint;
+    wxTimer m_scrollTimer;
     std::optional<wxRect> m_dropMark;
     std::function<void()> m_commitHook;
     // The order OrderChildren asks for, while it sorts.

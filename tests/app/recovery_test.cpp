@@ -190,11 +190,15 @@ TEST_F(Recovery, EveryKindOfChangeIsFollowedByACopyThatHoldsIt)
          }},
         {"deleting everything through \"Use root node?\"",
          [&] {
-             tree->UnselectAll();
+             tree->Unselect();
              wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), Answer(wxID_YES, linger),
                            Answer(wxID_YES, linger));
          }},
-        {"sorting", [this] { Command(ArveloMainFrame::ID_SORT_CHILDREN); }},
+        {"sorting the top level",
+         [this] {
+             tree->Unselect();
+             Command(ArveloMainFrame::ID_SORT_CHILDREN);
+         }},
         {"inserting a sibling",
          [&] {
              Select(FindNode(tree, "second"));

@@ -2,16 +2,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <wx/config.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include "app/main_frame.h"
+#include "core/document_core.h"
 #include "support/event_wait.h"
+#include "support/frame_fixture.h"
 #include "support/test_app.h"
 #include "support/window_manager.h"
+#include "workspace/tree_ctrl.h"
 
 namespace
 {
@@ -69,4 +75,160 @@ TEST(WindowPlace, StoredPositionHoldsUnderAWindowManager)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(OpenAtTheStoredPlace(wxPoint(50, 30)), ::testing::ExitedWithCode(0),
                 "window at 50, 30, told 50, 30\n");
+}
+
+namespace
+{
+/// True once the window manager has put its frame around the window.
+bool Framed(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    return widget && gtk_widget_get_mapped(widget) &&
+           ContentOrigin(window) != OnScreen(window).GetPosition();
+}
+
+/// Opens each dialog through its command, shown for real, and closes it once
+/// the manager has framed it, as a user would after a look.
+void OpenAndClose(ArveloMainFrame* frame, int command)
+{
+    wxDialog* shown = nullptr;
+    RealDialogs real([&](wxDialog* dialog) {
+        shown = dialog;
+        return true;
+    });
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!shown || !Framed(shown))
+            return;
+        closer.Stop();
+        if (GTK_IS_DIALOG(shown->GetHandle()))
+            gtk_dialog_response(GTK_DIALOG(shown->GetHandle()), GTK_RESPONSE_CANCEL);
+        else
+            shown->EndModal(wxID_CANCEL);
+    });
+    closer.Start(20);
+    wxCommandEvent event(wxEVT_MENU, command);
+    frame->ProcessWindowEvent(event);
+    closer.Stop();
+}
+
+void StoreAfterDialogs(const wxPoint& stored, const std::vector<int>& commands)
+{
+    const pid_t manager = StartWindowManager();
+    if (!manager)
+    {
+        std::fprintf(stderr, "no window manager\n");
+        std::_Exit(2);
+    }
+    ResetSettings();
+    wxConfigBase* config = wxConfigBase::Get();
+    config->Write("posX", stored.x);
+    config->Write("posY", stored.y);
+    ArveloMainFrame* frame = GetTestApp().StartMainFrame();
+    if (!frame)
+        std::_Exit(3);
+    WaitFor([&] {
+        return Framed(frame) && OnScreen(frame).GetPosition() == stored &&
+               frame->GetPosition() == stored;
+    });
+    for (int command : commands)
+        OpenAndClose(frame, command);
+    PumpEvents();
+    frame->Close(true);
+    GetTestApp().ReapDestroyed();
+    std::fprintf(stderr, "stored %ld, %ld\n", config->ReadLong("posX", -1),
+                 config->ReadLong("posY", -1));
+    StopWindowManager(manager);
+    std::_Exit(0);
+}
+} // namespace
+
+// Each session must store the place the window was at, whatever dialogs it
+// opened: a place off by the frame makes the window creep each time.
+TEST(WindowPlace, DialogsOpenedInASessionLeaveTheStoredPlaceAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case
+    {
+        const char* what;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"no dialog", {}},
+        {"Preferences", {ArveloMainFrame::ID_PREFERENCES}},
+        {"About", {wxID_ABOUT}},
+        {"Preferences, then About", {ArveloMainFrame::ID_PREFERENCES, wxID_ABOUT}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(StoreAfterDialogs(wxPoint(100, 50), c.commands), ::testing::ExitedWithCode(0),
+                    "stored 100, 50\n");
+    }
+}
+
+namespace
+{
+/// Starts with a recovery copy to offer and tells where its question showed:
+/// over the main window or not, and whether it had the focus.
+void AskAboutACopyUnderAManager()
+{
+    const pid_t manager = StartWindowManager();
+    if (!manager)
+        std::_Exit(2);
+    ResetSettings();
+    RemoveRecoveryCopies();
+    ArveloMainFrame* first = GetTestApp().StartMainFrame();
+    if (!first)
+        std::_Exit(3);
+    first->GetTree()->AddNode(first->GetTree()->GetRootItem(), "unsaved", false);
+    first->GetCore()->SetModified(true);
+    first->Close(true);
+    GetTestApp().ReapDestroyed();
+    // Well away from where the manager first maps a window.
+    wxConfigBase::Get()->Write("posX", 700);
+    wxConfigBase::Get()->Write("posY", 500);
+
+    wxDialog* shown = nullptr;
+    RealDialogs real([&](wxDialog* dialog) {
+        shown = dialog;
+        return true;
+    });
+    bool over = false;
+    bool focused = false;
+    int ticks = 0;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        auto* frame = dynamic_cast<ArveloMainFrame*>(wxTheApp->GetTopWindow());
+        if (!shown || !frame || !Framed(shown))
+            return;
+        const wxRect question = OnScreen(shown);
+        over = Framed(frame) && OnScreen(frame).Contains(wxPoint(question.x + question.width / 2,
+                                                                 question.y + question.height / 2));
+        focused = gtk_window_is_active(GTK_WINDOW(shown->GetHandle()));
+        // The manager hands the focus over a little after it frames the window.
+        if (!(over && focused) && ++ticks < 100)
+            return;
+        closer.Stop();
+        gtk_dialog_response(GTK_DIALOG(shown->GetHandle()), GTK_RESPONSE_NO);
+    });
+    closer.Start(20);
+    ArveloMainFrame* second = GetTestApp().StartMainFrame();
+    WaitFor([&] { return !closer.IsRunning(); });
+    std::fprintf(stderr, "asked: %s, over the main window: %s, focused: %s\n", shown ? "yes" : "no",
+                 over ? "yes" : "no", focused ? "yes" : "no");
+    if (second)
+        second->Close(true);
+    GetTestApp().ReapDestroyed();
+    RemoveRecoveryCopies();
+    StopWindowManager(manager);
+    std::_Exit(0);
+}
+} // namespace
+
+TEST(WindowPlace, TheRecoveryQuestionOpensOverTheMainWindowWithTheFocus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AskAboutACopyUnderAManager(), ::testing::ExitedWithCode(0),
+                "asked: yes, over the main window: yes, focused: yes\n");
 }

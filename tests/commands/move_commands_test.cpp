@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include "app/main_frame.h"
+#include "commands/menu.h"
 #include "core/document_core.h"
 #include "support/event_wait.h"
 #include "support/expectations.h"
@@ -315,13 +317,18 @@ TEST_F(MoveCommands, ADropThatWouldNotMoveTheNodeChangesNothing)
         const char* target;
         DropOn where;
         bool escape;
+        const char* status; // what the status bar says of it
     };
+    const char* const ownBranch = "Not moved: \xE2\x80\x9C"
+                                  "one\xE2\x80\x9D cannot go into its own branch";
     const Case cases[] = {
-        {"onto a node in its own branch", "one", "deep", DropOn::Onto, false},
-        {"between the rows of its own branch", "one", "one1", DropOn::Below, false},
-        {"onto itself", "one2", "one2", DropOn::Onto, false},
-        {"right where it is", "two", "three", DropOn::Above, false},
-        {"cancelled by Escape", "two", "one1", DropOn::Onto, true},
+        {"onto a node in its own branch", "one", "deep", DropOn::Onto, false, ownBranch},
+        {"between the rows of its own branch", "one", "one1", DropOn::Below, false, ownBranch},
+        {"onto itself", "one2", "one2", DropOn::Onto, false,
+         "Not moved: \xE2\x80\x9C"
+         "one2\xE2\x80\x9D cannot go into its own branch"},
+        {"right where it is", "two", "three", DropOn::Above, false, ""},
+        {"cancelled by Escape", "two", "one1", DropOn::Onto, true, ""},
     };
     OpenFixture("drop-refused.xml");
     for (const Case& c : cases)
@@ -339,9 +346,164 @@ TEST_F(MoveCommands, ADropThatWouldNotMoveTheNodeChangesNothing)
             tree->GetEventHandler()->ProcessEvent(escape);
         }
         EXPECT_FALSE(tree->GetDropMark().has_value());
+        frame->SetStatusText("", 0);
         LetGo(tree, point);
         EXPECT_FALSE(tree->IsDragging());
         EXPECT_EQ(Shown(), Unmoved);
         EXPECT_FALSE(core->IsModified());
+        EXPECT_EQ(StatusText(), wxString::FromUTF8(c.status));
     }
+}
+
+// The toolkit's tree gives the first pixel line of each row to no row: there
+// the line between two rows counts as the top of the row below.
+TEST_F(MoveCommands, TheLineBetweenTwoRowsTakesADropAsItsNeighboursDo)
+{
+    struct Case
+    {
+        const char* what;
+        int offset; // from the first pixel line of the row "two"
+        const char* outline;
+    };
+    const Case cases[] = {
+        {"the bottom line of the row above", -1, "one {one1, one2 {deep, three {three1}}}, two"},
+        {"the line between the rows", 0, "one {one1, one2 {deep}}, three {three1}, two"},
+        {"the top quarter of the row below", 1, "one {one1, one2 {deep}}, three {three1}, two"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenFixture(wxString("drop-line-") + std::to_string(c.offset + 1) + ".xml");
+        wxRect row;
+        ASSERT_TRUE(tree->GetBoundingRect(Node("two"), row));
+        const wxPoint point(row.x + row.width / 2, row.y + c.offset);
+        PressAndDrag(tree, Node("three"), point);
+        ASSERT_TRUE(tree->IsDragging());
+        EXPECT_TRUE(tree->GetDropMark().has_value());
+        LetGo(tree, point);
+        EXPECT_EQ(Shown(), c.outline);
+    }
+}
+
+TEST_F(MoveCommands, ADragNearTheTopOrBottomEdgeScrollsTheTree)
+{
+    // Thirty rows, ten or so of them shown.
+    OpenCopy("many-rows.xml", "drag-scroll.xml");
+    frame->SetSize(500, 300);
+    ASSERT_TRUE(WaitFor([this] { return tree->GetClientSize().y < 250; }));
+    struct Case
+    {
+        const char* what;
+        const char* shownFirst; // at the top when the drag begins; null: the end is shown
+        const char* dragged;
+        bool nearBottom;
+        const char* scrolledTo; // at the top once it has scrolled to the end
+    };
+    const Case cases[] = {
+        {"near the bottom edge", "row01", "row02", true, nullptr},
+        {"near the top edge", nullptr, "row29", false, "row01"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        tree->ScrollTo(Node(c.shownFirst ? c.shownFirst : "row30"));
+        PumpEvents();
+        ASSERT_EQ(tree->GetItemText(tree->GetFirstVisibleItem()) == "row01",
+                  c.shownFirst != nullptr);
+        const int height = tree->GetClientSize().y;
+        const wxPoint point(20, c.nearBottom ? height - 2 : 2);
+        PressAndDrag(tree, Node(c.dragged), point);
+        ASSERT_TRUE(tree->IsDragging());
+        // Resting there keeps it scrolling, a row at a time, to the end.
+        EXPECT_TRUE(WaitFor([&] {
+            const wxTreeItemId last = tree->GetLastChild(tree->GetRootItem());
+            return c.scrolledTo ? tree->GetItemText(tree->GetFirstVisibleItem()) == c.scrolledTo
+                                : tree->IsVisible(last);
+        }));
+        LetGo(tree, point);
+        EXPECT_FALSE(tree->IsDragging());
+    }
+}
+
+TEST_F(MoveCommands, UndoOfAMoveIntoAClosedNodeClosesItAgain)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> move;
+        const char* expandedAfterMove;
+        const char* expandedAfterUndo;
+    };
+    const Case cases[] = {
+        {"move right into a closed node",
+         [this] {
+             tree->Collapse(Node("one"));
+             Select(Node("two"));
+             Command(ArveloMainFrame::ID_MOVE_RIGHT);
+         },
+         "one, one2", "one2"},
+        {"drop onto a closed node",
+         [this] {
+             tree->Collapse(Node("one"));
+             DragAndDrop(tree, Node("three"), Node("one"), DropOn::Onto);
+         },
+         "one, one2", "one2"},
+        {"move right into an open node, which stays open",
+         [this] {
+             Select(Node("two"));
+             Command(ArveloMainFrame::ID_MOVE_RIGHT);
+         },
+         "one, one2", "one, one2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OpenFixture("undo-closed.xml");
+        c.move();
+        const std::string moved = Shown();
+        ASSERT_NE(moved, Unmoved);
+        EXPECT_EQ(Expanded(), c.expandedAfterMove);
+        Command(ArveloMainFrame::ID_UNDO);
+        EXPECT_EQ(Shown(), Unmoved);
+        EXPECT_EQ(Expanded(), c.expandedAfterUndo);
+        Command(ArveloMainFrame::ID_REDO);
+        EXPECT_EQ(Shown(), moved);
+    }
+}
+
+TEST_F(MoveCommands, AMoveThatCannotActIsDisabled)
+{
+    struct Case
+    {
+        const char* node; // null: nothing selected
+        bool up, down, left, right;
+    };
+    const Case cases[] = {
+        {"one", false, true, false, false},    {"one1", false, true, true, false},
+        {"one2", true, false, true, true},     {"deep", false, false, true, false},
+        {"two", true, true, false, true},      {"three", true, false, false, true},
+        {nullptr, false, false, false, false},
+    };
+    OpenFixture("move-enabled.xml");
+    wxMenu* treeMenu = menu->GetTreeMenu();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.node ? c.node : "nothing selected");
+        if (c.node)
+            Select(Node(c.node));
+        else
+            tree->Unselect();
+        treeMenu->UpdateUI(frame);
+        EXPECT_EQ(treeMenu->IsEnabled(ArveloMainFrame::ID_MOVE_UP), c.up);
+        EXPECT_EQ(treeMenu->IsEnabled(ArveloMainFrame::ID_MOVE_DOWN), c.down);
+        EXPECT_EQ(treeMenu->IsEnabled(ArveloMainFrame::ID_MOVE_LEFT), c.left);
+        EXPECT_EQ(treeMenu->IsEnabled(ArveloMainFrame::ID_MOVE_RIGHT), c.right);
+    }
+    // Nor while a label is being edited, where the keys belong to the edit.
+    Select(Node("two"));
+    tree->EditLabel(Node("two"));
+    ASSERT_NE(tree->GetEditControl(), nullptr);
+    treeMenu->UpdateUI(frame);
+    EXPECT_FALSE(treeMenu->IsEnabled(ArveloMainFrame::ID_MOVE_UP));
+    tree->EndEditLabel(Node("two"), true);
 }

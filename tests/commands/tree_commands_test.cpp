@@ -111,8 +111,10 @@ TEST_F(TreeCommands, InsertNodeAsksForANameAndAppendsALastChild)
         EXPECT_EQ(tree->GetItemData(added), nullptr);
         for (int state = 0; state < 4; ++state)
             EXPECT_EQ(tree->GetItemImage(added, static_cast<wxTreeItemIcon>(state)), state);
-        EXPECT_FALSE(IsSelected(tree, added));
-        EXPECT_FALSE(tree->IsExpanded(parent));
+        // Shown and selected, its closed parent opened.
+        EXPECT_TRUE(IsSelected(tree, added));
+        EXPECT_EQ(tree->IsExpanded(parent), c.underNode);
+        EXPECT_EQ(tree->GetItemText(tree->GetSelection()), entered.empty() ? "New node" : entered);
     }
 }
 
@@ -157,10 +159,10 @@ TEST_F(TreeCommands, InsertSiblingAsksAsInsertNodeAndPlacesTheNodeRightAfter)
         EXPECT_EQ(caption, "Insert node");
         EXPECT_EQ(Outline(*tree, Root(), Notes::LeftOut), c.outline);
         EXPECT_TRUE(core->IsModified());
-        if (c.selected)
-        {
-            EXPECT_TRUE(IsSelected(tree, selected));
-        }
+        const wxTreeItemId added =
+            c.selected ? tree->GetNextSibling(selected) : tree->GetLastChild(Root());
+        EXPECT_EQ(tree->GetItemText(added), name);
+        EXPECT_TRUE(IsSelected(tree, added));
         BindTo(path);
         EXPECT_EQ(FileOutline(path), "ARVr:" + std::string(c.outline));
     }

@@ -154,14 +154,22 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, zwei=\"n-two\", "
          "three=\"n-three\" {three1=\"n-three1\"}"},
         {"inserting a node", [this] { Insert(ArveloMainFrame::ID_INSERT_NODE, "three", "new"); },
-         "Insert node", "three", "three",
+         "Insert node", "three", "new",
          "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}}, two=\"n-two\", "
          "three=\"n-three\" {three1=\"n-three1\", new}"},
         {"inserting a sibling",
          [this] { Insert(ArveloMainFrame::ID_INSERT_SIBLING, "one1", "sib"); }, "Insert sibling",
-         "one", "one1",
+         "one1", "sib",
          "one=\"n-one\" {one1=\"n-one1\", sib, one2=\"n-one2\" {deep=\"n-deep\"}}, "
          "two=\"n-two\", three=\"n-three\" {three1=\"n-three1\"}"},
+        {"duplicating a branch",
+         [this] {
+             Select(Node("one2"));
+             Command(ArveloMainFrame::ID_DUPLICATE_NODE);
+         },
+         "Duplicate node", "one2", "one2",
+         "one=\"n-one\" {one1=\"n-one1\", one2=\"n-one2\" {deep=\"n-deep\"}, one2=\"n-one2\" "
+         "{deep=\"n-deep\"}}, two=\"n-two\", three=\"n-three\" {three1=\"n-three1\"}"},
         {"deleting a branch",
          [this] {
              Select(Node("one2"));
@@ -172,14 +180,14 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
          "{three1=\"n-three1\"}"},
         {"deleting everything through \"Use root node?\"",
          [this] {
-             tree->UnselectAll();
+             tree->Unselect();
              wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
                            ExpectMessage(wxID_YES));
          },
          "Delete node", "<none>", "<none>", ""},
         {"sorting the top level",
          [this] {
-             tree->UnselectAll();
+             tree->Unselect();
              Command(ArveloMainFrame::ID_SORT_CHILDREN);
          },
          "Sort children", "<none>", "<none>",
@@ -298,11 +306,9 @@ TEST_F(UndoCommands, TypingBeforeAMoveIsTakenBackAfterIt)
         {"move left", "one2", command(ArveloMainFrame::ID_MOVE_LEFT), "Move left"},
         {"move right", "two", command(ArveloMainFrame::ID_MOVE_RIGHT), "Move right"},
         {"drag and drop of the node typed into", "two",
-         [this] { DragAndDrop(tree, Node("two"), Node("three1"), DropOn::Onto); },
-         "Drag and drop"},
+         [this] { DragAndDrop(tree, Node("two"), Node("three1"), DropOn::Onto); }, "Drag and drop"},
         {"drag and drop of another node", "two",
-         [this] { DragAndDrop(tree, Node("three"), Node("one1"), DropOn::Onto); },
-         "Drag and drop"},
+         [this] { DragAndDrop(tree, Node("three"), Node("one1"), DropOn::Onto); }, "Drag and drop"},
     };
     for (const Case& c : cases)
     {
@@ -401,7 +407,7 @@ TEST_F(UndoCommands, TakenBackAndMadeAgainTheFileIsAsBeforeAndAfter)
         {"duplicate", select("two"), [&] { Command(ArveloMainFrame::ID_DUPLICATE_NODE); }},
         {"delete", select("two"),
          [&] { wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES)); }},
-        {"delete everything", [&] { tree->UnselectAll(); },
+        {"delete everything", [&] { tree->Unselect(); },
          [&] {
              wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES),
                            ExpectMessage(wxID_YES));

@@ -247,17 +247,11 @@ TEST_F(UnsavedWork, TheEditorTakesTextOnlyWhenANodeIsSelected)
     const std::string saved = ReadFileBytes(path);
     ASSERT_NE(saved.find("Plant the roses"), std::string::npos);
 
-    // After Open nothing is selected: typing has nowhere to go.
+    // After Open the first node is selected: its note takes the typing.
     Command(ArveloMainFrame::ID_HISTORY_FIRST);
     ASSERT_EQ(frame->GetFileName(), path);
-    EXPECT_FALSE(tree->IsNode(tree->GetSelection()));
-    EXPECT_FALSE(editor->IsEnabled());
-    editor->SetFocus();
-    wxUIActionSimulator keyboard;
-    keyboard.Text("lost words");
-    PumpEvents();
-    EXPECT_EQ(editor->GetValue(), "");
-    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(tree->GetSelection(), FirstNode());
+    EXPECT_TRUE(editor->IsEnabled());
 
     // Deleting the selected node leaves no node to type into either.
     wxTreeItemId plans = FirstNode();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -314,5 +315,94 @@ TEST_F(FindAll, ResultsOfATreeThatChangedSinceAskForANewSearch)
                   "Nodes were deleted or moved since this search: search again.");
         Search("flour");
         EXPECT_EQ(dialog->GetMessage(), c.after);
+    }
+}
+
+// The window opens where the main window stays in sight, so that a result
+// chosen shows its note.
+TEST_F(FindAll, OpensBesideOrOverTheMainWindowOnTheDisplay)
+{
+    struct Case
+    {
+        const char* what;
+        wxRect main;
+        bool over; // else beside it
+    };
+    const Case cases[] = {
+        {"the main window at its first-start place and size", wxRect(100, 50, 500, 400), false},
+        {"the main window at the display's right edge", wxRect(760, 50, 500, 400), false},
+        {"the main window filling the display", wxRect(0, 0, 1280, 1000), true},
+    };
+    const wxRect display = wxDisplay(0u).GetClientArea();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (ArveloFindAllDialog* old = FindAllWindow())
+        {
+            old->Destroy();
+            ASSERT_TRUE(WaitFor([] { return FindAllWindow() == nullptr; }));
+        }
+        frame->SetSize(c.main);
+        ASSERT_TRUE(WaitFor([&] { return frame->GetRect() == c.main; }));
+        Command(ArveloMainFrame::ID_FIND_ALL);
+        ArveloFindAllDialog* dialog = FindAllWindow();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(WaitFor([dialog] { return dialog->IsShownOnScreen(); }));
+        const wxRect shown = dialog->GetRect();
+        EXPECT_TRUE(display.Contains(shown))
+            << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height;
+        if (c.over)
+            EXPECT_TRUE(c.main.Contains(shown));
+        else
+            EXPECT_FALSE(c.main.Intersects(shown));
+    }
+}
+
+TEST_F(FindAll, ColumnsGrowWithTheWindowAndAPathIsCutInTheMiddle)
+{
+    OpenCopy("find-deep-path.xml", "find-deep-path.xml");
+    ArveloFindAllDialog* dialog = Search("needle");
+    ASSERT_NE(dialog, nullptr);
+    ArveloVirtualList* list = dialog->GetResults();
+    ASSERT_EQ(list->GetItemCount(), 1);
+    const wxString path = "Allotment / Beds / Climbers / Dahlias / Ferns / Grasses";
+    const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+    struct Case
+    {
+        const char* what;
+        int width; // of the window; 0: as it opened
+        bool cut;
+    };
+    const Case cases[] = {
+        {"as it opened", 0, true},
+        {"made wide", 1250, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.width)
+        {
+            dialog->SetSize(c.width, dialog->GetSize().y);
+            ASSERT_TRUE(WaitFor([&] { return dialog->GetSize().x == c.width; }));
+            PumpEvents();
+        }
+        // The columns take the list's whole width between them.
+        int columns = 0;
+        for (int column = 0; column < list->GetColumnCount(); ++column)
+            columns += list->GetColumnWidth(column);
+        EXPECT_NEAR(columns, list->GetClientSize().x, list->GetColumnCount());
+        const wxString shown = list->GetItemText(0, 0);
+        EXPECT_LE(list->GetTextExtent(shown).x, list->GetColumnWidth(0));
+        if (c.cut)
+        {
+            // Its top and the node itself are kept.
+            EXPECT_TRUE(shown.StartsWith("Allotment")) << shown;
+            EXPECT_TRUE(shown.EndsWith("Grasses")) << shown;
+            EXPECT_TRUE(shown.Contains(ellipsis)) << shown;
+        }
+        else
+        {
+            EXPECT_EQ(shown, path);
+        }
     }
 }

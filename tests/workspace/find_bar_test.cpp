@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,50 @@ TEST_F(FindBarLayout, EveryControlLiesInsideThePaneAtTheDefaultSizeAndNarrower)
         EXPECT_EQ(Hidden(bar), "");
         // The editor keeps some room above the bar.
         EXPECT_GT(bar->GetPosition().y, 0);
+        bar->Close();
+    }
+}
+
+// A wrapping row tells the height it had at the width it was last laid out
+// at; the bar must not keep a narrow pane's height in a wide one.
+TEST_F(FindBarLayout, TheBarTakesOnlyTheHeightItsRowsNeed)
+{
+    struct Case
+    {
+        const char* what;
+        bool replacing;
+        wxSize opened; // the window's size when the bar opens
+        wxSize then;   // and the size it is given while the bar is open
+    };
+    const wxSize normal(500, 400);
+    // What maximising gives on the test's display.
+    const wxSize maximised(1280, 1000);
+    const Case cases[] = {
+        {"find, at the default size", false, normal, normal},
+        {"find and replace, at the default size", true, normal, normal},
+        {"find, then maximised", false, normal, maximised},
+        {"find and replace, then maximised", true, normal, maximised},
+        {"find and replace, maximised, then back", true, maximised, normal},
+    };
+    ArveloFindBar* bar = frame->GetFindBar();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        frame->SetSize(c.opened);
+        ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == c.opened; }));
+        Command(c.replacing ? ArveloMainFrame::ID_REPLACE : ArveloMainFrame::ID_FIND);
+        ASSERT_TRUE(WaitFor([bar] { return bar->IsShown() && bar->GetSize().y > 0; }));
+        frame->SetSize(c.then);
+        ASSERT_TRUE(WaitFor([&] { return frame->GetSize() == c.then; }));
+        PumpEvents();
+        int below = 0; // the lowest shown control's bottom edge
+        for (const wxWindow* child : bar->GetChildren())
+            if (child->IsShown())
+                below = std::max(below, child->GetRect().GetBottom() + 1);
+        // The rows' own margin below the last of them, and no more.
+        EXPECT_GE(bar->GetSize().y, below);
+        EXPECT_LE(bar->GetSize().y - below, 4) << "bar " << bar->GetSize().y << " high";
+        EXPECT_EQ(Hidden(bar), "");
         bar->Close();
     }
 }
