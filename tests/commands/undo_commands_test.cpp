@@ -211,14 +211,14 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
         const std::string changed = Document();
         ASSERT_NE(changed, before) << "nothing was changed";
         EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo " + wxString(c.name) + "\tCtrl+Z");
-        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do\tCtrl+Shift+Z (off)");
 
         Command(ArveloMainFrame::ID_UNDO);
         EXPECT_EQ(Document(), before);
         EXPECT_EQ(SelectedLabel(), c.undoSelects);
         EXPECT_FALSE(core->IsModified()) << "back as loaded";
         EXPECT_FALSE(frame->GetTitle().StartsWith("*"));
-        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo " + wxString(c.name) + "\tCtrl+Shift+Z");
+        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do " + wxString(c.name) + "\tCtrl+Shift+Z");
 
         Command(ArveloMainFrame::ID_REDO);
         EXPECT_EQ(Document(), changed);
@@ -271,13 +271,13 @@ TEST_F(UndoCommands, ChangesAreTakenBackLastFirstAcrossNodesAndTyping)
     for (size_t step = 0; step < std::size(undone); ++step)
         Command(ArveloMainFrame::ID_REDO);
     EXPECT_EQ(Document(), changed);
-    EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+    EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do\tCtrl+Shift+Z (off)");
 
     // A new change drops what could have been made again.
     Command(ArveloMainFrame::ID_UNDO);
     Command(ArveloMainFrame::ID_UNDO);
     Move("one1", ArveloMainFrame::ID_MOVE_DOWN);
-    EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+    EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do\tCtrl+Shift+Z (off)");
 }
 
 // Typing and then a move are two changes: Undo takes back the move its item
@@ -298,11 +298,9 @@ TEST_F(UndoCommands, TypingBeforeAMoveIsTakenBackAfterIt)
         {"move left", "one2", command(ArveloMainFrame::ID_MOVE_LEFT), "Move left"},
         {"move right", "two", command(ArveloMainFrame::ID_MOVE_RIGHT), "Move right"},
         {"drag and drop of the node typed into", "two",
-         [this] { DragAndDrop(tree, Node("two"), Node("three1"), DropOn::Onto); },
-         "Drag and drop"},
+         [this] { DragAndDrop(tree, Node("two"), Node("three1"), DropOn::Onto); }, "Drag and drop"},
         {"drag and drop of another node", "two",
-         [this] { DragAndDrop(tree, Node("three"), Node("one1"), DropOn::Onto); },
-         "Drag and drop"},
+         [this] { DragAndDrop(tree, Node("three"), Node("one1"), DropOn::Onto); }, "Drag and drop"},
     };
     for (const Case& c : cases)
     {
@@ -361,7 +359,7 @@ TEST_F(UndoCommands, NewAndOpenForgetTheHistory)
         else
             wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
         EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo\tCtrl+Z (off)");
-        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do\tCtrl+Shift+Z (off)");
         EXPECT_FALSE(core->IsModified());
     }
 }
@@ -484,7 +482,7 @@ TEST_F(UndoCommands, TheKeysLeaveTheDocumentAloneWhileALabelIsEdited)
     const wxString undo = Item(ArveloMainFrame::ID_UNDO);
     const wxString redo = Item(ArveloMainFrame::ID_REDO);
     ASSERT_EQ(undo, "&Undo Move up\tCtrl+Z");
-    ASSERT_EQ(redo, "&Redo Move up\tCtrl+Shift+Z");
+    ASSERT_EQ(redo, "Re&do Move up\tCtrl+Shift+Z");
     const std::string document = Document();
 
     const wxTreeItemId node = Node("one");
