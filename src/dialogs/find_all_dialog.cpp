@@ -21,8 +21,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "storage/utf8.h"
+#include "dialogs/close_on_escape.h"
 #include "dialogs/virtual_list.h"
+#include "storage/utf8.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
 
@@ -166,6 +167,7 @@ ArveloFindAllDialog::ArveloFindAllDialog(wxWindow* parent, ArveloTreeCtrl* tree,
       m_tree(tree), m_editor(editor), m_timer(this)
 {
     BuildControls();
+    CloseOnEscape(this);
     m_tree->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeChanged, this);
     m_tree->Bind(ARVELO_EVT_TREE_REORDERED, &ArveloFindAllDialog::OnTreeChanged, this);
     m_tree->Bind(wxEVT_DESTROY, &ArveloFindAllDialog::OnTreeDestroyed, this);
