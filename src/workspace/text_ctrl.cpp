@@ -20,6 +20,21 @@ bool IsWordCharacter(wxChar c)
     return wxIsalnum(c) || c == '_';
 }
 
+bool IsBlank(wxChar c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Typing goes back a word at a time: the blanks before a word with the word,
+// the marks after it too. A step starts at the first blank after anything
+// else, and at a word after a mark.
+bool StartsStep(wxChar last, wxChar typed)
+{
+    if (IsBlank(typed))
+        return !IsBlank(last);
+    return IsWordCharacter(typed) && !IsWordCharacter(last) && !IsBlank(last);
+}
+
 wxColour SystemColour(wxSystemColour which)
 {
     return wxSystemSettings::GetColour(which);
@@ -211,12 +226,11 @@ void ArveloTextCtrl::OnChar(wxKeyEvent& event)
     if (typed == WXK_NONE || event.HasAnyModifiers())
         return;
     const auto now = std::chrono::steady_clock::now();
-    const bool wordStarts = IsWordCharacter(typed) && !IsWordCharacter(m_lastTyped);
     // The component joins all plain typing into one step: a new word or a
     // pause starts one of its own. Not while there is typing to redo: the
     // key's own text drops that anyway, and a key that types nothing must
     // not.
-    if ((wordStarts || now - m_lastTypedAt > TypingPause) && !CanRedo())
+    if ((StartsStep(m_lastTyped, typed) || now - m_lastTypedAt > TypingPause) && !CanRedo())
     {
         BeginUndoAction();
         EndUndoAction();

@@ -439,9 +439,9 @@ TEST_F(UndoCommands, TheKeysTakeTypingBackAWordAtATimeThroughTheOneHistory)
         const char* after;
     };
     const Key keys[] = {
-        {"Ctrl+Z", 'Z', wxMOD_CONTROL, "n-two hello "},
-        {"Ctrl+Z again", 'Z', wxMOD_CONTROL, "n-two "},
-        {"Ctrl+Z a third time", 'Z', wxMOD_CONTROL, "n-two"},
+        // The blank before a word goes with it.
+        {"Ctrl+Z", 'Z', wxMOD_CONTROL, "n-two hello"},
+        {"Ctrl+Z again", 'Z', wxMOD_CONTROL, "n-two"},
         // Past a change of the tree the typing taken back becomes one step.
         {"Ctrl+Z past the typing: the move", 'Z', wxMOD_CONTROL, "n-two"},
         {"Ctrl+Shift+Z", 'Z', wxMOD_CONTROL | wxMOD_SHIFT, "n-two"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <gtk/gtk.h>
 #include <wx/settings.h>
 #include <wx/uiaction.h>
@@ -131,24 +133,41 @@ TEST_F(NoteEditorHistory, TypingMarksTheNoteModifiedAndTellsTheListeners)
     EXPECT_TRUE(core->IsModified());
 }
 
-TEST_F(NoteEditorHistory, CtrlZTakesTheTypingBackToTheNoteAsShown)
+// A word at a time, as text editors take typing back: the blanks typed
+// before a word go back with it, marks after a word with the word.
+TEST_F(NoteEditorHistory, CtrlZTakesTheTypingBackAWordAtATime)
 {
-    Select(NodeLabelled(tree, "second"));
-    TypeKeys(" and more");
-    ASSERT_EQ(editor->GetValue(), "note of second and more");
-
-    // A word at a time, as text editors take typing back.
-    for (const char* back : {"note of second and ", "note of second ", "note of second"})
+    struct Case
     {
-        wxUIActionSimulator().Char('z', wxMOD_CONTROL);
-        PumpEvents();
-        EXPECT_EQ(editor->GetValue(), back);
-    }
-    EXPECT_FALSE(editor->IsModified());
+        const char* typed;
+        std::vector<const char*> back; // after each Ctrl+Z
+    };
+    const Case cases[] = {
+        {" typed", {"note of second"}},
+        {" and more", {"note of second and", "note of second"}},
+        {"  two  blanks", {"note of second  two", "note of second"}},
+        {", then. Done", {"note of second, then.", "note of second,", "note of second"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        core->LoadDocument(ARVELO_TEST_DATA "/recovery-notes.xml");
+        core->SetModified(false);
+        Select(NodeLabelled(tree, "second"));
+        TypeKeys(c.typed);
+        ASSERT_EQ(editor->GetValue(), wxString("note of second") + c.typed);
+        for (const char* back : c.back)
+        {
+            wxUIActionSimulator().Char('z', wxMOD_CONTROL);
+            PumpEvents();
+            EXPECT_EQ(editor->GetValue(), wxString(back));
+        }
+        EXPECT_FALSE(editor->IsModified());
 
-    // Leaving the note now stores nothing and marks nothing.
-    Select(NodeLabelled(tree, "first"));
-    EXPECT_FALSE(core->IsModified());
+        // Leaving the note now stores nothing and marks nothing.
+        Select(NodeLabelled(tree, "first"));
+        EXPECT_FALSE(core->IsModified());
+    }
 }
 
 TEST_F(NoteEditorHistory, InputMethodTextGoesIntoTheNote)
