@@ -328,6 +328,102 @@ TEST_F(UndoCommands, TypingBeforeAMoveIsTakenBackAfterIt)
     }
 }
 
+// Typed into a note, then changed in the tree: Ctrl+Z in the editor takes
+// back the change its item names first, the typing staying, then the typing.
+TEST_F(UndoCommands, AChangeAfterTypingIsTakenBackBeforeTheTypingFromTheEditor)
+{
+    ASSERT_TRUE(RaiseFrame());
+    const wxString import = ScratchPath("typed-import.md");
+    WriteFileBytes(import, "# Imported\n\nText\n");
+    struct Case
+    {
+        const char* change;
+        const char* typedInto;
+        std::function<void()> make;
+        const char* name;
+        std::function<void()> prepare = {}; // before the typing
+    };
+    const auto command = [this](int id) { return [this, id] { Command(id); }; };
+    const wxString newName = "new";
+    const wxString sibling = "sib";
+    const Case cases[] = {
+        {"renaming the note's node", "two", [this] { Rename("two", "zwei"); }, "Rename node"},
+        {"inserting a node below it", "three",
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE),
+                           ExpectTextEntry(wxID_OK, &newName));
+         },
+         "Insert node"},
+        {"inserting a sibling after it", "one1",
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_SIBLING),
+                           ExpectTextEntry(wxID_OK, &sibling));
+         },
+         "Insert sibling"},
+        {"importing below it", "three",
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                           ExpectFile(import));
+         },
+         "Import"},
+        {"sorting its children", "one", command(ArveloMainFrame::ID_SORT_CHILDREN), "Sort children",
+         [this] { Rename("one2", "a-one2"); }},
+        {"deleting it", "one2",
+         [this] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES));
+         },
+         "Delete node"},
+        {"cutting it", "two", command(ArveloMainFrame::ID_CUT_NODE), "Cut node"},
+        {"duplicating it", "two", command(ArveloMainFrame::ID_DUPLICATE_NODE), "Duplicate node"},
+        {"pasting below it", "two",
+         [this] {
+             Command(ArveloMainFrame::ID_COPY_NODE);
+             Command(ArveloMainFrame::ID_PASTE_NODE);
+         },
+         "Paste node"},
+        {"moving it up", "two", command(ArveloMainFrame::ID_MOVE_UP), "Move up"},
+        {"moving it down", "one1", command(ArveloMainFrame::ID_MOVE_DOWN), "Move down"},
+        {"moving it left", "one2", command(ArveloMainFrame::ID_MOVE_LEFT), "Move left"},
+        {"moving it right", "two", command(ArveloMainFrame::ID_MOVE_RIGHT), "Move right"},
+    };
+    wxUIActionSimulator keyboard;
+    const auto undoInEditor = [&] {
+        editor->SetFocus();
+        ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == editor; }));
+        const wxString before = Item(ArveloMainFrame::ID_UNDO);
+        keyboard.Char('Z', wxMOD_CONTROL);
+        ASSERT_TRUE(WaitFor([&] { return Item(ArveloMainFrame::ID_UNDO) != before; }));
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        OpenFixture("typed-then-change.xml");
+        if (c.prepare)
+            c.prepare();
+        const std::string before = Document();
+        Select(Node(c.typedInto));
+        ASSERT_TRUE(RaiseFrame());
+        editor->SetInsertionPointEnd();
+        TypeKeys(" typed");
+        const std::string typed = Document();
+        c.make();
+        const std::string changed = Document();
+        ASSERT_NE(changed, typed) << "nothing was changed";
+        ASSERT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo " + wxString(c.name) + "\tCtrl+Z");
+
+        undoInEditor();
+        EXPECT_EQ(Document(), typed) << "Undo " << c.name << " took back something else";
+        EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo Typing\tCtrl+Z");
+        undoInEditor();
+        EXPECT_EQ(Document(), before);
+
+        Command(ArveloMainFrame::ID_REDO);
+        EXPECT_EQ(Document(), typed);
+        Command(ArveloMainFrame::ID_REDO);
+        EXPECT_EQ(Document(), changed);
+    }
+}
+
 TEST_F(UndoCommands, ADeletedNodeComesBackWithWhatWasTypedIntoIt)
 {
     OpenFixture("undo-typed-delete.xml");
