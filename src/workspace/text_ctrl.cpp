@@ -1,5 +1,8 @@
 #include "workspace/text_ctrl.h"
 
+#include <memory>
+#include <utility>
+
 #include <wx/menu.h>
 #include <wx/settings.h>
 
@@ -34,6 +37,70 @@ bool StartsStep(wxChar last, wxChar typed)
         return !IsBlank(last);
     return IsWordCharacter(typed) && !IsWordCharacter(last) && !IsBlank(last);
 }
+
+struct EditorKey
+{
+    int key;
+    int modifiers;
+    int command;
+};
+
+constexpr int Shift = wxSTC_KEYMOD_SHIFT;
+constexpr int Ctrl = wxSTC_KEYMOD_CTRL;
+
+// The keys a GTK text view has, each on the component's nearest command.
+// The component's others go: the window's own keys (undo, the moves,
+// Ctrl+D) and the input method's (Ctrl+Shift+U) reach them, and no stray key
+// changes case, cuts or swaps lines. Tab is typed as a character, with the
+// typing around it.
+const EditorKey EditorKeys[] = {
+    {wxSTC_KEY_LEFT, 0, wxSTC_CMD_CHARLEFT},
+    {wxSTC_KEY_LEFT, Shift, wxSTC_CMD_CHARLEFTEXTEND},
+    {wxSTC_KEY_LEFT, Ctrl, wxSTC_CMD_WORDLEFT},
+    {wxSTC_KEY_LEFT, Ctrl | Shift, wxSTC_CMD_WORDLEFTEXTEND},
+    {wxSTC_KEY_RIGHT, 0, wxSTC_CMD_CHARRIGHT},
+    {wxSTC_KEY_RIGHT, Shift, wxSTC_CMD_CHARRIGHTEXTEND},
+    {wxSTC_KEY_RIGHT, Ctrl, wxSTC_CMD_WORDRIGHTEND},
+    {wxSTC_KEY_RIGHT, Ctrl | Shift, wxSTC_CMD_WORDRIGHTENDEXTEND},
+    {wxSTC_KEY_UP, 0, wxSTC_CMD_LINEUP},
+    {wxSTC_KEY_UP, Shift, wxSTC_CMD_LINEUPEXTEND},
+    {wxSTC_KEY_UP, Ctrl, wxSTC_CMD_PARAUP},
+    {wxSTC_KEY_UP, Ctrl | Shift, wxSTC_CMD_PARAUPEXTEND},
+    {wxSTC_KEY_DOWN, 0, wxSTC_CMD_LINEDOWN},
+    {wxSTC_KEY_DOWN, Shift, wxSTC_CMD_LINEDOWNEXTEND},
+    {wxSTC_KEY_DOWN, Ctrl, wxSTC_CMD_PARADOWN},
+    {wxSTC_KEY_DOWN, Ctrl | Shift, wxSTC_CMD_PARADOWNEXTEND},
+    {wxSTC_KEY_HOME, 0, wxSTC_CMD_HOMEDISPLAY},
+    {wxSTC_KEY_HOME, Shift, wxSTC_CMD_HOMEDISPLAYEXTEND},
+    {wxSTC_KEY_HOME, Ctrl, wxSTC_CMD_DOCUMENTSTART},
+    {wxSTC_KEY_HOME, Ctrl | Shift, wxSTC_CMD_DOCUMENTSTARTEXTEND},
+    {wxSTC_KEY_END, 0, wxSTC_CMD_LINEENDDISPLAY},
+    {wxSTC_KEY_END, Shift, wxSTC_CMD_LINEENDDISPLAYEXTEND},
+    {wxSTC_KEY_END, Ctrl, wxSTC_CMD_DOCUMENTEND},
+    {wxSTC_KEY_END, Ctrl | Shift, wxSTC_CMD_DOCUMENTENDEXTEND},
+    {wxSTC_KEY_PRIOR, 0, wxSTC_CMD_PAGEUP},
+    {wxSTC_KEY_PRIOR, Shift, wxSTC_CMD_PAGEUPEXTEND},
+    {wxSTC_KEY_NEXT, 0, wxSTC_CMD_PAGEDOWN},
+    {wxSTC_KEY_NEXT, Shift, wxSTC_CMD_PAGEDOWNEXTEND},
+    {wxSTC_KEY_DELETE, 0, wxSTC_CMD_CLEAR},
+    {wxSTC_KEY_DELETE, Shift, wxSTC_CMD_CUT},
+    {wxSTC_KEY_DELETE, Ctrl, wxSTC_CMD_DELWORDRIGHTEND},
+    {wxSTC_KEY_DELETE, Ctrl | Shift, wxSTC_CMD_DELLINERIGHT},
+    {wxSTC_KEY_BACK, 0, wxSTC_CMD_DELETEBACK},
+    {wxSTC_KEY_BACK, Shift, wxSTC_CMD_DELETEBACK},
+    {wxSTC_KEY_BACK, Ctrl, wxSTC_CMD_DELWORDLEFT},
+    {wxSTC_KEY_BACK, Ctrl | Shift, wxSTC_CMD_DELLINELEFT},
+    {wxSTC_KEY_RETURN, 0, wxSTC_CMD_NEWLINE},
+    {wxSTC_KEY_RETURN, Shift, wxSTC_CMD_NEWLINE},
+    {wxSTC_KEY_INSERT, 0, wxSTC_CMD_EDITTOGGLEOVERTYPE},
+    {wxSTC_KEY_INSERT, Shift, wxSTC_CMD_PASTE},
+    {wxSTC_KEY_INSERT, Ctrl, wxSTC_CMD_COPY},
+    {'X', Ctrl, wxSTC_CMD_CUT},
+    {'C', Ctrl, wxSTC_CMD_COPY},
+    {'V', Ctrl, wxSTC_CMD_PASTE},
+    {'A', Ctrl, wxSTC_CMD_SELECTALL},
+    {'/', Ctrl, wxSTC_CMD_SELECTALL},
+};
 
 wxColour SystemColour(wxSystemColour which)
 {
@@ -74,13 +141,12 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     IndicatorSetOutlineAlpha(MatchIndicator, MatchAlpha);
     IndicatorSetUnder(MatchIndicator, true);
     IndicatorSetForeground(MatchIndicator, wxColour(0xF5, 0xC2, 0x11));
-    // Undo and redo belong to the document's one history, which takes
-    // back typing through this component's own: its keys must not reach it.
-    for (int modifiers : {wxSTC_KEYMOD_CTRL, wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT})
-        for (int key : {'Z', 'Y'})
-            CmdKeyClear(key, modifiers);
-    for (int modifiers : {wxSTC_KEYMOD_ALT, wxSTC_KEYMOD_ALT | wxSTC_KEYMOD_SHIFT})
-        CmdKeyClear(wxSTC_KEY_BACK, modifiers);
+    // Undo and redo among them belong to the document's one history, which
+    // takes back typing through this component's own: none of its undo keys
+    // may reach it.
+    CmdKeyClearAll();
+    for (const EditorKey& key : EditorKeys)
+        CmdKeyAssign(key.key, key.modifiers, key.command);
     // Its context menu's Undo would go round the history too: ours sends
     // Undo and Redo on to the window.
     UsePopUp(wxSTC_POPUP_NEVER);
@@ -239,19 +305,35 @@ void ArveloTextCtrl::OnChar(wxKeyEvent& event)
     m_lastTypedAt = now;
 }
 
+std::unique_ptr<wxMenu> ArveloTextCtrl::NewContextMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    const bool selected = GetSelectionStart() != GetSelectionEnd();
+    const bool editable = IsEnabled() && IsEditable();
+    // Undo and Redo are the window's, through the document's history: it
+    // says whether they can act.
+    for (const auto& [id, label] : {std::pair<int, const char*>(wxID_UNDO, "&Undo"),
+                                    std::pair<int, const char*>(wxID_REDO, "&Redo")})
+    {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(this);
+        ProcessWindowEvent(update);
+        menu->Append(id, label)->Enable(update.GetSetEnabled() && update.GetEnabled());
+    }
+    menu->AppendSeparator();
+    menu->Append(wxID_CUT, "Cu&t")->Enable(editable && selected);
+    menu->Append(wxID_COPY, "&Copy")->Enable(selected);
+    menu->Append(wxID_PASTE, "&Paste")->Enable(editable && CanPaste());
+    menu->Append(wxID_DELETE, "&Delete")->Enable(editable && selected);
+    menu->AppendSeparator();
+    menu->Append(wxID_SELECTALL, "Select &all")->Enable(GetLength() > 0);
+    return menu;
+}
+
 void ArveloTextCtrl::OnContextMenu(wxContextMenuEvent& WXUNUSED(event))
 {
-    wxMenu menu;
-    menu.Append(wxID_UNDO, "&Undo");
-    menu.Append(wxID_REDO, "&Redo");
-    menu.AppendSeparator();
-    menu.Append(wxID_CUT, "Cu&t")->Enable(IsEnabled() && !GetSelectedText().empty());
-    menu.Append(wxID_COPY, "&Copy")->Enable(!GetSelectedText().empty());
-    menu.Append(wxID_PASTE, "&Paste")->Enable(IsEnabled() && CanPaste());
-    menu.Append(wxID_DELETE, "&Delete")->Enable(IsEnabled() && !GetSelectedText().empty());
-    menu.AppendSeparator();
-    menu.Append(wxID_SELECTALL, "Select &All");
-    PopupMenu(&menu);
+    const std::unique_ptr<wxMenu> menu = NewContextMenu();
+    PopupMenu(menu.get());
 }
 
 void ArveloTextCtrl::OnEditCommand(wxCommandEvent& event)

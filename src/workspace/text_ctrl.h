@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <wx/stc/stc.h>
+
+class wxMenu;
 
 #include "storage/note_text.h"
 
@@ -55,6 +58,10 @@ public:
     // caret and delete the selection.
     void SetInsertionPoint(long pos) override;
     void Clear() override;
+
+    /// The editor's own context menu: Undo and Redo, sent on to the window,
+    /// then the clipboard, each item disabled when it cannot act.
+    std::unique_ptr<wxMenu> NewContextMenu();
 
     bool IsModified() const override;
     void MarkDirty() override;

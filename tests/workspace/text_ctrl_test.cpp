@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtk/gtk.h>
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
+#include "app/main_frame.h"
 #include "core/document_core.h"
+#include "history/history.h"
+#include "support/event_wait.h"
 #include "support/frame_fixture.h"
 #include "support/test_app.h"
 #include "support/tree_walk.h"
@@ -146,6 +154,7 @@ TEST_F(NoteEditorHistory, CtrlZTakesTheTypingBackAWordAtATime)
         {" typed", {"note of second"}},
         {" and more", {"note of second and", "note of second"}},
         {"  two  blanks", {"note of second  two", "note of second"}},
+        {"\tand\ttabs", {"note of second\tand", "note of second"}},
         {", then. Done", {"note of second, then.", "note of second,", "note of second"}},
     };
     for (const Case& c : cases)
@@ -200,5 +209,229 @@ TEST_F(NoteEditorColours, FollowTheDesktopsLightAndDarkTheme)
             EXPECT_EQ(editor->StyleGetForeground(style), text) << "style " << style;
         }
         EXPECT_EQ(editor->GetCaretForeground(), text);
+    }
+}
+
+// Keys pressed in the editor, which shows a text of its own for each case.
+class NoteEditorKeys : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        core->LoadDocument(ARVELO_TEST_DATA "/recovery-notes.xml");
+        core->SetModified(false);
+        Select(NodeLabelled(tree, "second"));
+        frame->Raise();
+        ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+        editor->SetFocus();
+        ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == editor; }));
+    }
+
+    void TypeKeys(const wxString& text)
+    {
+        editor->SetFocus();
+        ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == editor; }));
+        editor->DocumentEnd();
+        const wxString expected = editor->GetValue() + text;
+        wxUIActionSimulator().Text(text.utf8_str());
+        ASSERT_TRUE(WaitFor([&] { return editor->GetValue() == expected; }));
+    }
+};
+
+TEST_F(NoteEditorKeys, KeepTheKeysOfAGtkTextViewAndNoOthers)
+{
+    struct Case
+    {
+        const char* keys;
+        const char* text;
+        int from; // the selection, from the caret's place
+        int to;
+        std::function<void(wxUIActionSimulator&)> press;
+        const char* after;
+    };
+    const auto key = [](int code, int modifiers = wxMOD_NONE) {
+        return [code, modifiers](wxUIActionSimulator& keyboard) { keyboard.Char(code, modifiers); };
+    };
+    const int ctrl = wxMOD_CONTROL;
+    const int ctrlShift = wxMOD_CONTROL | wxMOD_SHIFT;
+    const Case cases[] = {
+        // The component's own, gone.
+        {"Ctrl+U lower-cases nothing", "ABC def", 0, 3, key('U', ctrl), "ABC def"},
+        {"Ctrl+Shift+U upper-cases nothing", "abc def", 0, 3,
+         [](wxUIActionSimulator& keyboard) {
+             keyboard.Char('U', wxMOD_CONTROL | wxMOD_SHIFT);
+             // Out of the input method's Unicode entry, if it began one.
+             keyboard.Char(WXK_ESCAPE);
+         },
+         "abc def"},
+        {"Ctrl+L cuts no line", "one\ntwo", 0, 0, key('L', ctrl), "one\ntwo"},
+        {"Ctrl+Shift+L deletes no line", "one\ntwo", 0, 0, key('L', ctrlShift), "one\ntwo"},
+        {"Ctrl+T swaps no lines", "one\ntwo", 5, 5, key('T', ctrl), "one\ntwo"},
+        {"Ctrl+Shift+T copies no line", "one\ntwo", 5, 5,
+         [](wxUIActionSimulator& keyboard) {
+             keyboard.Char('T', wxMOD_CONTROL | wxMOD_SHIFT);
+             keyboard.Char(WXK_END);
+             keyboard.Char(WXK_RETURN);
+             keyboard.Char('V', wxMOD_CONTROL);
+         },
+         "one\ntwo\nclip"},
+        {"Ctrl+D duplicates no selection", "one", 0, 3, key('D', ctrl), "one"},
+        // A text view's, kept.
+        {"Ctrl+Backspace deletes the word before", "one two", 7, 7, key(WXK_BACK, ctrl), "one "},
+        {"Ctrl+Delete deletes to the word's end", "one two", 3, 3, key(WXK_DELETE, ctrl), "one"},
+        {"Ctrl+Shift+Delete deletes to the line's end", "one two\nthree", 4, 4,
+         key(WXK_DELETE, ctrlShift), "one \nthree"},
+        {"Shift+Delete cuts", "one two", 0, 4,
+         [](wxUIActionSimulator& keyboard) {
+             keyboard.Char(WXK_DELETE, wxMOD_SHIFT);
+             keyboard.Char(WXK_END);
+             keyboard.Char(WXK_INSERT, wxMOD_SHIFT);
+         },
+         "twoone "},
+        {"Ctrl+Left and Ctrl+Right go by words", "one two three", 13, 13,
+         [](wxUIActionSimulator& keyboard) {
+             keyboard.Char(WXK_LEFT, wxMOD_CONTROL);
+             keyboard.Char(WXK_LEFT, wxMOD_CONTROL);
+             keyboard.Char(WXK_RIGHT, wxMOD_CONTROL);
+             keyboard.Text("X");
+         },
+         "one twoX three"},
+        {"Ctrl+A selects all", "one two", 0, 0,
+         [](wxUIActionSimulator& keyboard) {
+             keyboard.Char('A', wxMOD_CONTROL);
+             keyboard.Text("X");
+         },
+         "X"},
+        {"Tab is typed", "one", 3, 3, key(WXK_TAB), "one\t"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        {
+            wxClipboardLocker open;
+            ASSERT_TRUE(wxTheClipboard->SetData(new wxTextDataObject("clip")));
+        }
+        editor->ChangeValue(wxString::FromUTF8(c.text));
+        editor->SetSelection(c.from, c.to);
+        wxUIActionSimulator keyboard;
+        c.press(keyboard);
+        // A mark typed at the end shows when every key before it has acted.
+        keyboard.Char(WXK_END, wxMOD_CONTROL);
+        keyboard.Text("q");
+        const wxString after = wxString::FromUTF8(c.after) + "q";
+        WaitFor([&] { return editor->GetValue() == after; });
+        EXPECT_EQ(editor->GetValue(), after);
+    }
+}
+
+namespace
+{
+void NotePreedit(GtkIMContext*, gpointer seen)
+{
+    *static_cast<bool*>(seen) = true;
+}
+} // namespace
+
+// Ctrl+Shift+U is GTK's Unicode entry: the key reaches the input method,
+// which starts its entry, instead of the component's case change.
+TEST_F(NoteEditorKeys, CtrlShiftUReachesTheInputMethod)
+{
+    bool preedit = false;
+    const gulong handler =
+        g_signal_connect(editor->m_imContext, "preedit-start", G_CALLBACK(NotePreedit), &preedit);
+    editor->ChangeValue("abc");
+    editor->SetSelection(0, 3);
+    wxUIActionSimulator keyboard;
+    keyboard.Char('U', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(WaitFor([&] { return preedit; }));
+    keyboard.Char(WXK_ESCAPE);
+    PumpEvents();
+    g_signal_handler_disconnect(editor->m_imContext, handler);
+    EXPECT_EQ(editor->GetValue(), "abc");
+}
+
+// The editor's own context menu: its items act through the document's one
+// history and the clipboard, and those that cannot act are disabled.
+TEST_F(NoteEditorKeys, TheContextMenuActsThroughTheHistory)
+{
+    struct Case
+    {
+        const char* state;
+        std::function<void()> make;
+        std::vector<int> enabled;
+        int command;
+        const char* after;
+        bool canUndo;
+    };
+    const auto send = [this](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(editor);
+        editor->ProcessWindowEvent(event);
+    };
+    const Case cases[] = {
+        {"as shown", [] {}, {wxID_PASTE, wxID_SELECTALL}, wxID_SELECTALL, "note of second", false},
+        {"typed",
+         [this] { TypeKeys(" typed"); },
+         {wxID_UNDO, wxID_PASTE, wxID_SELECTALL},
+         wxID_UNDO,
+         "note of second",
+         false},
+        {"typed and taken back",
+         [&] {
+             TypeKeys(" typed");
+             send(wxID_UNDO);
+         },
+         {wxID_REDO, wxID_PASTE, wxID_SELECTALL},
+         wxID_REDO,
+         "note of second typed",
+         true},
+        {"a word selected",
+         [this] { editor->SetSelection(0, 4); },
+         {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_DELETE, wxID_SELECTALL},
+         wxID_DELETE,
+         " of second",
+         true},
+        {"a word cut",
+         [this] { editor->SetSelection(0, 5); },
+         {wxID_CUT, wxID_COPY, wxID_PASTE, wxID_DELETE, wxID_SELECTALL},
+         wxID_CUT,
+         "of second",
+         true},
+        {"an empty note",
+         [this] { Select(NodeLabelled(tree, "empty")); },
+         {wxID_PASTE},
+         wxID_PASTE,
+         "clip",
+         true},
+    };
+    const int ids[] = {wxID_UNDO,  wxID_REDO,   wxID_CUT,      wxID_COPY,
+                       wxID_PASTE, wxID_DELETE, wxID_SELECTALL};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        core->LoadDocument(ARVELO_TEST_DATA "/recovery-notes.xml");
+        core->SetModified(false);
+        Select(NodeLabelled(tree, "second"));
+        {
+            wxClipboardLocker open;
+            ASSERT_TRUE(wxTheClipboard->SetData(new wxTextDataObject("clip")));
+        }
+        c.make();
+        const std::unique_ptr<wxMenu> menu = editor->NewContextMenu();
+        for (int id : ids)
+        {
+            const bool expected =
+                std::find(c.enabled.begin(), c.enabled.end(), id) != c.enabled.end();
+            EXPECT_EQ(menu->IsEnabled(id), expected) << menu->GetLabel(id);
+        }
+        send(c.command);
+        EXPECT_EQ(editor->GetValue(), wxString(c.after));
+        EXPECT_EQ(core->GetHistory().CanUndo(), c.canUndo);
+        if (c.command == wxID_SELECTALL)
+        {
+            EXPECT_EQ(editor->GetSelectionStart(), 0);
+            EXPECT_EQ(editor->GetSelectionEnd(), editor->GetLength());
+        }
     }
 }
