@@ -1,5 +1,6 @@
 #include "workspace/text_ctrl.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -8,6 +9,7 @@
 
 #include "storage/exception.h"
 #include "storage/note_text.h"
+#include "storage/text_links.h"
 
 namespace
 {
@@ -15,6 +17,9 @@ namespace
 constexpr int InnerMargin = 4;
 // Strong enough to find on a page, faint enough to read the text through.
 constexpr int MatchAlpha = 110;
+// How far before and after the text on screen an address that runs into it
+// is looked for.
+constexpr int LinkReach = 2048;
 // Typing after a pause this long is taken back apart from what came before.
 constexpr std::chrono::milliseconds TypingPause(1500);
 
@@ -112,6 +117,8 @@ wxDEFINE_EVENT(ARVELO_EVT_NOTE_SHOWN, wxCommandEvent);
 
 wxBEGIN_EVENT_TABLE(ArveloTextCtrl, wxStyledTextCtrl)
     EVT_STC_CHANGE(ArveloTextCtrl::Id, ArveloTextCtrl::OnChange)
+    EVT_STC_UPDATEUI(ArveloTextCtrl::Id, ArveloTextCtrl::OnUpdateUI)
+    EVT_SIZE(ArveloTextCtrl::OnSize)
     EVT_SYS_COLOUR_CHANGED(ArveloTextCtrl::OnSystemColoursChanged)
     EVT_CHAR(ArveloTextCtrl::OnChar)
     EVT_CONTEXT_MENU(ArveloTextCtrl::OnContextMenu)
@@ -141,6 +148,8 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     IndicatorSetOutlineAlpha(MatchIndicator, MatchAlpha);
     IndicatorSetUnder(MatchIndicator, true);
     IndicatorSetForeground(MatchIndicator, wxColour(0xF5, 0xC2, 0x11));
+    IndicatorSetStyle(LinkIndicator, wxSTC_INDIC_TEXTFORE);
+    IndicatorSetStyle(LinkUnderlineIndicator, wxSTC_INDIC_PLAIN);
     // Undo and redo among them belong to the document's one history, which
     // takes back typing through this component's own: none of its undo keys
     // may reach it.
@@ -263,6 +272,7 @@ void ArveloTextCtrl::ShowUtf8(const char* text)
     }
     EmptyUndoBuffer();
     DiscardEdits();
+    MarkVisibleLinks();
     wxCommandEvent shown(ARVELO_EVT_NOTE_SHOWN, GetId());
     shown.SetEventObject(this);
     ProcessWindowEvent(shown);
@@ -277,12 +287,58 @@ void ArveloTextCtrl::FollowSystemColours()
     SetSelForeground(true, SystemColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
     SetSelBackground(true, SystemColour(wxSYS_COLOUR_HIGHLIGHT));
     SetCaretForeground(SystemColour(wxSYS_COLOUR_WINDOWTEXT));
+    // The theme's own link colour, light on a dark theme.
+    const wxColour link = SystemColour(wxSYS_COLOUR_HOTLIGHT);
+    IndicatorSetForeground(LinkIndicator, link);
+    IndicatorSetForeground(LinkUnderlineIndicator, link);
+}
+
+void ArveloTextCtrl::MarkVisibleLinks()
+{
+    const int length = GetLength();
+    if (length <= 0)
+        return;
+    const wxSize size = GetClientSize();
+    // A line may be a whole note long: the text on screen is found by place.
+    int start = std::max(0, PositionFromPoint(wxPoint(0, 0)) - LinkReach);
+    int end = std::min(length, PositionFromPoint(wxPoint(size.x, size.y)) + LinkReach);
+    // An address running over either edge is marked whole.
+    while (start > 0 && static_cast<unsigned char>(GetCharAt(start - 1)) > ' ')
+        --start;
+    while (end<length&& static_cast<unsigned char>(GetCharAt(end))> ' ')
+        ++end;
+    // Read in place, without gathering the whole note into one block at
+    // each keystroke as the text's own pointer would.
+    const std::string_view shown(GetRangePointer(start, end - start),
+                                 static_cast<std::size_t>(end - start));
+    const std::vector<TextLinks::Range> links = TextLinks::Find(shown);
+    for (int indicator : {LinkIndicator, LinkUnderlineIndicator})
+    {
+        SetIndicatorCurrent(indicator);
+        IndicatorClearRange(start, end - start);
+        for (const auto& [from, to] : links)
+            IndicatorFillRange(start + static_cast<int>(from), static_cast<int>(to - from));
+    }
 }
 
 void ArveloTextCtrl::OnChange(wxStyledTextEvent& event)
 {
     event.Skip();
     SendTextUpdatedEventIfAllowed();
+}
+
+void ArveloTextCtrl::OnUpdateUI(wxStyledTextEvent& event)
+{
+    event.Skip();
+    if (event.GetUpdated() & (wxSTC_UPDATE_CONTENT | wxSTC_UPDATE_V_SCROLL))
+        MarkVisibleLinks();
+}
+
+void ArveloTextCtrl::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // Once the component has laid out the text anew.
+    CallAfter([this] { MarkVisibleLinks(); });
 }
 
 void ArveloTextCtrl::OnChar(wxKeyEvent& event)

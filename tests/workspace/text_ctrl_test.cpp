@@ -435,3 +435,89 @@ TEST_F(NoteEditorKeys, TheContextMenuActsThroughTheHistory)
         }
     }
 }
+
+namespace
+{
+// The note with "^" under each character marked as a link, " " elsewhere;
+// a character marked in one colour but not underlined, or the other way
+// round, shows as "?".
+std::string LinkMarks(ArveloTextCtrl* editor)
+{
+    std::string marks;
+    for (int pos = 0; pos < editor->GetLength(); ++pos)
+    {
+        const bool coloured = editor->IndicatorValueAt(ArveloTextCtrl::LinkIndicator, pos) != 0;
+        const bool underlined =
+            editor->IndicatorValueAt(ArveloTextCtrl::LinkUnderlineIndicator, pos) != 0;
+        marks += coloured != underlined ? '?' : coloured ? '^' : ' ';
+    }
+    return marks;
+}
+} // namespace
+
+using NoteEditorLinks = NoteEditorKeys;
+
+TEST_F(NoteEditorLinks, AddressesShowAsLinksAsTheNoteIsShownAndTyped)
+{
+    struct Case
+    {
+        const char* shown;
+        const char* marks;
+        const char* typed; // at the end, then
+        const char* marksAfter;
+    };
+    const Case cases[] = {
+        {"see http://a.example now", "    ^^^^^^^^^^^^^^^^    ", "", nullptr},
+        {"(www.b.example).", " ^^^^^^^^^^^^^  ", "", nullptr},
+        {"no link here", "            ", " ftp://c.example", "             ^^^^^^^^^^^^^^^"},
+        {"cut http://d.example", "    ^^^^^^^^^^^^^^^^", "x y", "    ^^^^^^^^^^^^^^^^^  "},
+        {"split www.e.example", "      ^^^^^^^^^^^^^", ". Done", "      ^^^^^^^^^^^^^      "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        editor->ChangeValue(c.shown);
+        EXPECT_EQ(LinkMarks(editor), c.marks);
+        if (!c.marksAfter)
+            continue;
+        TypeKeys(c.typed);
+        EXPECT_TRUE(WaitFor([&] { return LinkMarks(editor) == c.marksAfter; }))
+            << LinkMarks(editor);
+    }
+}
+
+// In a note of megabytes only the text on screen is looked through; an
+// address further down is marked once it scrolls into view.
+TEST_F(NoteEditorLinks, AnAddressFarDownIsMarkedWhenItComesIntoView)
+{
+    std::string note = "http://top.example\n";
+    while (note.size() < 5 * 1024 * 1024)
+        note += "a line of plain words, nothing to mark in it at all\n";
+    const int bottom = static_cast<int>(note.size());
+    note += "http://bottom.example";
+    editor->ChangeValue(wxString::FromUTF8(note));
+    EXPECT_NE(editor->IndicatorValueAt(ArveloTextCtrl::LinkIndicator, 0), 0);
+    EXPECT_EQ(editor->IndicatorValueAt(ArveloTextCtrl::LinkIndicator, bottom), 0);
+
+    editor->DocumentEnd();
+    EXPECT_TRUE(WaitFor(
+        [&] { return editor->IndicatorValueAt(ArveloTextCtrl::LinkIndicator, bottom) != 0; }));
+    EXPECT_NE(editor->IndicatorValueAt(ArveloTextCtrl::LinkUnderlineIndicator, bottom), 0);
+}
+
+TEST_F(NoteEditorLinks, TakeTheThemesLinkColour)
+{
+    DesktopTheme restore;
+    std::vector<wxColour> links;
+    for (bool dark : {true, false})
+    {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        DesktopTheme::Switch(dark);
+        ASSERT_EQ(IsDark(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)), dark);
+        const wxColour link = wxSystemSettings::GetColour(wxSYS_COLOUR_HOTLIGHT);
+        links.push_back(link);
+        EXPECT_EQ(editor->IndicatorGetForeground(ArveloTextCtrl::LinkIndicator), link);
+        EXPECT_EQ(editor->IndicatorGetForeground(ArveloTextCtrl::LinkUnderlineIndicator), link);
+    }
+    EXPECT_NE(links[0], links[1]) << "the themes' link colours are alike: nothing was shown";
+}
