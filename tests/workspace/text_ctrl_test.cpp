@@ -521,3 +521,33 @@ TEST_F(NoteEditorLinks, TakeTheThemesLinkColour)
     }
     EXPECT_NE(links[0], links[1]) << "the themes' link colours are alike: nothing was shown";
 }
+
+// Marking changes nothing once the marks are right: a change of marks is a
+// change the component redraws and tells of, which must not come back round.
+TEST_F(NoteEditorLinks, MarksSettleWithoutRedrawingForEver)
+{
+    int changes = 0;
+    const auto count = [&](wxStyledTextEvent& event) {
+        event.Skip();
+        if (event.GetModificationType() & wxSTC_MOD_CHANGEINDICATOR)
+            ++changes;
+    };
+    editor->Bind(wxEVT_STC_MODIFIED, count);
+    editor->ChangeValue("see http://a.example and www.b.example");
+    for (int paint = 0; paint < 3; ++paint)
+    {
+        editor->Refresh();
+        editor->Update();
+        PumpEvents();
+    }
+    const int settled = changes;
+    for (int paint = 0; paint < 5; ++paint)
+    {
+        editor->Refresh();
+        editor->Update();
+        PumpEvents();
+    }
+    editor->Unbind(wxEVT_STC_MODIFIED, count);
+    EXPECT_EQ(changes, settled);
+    EXPECT_EQ(LinkMarks(editor), "    ^^^^^^^^^^^^^^^^     ^^^^^^^^^^^^^");
+}
