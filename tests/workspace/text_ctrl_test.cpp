@@ -228,6 +228,16 @@ protected:
         ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == editor; }));
     }
 
+    void TearDown() override
+    {
+        // The component offers each selection as the X primary selection,
+        // whose data the toolkit never frees on its own.
+        wxTheClipboard->UsePrimarySelection(true);
+        wxTheClipboard->Clear();
+        wxTheClipboard->UsePrimarySelection(false);
+        FrameTest::TearDown();
+    }
+
     void TypeKeys(const wxString& text)
     {
         editor->SetFocus();
