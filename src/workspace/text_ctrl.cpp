@@ -7,6 +7,10 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include "storage/exception.h"
 #include "storage/note_text.h"
 #include "storage/text_links.h"
@@ -107,6 +111,19 @@ const EditorKey EditorKeys[] = {
     {'/', Ctrl, wxSTC_CMD_SELECTALL},
 };
 
+#ifdef __WXGTK__
+// The toolkit hands the input method key presses only. GTK's Unicode entry
+// (Ctrl+Shift+U, let go, the code, Space) waits for Ctrl and Shift to be let
+// go: without their release it takes the code for typing and gives up.
+gboolean PassReleaseToInputMethod(GtkWidget*, GdkEventKey* event, gpointer editor)
+{
+    // Made by the toolkit once the window is shown, not with it.
+    if (GtkIMContext* context = static_cast<wxWindow*>(editor)->m_imContext)
+        gtk_im_context_filter_keypress(context, event);
+    return FALSE;
+}
+#endif
+
 wxColour SystemColour(wxSystemColour which)
 {
     return wxSystemSettings::GetColour(which);
@@ -159,6 +176,10 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     // Its context menu's Undo would go round the history too: ours sends
     // Undo and Redo on to the window.
     UsePopUp(wxSTC_POPUP_NEVER);
+#ifdef __WXGTK__
+    g_signal_connect(GetConnectWidget(), "key-release-event", G_CALLBACK(PassReleaseToInputMethod),
+                     static_cast<wxWindow*>(this));
+#endif
     // The empty editor starts with nothing to undo.
     EmptyUndoBuffer();
 }

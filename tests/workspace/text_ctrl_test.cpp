@@ -344,8 +344,9 @@ void NotePreedit(GtkIMContext*, gpointer seen)
 } // namespace
 
 // Ctrl+Shift+U is GTK's Unicode entry: the key reaches the input method,
-// which starts its entry, instead of the component's case change.
-TEST_F(NoteEditorKeys, CtrlShiftUReachesTheInputMethod)
+// which starts its entry, instead of the component's case change; the code
+// typed after it and Space give the character.
+TEST_F(NoteEditorKeys, CtrlShiftUThenE9SpaceTypesEAcute)
 {
     bool preedit = false;
     const gulong handler =
@@ -355,10 +356,11 @@ TEST_F(NoteEditorKeys, CtrlShiftUReachesTheInputMethod)
     wxUIActionSimulator keyboard;
     keyboard.Char('U', wxMOD_CONTROL | wxMOD_SHIFT);
     EXPECT_TRUE(WaitFor([&] { return preedit; }));
-    keyboard.Char(WXK_ESCAPE);
-    PumpEvents();
     g_signal_handler_disconnect(editor->m_imContext, handler);
-    EXPECT_EQ(editor->GetValue(), "abc");
+    // The keys let go, then the code and Space, as a user types them.
+    keyboard.Text("e9 ");
+    EXPECT_TRUE(WaitFor([this] { return editor->GetValue() == wxString::FromUTF8("\xc3\xa9"); }))
+        << editor->GetValue();
 }
 
 // The editor's own context menu: its items act through the document's one
