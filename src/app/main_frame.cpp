@@ -66,6 +66,8 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     // From the editor's context menu.
     EVT_MENU(wxID_UNDO, ArveloMainFrame::OnUndo)
     EVT_MENU(wxID_REDO, ArveloMainFrame::OnRedo)
+    EVT_UPDATE_UI(wxID_UNDO, ArveloMainFrame::OnUpdateHistoryCommand)
+    EVT_UPDATE_UI(wxID_REDO, ArveloMainFrame::OnUpdateHistoryCommand)
     EVT_MENU(ArveloMainFrame::ID_FIND, ArveloMainFrame::OnFind)
     EVT_MENU(ArveloMainFrame::ID_REPLACE, ArveloMainFrame::OnReplace)
     EVT_MENU(ArveloFindBar::ID_FIND_AS_TYPED, ArveloMainFrame::OnFindAsTyped)

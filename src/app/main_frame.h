@@ -124,6 +124,8 @@ public:
     void OnGoToNode(wxCommandEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
+    /// Undo and Redo of the editor's context menu act as the Edit menu's.
+    void OnUpdateHistoryCommand(wxUpdateUIEvent& event);
     /// Find and Replace open the bar; the others come from it or the menu.
     void OnFind(wxCommandEvent& event);
     void OnReplace(wxCommandEvent& event);

@@ -2,8 +2,8 @@
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/failure_report.h"
-#include "storage/exception.h"
 #include "history/history.h"
+#include "storage/exception.h"
 #include "workspace/tree_ctrl.h"
 
 void ArveloMainFrame::OnUndo(wxCommandEvent& WXUNUSED(event))
@@ -22,6 +22,15 @@ void ArveloMainFrame::OnRedo(wxCommandEvent& WXUNUSED(event))
         if (!m_tree->GetEditControl())
             m_core->Redo();
     });
+}
+
+void ArveloMainFrame::OnUpdateHistoryCommand(wxUpdateUIEvent& event)
+{
+    if (!m_core)
+        return event.Enable(false);
+    const ArveloHistory& history = m_core->GetHistory();
+    event.Enable(!m_tree->GetEditControl() &&
+                 (event.GetId() == wxID_UNDO ? history.CanUndo() : history.CanRedo()));
 }
 
 void ArveloMainFrame::UpdateHistoryItems()

@@ -12,8 +12,8 @@
 #endif
 
 #include "app/main_frame.h"
-#include "storage/exception.h"
 #include "core/settings_folder.h"
+#include "storage/exception.h"
 
 namespace
 {
@@ -101,7 +101,7 @@ const Item ClipboardItems[] = {
 void AppendSearchItems(wxMenu* edit)
 {
     edit->AppendSeparator();
-    edit->Append(ArveloMainFrame::ID_FIND_ALL, "Find in all &notes...\tCtrl+Shift+F",
+    edit->Append(ArveloMainFrame::ID_FIND_ALL, "Find in &all notes...\tCtrl+Shift+F",
                  "Find in all notes: list every match in the labels and notes (Ctrl+Shift+F)");
     edit->Append(ArveloMainFrame::ID_GO_TO_NODE, "&Go to node...\tCtrl+J",
                  "Go to node: type part of a node's name to select it (Ctrl+J)");
@@ -111,7 +111,7 @@ void AppendSearchItems(wxMenu* edit)
 // history changes (ShowHistory).
 const Item HistoryItems[] = {
     {ArveloMainFrame::ID_UNDO, "&Undo\tCtrl+Z", "Take back the last change (Ctrl+Z)"},
-    {ArveloMainFrame::ID_REDO, "&Redo\tCtrl+Shift+Z",
+    {ArveloMainFrame::ID_REDO, "Re&do\tCtrl+Shift+Z",
      "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)"},
 };
 
@@ -127,7 +127,7 @@ void AppendFindItems(wxMenu* menu)
          "Find the next match, in this note or the notes below it (F3)"},
         {ArveloMainFrame::ID_FIND_PREVIOUS, "Find pre&vious\tShift+F3",
          "Find the previous match, in this note or the notes above it (Shift+F3)"},
-        {ArveloMainFrame::ID_REPLACE, "&Replace...\tCtrl+H",
+        {ArveloMainFrame::ID_REPLACE, "Re&place...\tCtrl+H",
          "Replace matches in the open note or in every note (Ctrl+H)"},
     };
     for (const Item& item : items)
@@ -264,7 +264,7 @@ void ArveloMenu::ShowHistory(const wxString& undoName, const wxString& redoName)
             item->Enable(!name.empty());
     };
     show(ArveloMainFrame::ID_UNDO, "&Undo", undoName);
-    show(ArveloMainFrame::ID_REDO, "&Redo", redoName);
+    show(ArveloMainFrame::ID_REDO, "Re&do", redoName);
 }
 
 wxMenu* ArveloMenu::NewMenu(const char* suffix)

@@ -23,6 +23,7 @@
 #include <wx/textctrl.h>
 #include <wx/wrapsizer.h>
 
+#include "dialogs/close_on_escape.h"
 #include "dialogs/virtual_list.h"
 #include "storage/utf8.h"
 #include "workspace/text_ctrl.h"
@@ -232,6 +233,7 @@ ArveloFindAllDialog::ArveloFindAllDialog(wxWindow* parent, ArveloTreeCtrl* tree,
 {
     BuildControls();
     OpenBeside(parent);
+    CloseOnEscape(this);
     m_tree->Bind(wxEVT_TREE_DELETE_ITEM, &ArveloFindAllDialog::OnTreeChanged, this);
     m_tree->Bind(ARVELO_EVT_TREE_REORDERED, &ArveloFindAllDialog::OnTreeChanged, this);
     m_tree->Bind(wxEVT_DESTROY, &ArveloFindAllDialog::OnTreeDestroyed, this);

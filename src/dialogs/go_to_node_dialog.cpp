@@ -6,9 +6,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "storage/utf8.h"
+#include "dialogs/close_on_escape.h"
 #include "dialogs/virtual_list.h"
 #include "storage/node_name_index.h"
+#include "storage/utf8.h"
 #include "workspace/tree_ctrl.h"
 #include "workspace/tree_walk.h"
 
@@ -52,6 +53,7 @@ ArveloGoToNodeDialog::ArveloGoToNodeDialog(wxWindow* parent, ArveloTreeCtrl* tre
     m_matches->Bind(wxEVT_LIST_ITEM_ACTIVATED, &ArveloGoToNodeDialog::OnActivated, this);
     sizer->Add(m_matches, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizerAndFit(sizer);
+    CloseOnEscape(this);
     m_query->SetFocus();
 }
 

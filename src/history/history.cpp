@@ -36,6 +36,12 @@ void ArveloHistory::Record(std::unique_ptr<ArveloEdit> edit)
 {
     if (m_busy || !edit)
         return;
+    // Typing still held by the editor becomes a change of its own, made
+    // before this one: Undo then takes back the change its item names first.
+    // The node typed into is still where it was (a change that moves it
+    // commits the typing before the move).
+    if (!edit->IsTyping())
+        CommitTyping();
     m_edits.resize(m_done);
     if (m_savedAt != Nowhere && m_savedAt > m_done)
         m_savedAt = Nowhere;

@@ -21,7 +21,8 @@ public:
     ArveloHistory(ArveloTreeCtrl* tree, ArveloTextCtrl* editor);
     ~ArveloHistory();
 
-    /// Adds an edit already made, dropping whatever could have been redone.
+    /// Adds an edit already made, dropping whatever could have been redone;
+    /// typing the editor holds goes in first, as a change of its own.
     void Record(std::unique_ptr<ArveloEdit> edit);
     /// A new step of typing in the note shown.
     std::unique_ptr<ArveloEdit> NewTyping() const;

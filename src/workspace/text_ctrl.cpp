@@ -1,10 +1,19 @@
 #include "workspace/text_ctrl.h"
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include "storage/exception.h"
 #include "storage/note_text.h"
+#include "storage/text_links.h"
 
 namespace
 {
@@ -12,6 +21,9 @@ namespace
 constexpr int InnerMargin = 4;
 // Strong enough to find on a page, faint enough to read the text through.
 constexpr int MatchAlpha = 110;
+// How far before and after the text on screen an address that runs into it
+// is looked for.
+constexpr int LinkReach = 2048;
 // Typing after a pause this long is taken back apart from what came before.
 constexpr std::chrono::milliseconds TypingPause(1500);
 
@@ -19,6 +31,98 @@ bool IsWordCharacter(wxChar c)
 {
     return wxIsalnum(c) || c == '_';
 }
+
+bool IsBlank(wxChar c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Typing goes back a word at a time: the blanks before a word with the word,
+// the marks after it too. A step starts at the first blank after anything
+// else, and at a word after a mark.
+bool StartsStep(wxChar last, wxChar typed)
+{
+    if (IsBlank(typed))
+        return !IsBlank(last);
+    return IsWordCharacter(typed) && !IsWordCharacter(last) && !IsBlank(last);
+}
+
+struct EditorKey
+{
+    int key;
+    int modifiers;
+    int command;
+};
+
+constexpr int Shift = wxSTC_KEYMOD_SHIFT;
+constexpr int Ctrl = wxSTC_KEYMOD_CTRL;
+
+// The keys a GTK text view has, each on the component's nearest command.
+// The component's others go: the window's own keys (undo, the moves,
+// Ctrl+D) and the input method's (Ctrl+Shift+U) reach them, and no stray key
+// changes case, cuts or swaps lines. Tab is typed as a character, with the
+// typing around it.
+const EditorKey EditorKeys[] = {
+    {wxSTC_KEY_LEFT, 0, wxSTC_CMD_CHARLEFT},
+    {wxSTC_KEY_LEFT, Shift, wxSTC_CMD_CHARLEFTEXTEND},
+    {wxSTC_KEY_LEFT, Ctrl, wxSTC_CMD_WORDLEFT},
+    {wxSTC_KEY_LEFT, Ctrl | Shift, wxSTC_CMD_WORDLEFTEXTEND},
+    {wxSTC_KEY_RIGHT, 0, wxSTC_CMD_CHARRIGHT},
+    {wxSTC_KEY_RIGHT, Shift, wxSTC_CMD_CHARRIGHTEXTEND},
+    {wxSTC_KEY_RIGHT, Ctrl, wxSTC_CMD_WORDRIGHTEND},
+    {wxSTC_KEY_RIGHT, Ctrl | Shift, wxSTC_CMD_WORDRIGHTENDEXTEND},
+    {wxSTC_KEY_UP, 0, wxSTC_CMD_LINEUP},
+    {wxSTC_KEY_UP, Shift, wxSTC_CMD_LINEUPEXTEND},
+    {wxSTC_KEY_UP, Ctrl, wxSTC_CMD_PARAUP},
+    {wxSTC_KEY_UP, Ctrl | Shift, wxSTC_CMD_PARAUPEXTEND},
+    {wxSTC_KEY_DOWN, 0, wxSTC_CMD_LINEDOWN},
+    {wxSTC_KEY_DOWN, Shift, wxSTC_CMD_LINEDOWNEXTEND},
+    {wxSTC_KEY_DOWN, Ctrl, wxSTC_CMD_PARADOWN},
+    {wxSTC_KEY_DOWN, Ctrl | Shift, wxSTC_CMD_PARADOWNEXTEND},
+    {wxSTC_KEY_HOME, 0, wxSTC_CMD_HOMEDISPLAY},
+    {wxSTC_KEY_HOME, Shift, wxSTC_CMD_HOMEDISPLAYEXTEND},
+    {wxSTC_KEY_HOME, Ctrl, wxSTC_CMD_DOCUMENTSTART},
+    {wxSTC_KEY_HOME, Ctrl | Shift, wxSTC_CMD_DOCUMENTSTARTEXTEND},
+    {wxSTC_KEY_END, 0, wxSTC_CMD_LINEENDDISPLAY},
+    {wxSTC_KEY_END, Shift, wxSTC_CMD_LINEENDDISPLAYEXTEND},
+    {wxSTC_KEY_END, Ctrl, wxSTC_CMD_DOCUMENTEND},
+    {wxSTC_KEY_END, Ctrl | Shift, wxSTC_CMD_DOCUMENTENDEXTEND},
+    {wxSTC_KEY_PRIOR, 0, wxSTC_CMD_PAGEUP},
+    {wxSTC_KEY_PRIOR, Shift, wxSTC_CMD_PAGEUPEXTEND},
+    {wxSTC_KEY_NEXT, 0, wxSTC_CMD_PAGEDOWN},
+    {wxSTC_KEY_NEXT, Shift, wxSTC_CMD_PAGEDOWNEXTEND},
+    {wxSTC_KEY_DELETE, 0, wxSTC_CMD_CLEAR},
+    {wxSTC_KEY_DELETE, Shift, wxSTC_CMD_CUT},
+    {wxSTC_KEY_DELETE, Ctrl, wxSTC_CMD_DELWORDRIGHTEND},
+    {wxSTC_KEY_DELETE, Ctrl | Shift, wxSTC_CMD_DELLINERIGHT},
+    {wxSTC_KEY_BACK, 0, wxSTC_CMD_DELETEBACK},
+    {wxSTC_KEY_BACK, Shift, wxSTC_CMD_DELETEBACK},
+    {wxSTC_KEY_BACK, Ctrl, wxSTC_CMD_DELWORDLEFT},
+    {wxSTC_KEY_BACK, Ctrl | Shift, wxSTC_CMD_DELLINELEFT},
+    {wxSTC_KEY_RETURN, 0, wxSTC_CMD_NEWLINE},
+    {wxSTC_KEY_RETURN, Shift, wxSTC_CMD_NEWLINE},
+    {wxSTC_KEY_INSERT, 0, wxSTC_CMD_EDITTOGGLEOVERTYPE},
+    {wxSTC_KEY_INSERT, Shift, wxSTC_CMD_PASTE},
+    {wxSTC_KEY_INSERT, Ctrl, wxSTC_CMD_COPY},
+    {'X', Ctrl, wxSTC_CMD_CUT},
+    {'C', Ctrl, wxSTC_CMD_COPY},
+    {'V', Ctrl, wxSTC_CMD_PASTE},
+    {'A', Ctrl, wxSTC_CMD_SELECTALL},
+    {'/', Ctrl, wxSTC_CMD_SELECTALL},
+};
+
+#ifdef __WXGTK__
+// The toolkit hands the input method key presses only. GTK's Unicode entry
+// (Ctrl+Shift+U, let go, the code, Space) waits for Ctrl and Shift to be let
+// go: without their release it takes the code for typing and gives up.
+gboolean PassReleaseToInputMethod(GtkWidget*, GdkEventKey* event, gpointer editor)
+{
+    // Made by the toolkit once the window is shown, not with it.
+    if (GtkIMContext* context = static_cast<wxWindow*>(editor)->m_imContext)
+        gtk_im_context_filter_keypress(context, event);
+    return FALSE;
+}
+#endif
 
 wxColour SystemColour(wxSystemColour which)
 {
@@ -30,6 +134,8 @@ wxDEFINE_EVENT(ARVELO_EVT_NOTE_SHOWN, wxCommandEvent);
 
 wxBEGIN_EVENT_TABLE(ArveloTextCtrl, wxStyledTextCtrl)
     EVT_STC_CHANGE(ArveloTextCtrl::Id, ArveloTextCtrl::OnChange)
+    EVT_STC_UPDATEUI(ArveloTextCtrl::Id, ArveloTextCtrl::OnUpdateUI)
+    EVT_SIZE(ArveloTextCtrl::OnSize)
     EVT_SYS_COLOUR_CHANGED(ArveloTextCtrl::OnSystemColoursChanged)
     EVT_CHAR(ArveloTextCtrl::OnChar)
     EVT_CONTEXT_MENU(ArveloTextCtrl::OnContextMenu)
@@ -59,16 +165,21 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     IndicatorSetOutlineAlpha(MatchIndicator, MatchAlpha);
     IndicatorSetUnder(MatchIndicator, true);
     IndicatorSetForeground(MatchIndicator, wxColour(0xF5, 0xC2, 0x11));
-    // Undo and redo belong to the document's one history, which takes
-    // back typing through this component's own: its keys must not reach it.
-    for (int modifiers : {wxSTC_KEYMOD_CTRL, wxSTC_KEYMOD_CTRL | wxSTC_KEYMOD_SHIFT})
-        for (int key : {'Z', 'Y'})
-            CmdKeyClear(key, modifiers);
-    for (int modifiers : {wxSTC_KEYMOD_ALT, wxSTC_KEYMOD_ALT | wxSTC_KEYMOD_SHIFT})
-        CmdKeyClear(wxSTC_KEY_BACK, modifiers);
+    IndicatorSetStyle(LinkIndicator, wxSTC_INDIC_TEXTFORE);
+    IndicatorSetStyle(LinkUnderlineIndicator, wxSTC_INDIC_PLAIN);
+    // Undo and redo among them belong to the document's one history, which
+    // takes back typing through this component's own: none of its undo keys
+    // may reach it.
+    CmdKeyClearAll();
+    for (const EditorKey& key : EditorKeys)
+        CmdKeyAssign(key.key, key.modifiers, key.command);
     // Its context menu's Undo would go round the history too: ours sends
     // Undo and Redo on to the window.
     UsePopUp(wxSTC_POPUP_NEVER);
+#ifdef __WXGTK__
+    g_signal_connect(GetConnectWidget(), "key-release-event", G_CALLBACK(PassReleaseToInputMethod),
+                     static_cast<wxWindow*>(this));
+#endif
     // The empty editor starts with nothing to undo.
     EmptyUndoBuffer();
 }
@@ -182,6 +293,7 @@ void ArveloTextCtrl::ShowUtf8(const char* text)
     }
     EmptyUndoBuffer();
     DiscardEdits();
+    MarkVisibleLinks();
     wxCommandEvent shown(ARVELO_EVT_NOTE_SHOWN, GetId());
     shown.SetEventObject(this);
     ProcessWindowEvent(shown);
@@ -196,12 +308,58 @@ void ArveloTextCtrl::FollowSystemColours()
     SetSelForeground(true, SystemColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
     SetSelBackground(true, SystemColour(wxSYS_COLOUR_HIGHLIGHT));
     SetCaretForeground(SystemColour(wxSYS_COLOUR_WINDOWTEXT));
+    // The theme's own link colour, light on a dark theme.
+    const wxColour link = SystemColour(wxSYS_COLOUR_HOTLIGHT);
+    IndicatorSetForeground(LinkIndicator, link);
+    IndicatorSetForeground(LinkUnderlineIndicator, link);
+}
+
+void ArveloTextCtrl::MarkVisibleLinks()
+{
+    const int length = GetLength();
+    if (length <= 0)
+        return;
+    const wxSize size = GetClientSize();
+    // A line may be a whole note long: the text on screen is found by place.
+    int start = std::max(0, PositionFromPoint(wxPoint(0, 0)) - LinkReach);
+    int end = std::min(length, PositionFromPoint(wxPoint(size.x, size.y)) + LinkReach);
+    // An address running over either edge is marked whole.
+    while (start > 0 && static_cast<unsigned char>(GetCharAt(start - 1)) > ' ')
+        --start;
+    while (end<length&& static_cast<unsigned char>(GetCharAt(end))> ' ')
+        ++end;
+    // Read in place, without gathering the whole note into one block at
+    // each keystroke as the text's own pointer would.
+    const std::string_view shown(GetRangePointer(start, end - start),
+                                 static_cast<std::size_t>(end - start));
+    const std::vector<TextLinks::Range> links = TextLinks::Find(shown);
+    for (int indicator : {LinkIndicator, LinkUnderlineIndicator})
+    {
+        SetIndicatorCurrent(indicator);
+        IndicatorClearRange(start, end - start);
+        for (const auto& [from, to] : links)
+            IndicatorFillRange(start + static_cast<int>(from), static_cast<int>(to - from));
+    }
 }
 
 void ArveloTextCtrl::OnChange(wxStyledTextEvent& event)
 {
     event.Skip();
     SendTextUpdatedEventIfAllowed();
+}
+
+void ArveloTextCtrl::OnUpdateUI(wxStyledTextEvent& event)
+{
+    event.Skip();
+    if (event.GetUpdated() & (wxSTC_UPDATE_CONTENT | wxSTC_UPDATE_V_SCROLL))
+        MarkVisibleLinks();
+}
+
+void ArveloTextCtrl::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // Once the component has laid out the text anew.
+    CallAfter([this] { MarkVisibleLinks(); });
 }
 
 void ArveloTextCtrl::OnChar(wxKeyEvent& event)
@@ -211,12 +369,11 @@ void ArveloTextCtrl::OnChar(wxKeyEvent& event)
     if (typed == WXK_NONE || event.HasAnyModifiers())
         return;
     const auto now = std::chrono::steady_clock::now();
-    const bool wordStarts = IsWordCharacter(typed) && !IsWordCharacter(m_lastTyped);
     // The component joins all plain typing into one step: a new word or a
     // pause starts one of its own. Not while there is typing to redo: the
     // key's own text drops that anyway, and a key that types nothing must
     // not.
-    if ((wordStarts || now - m_lastTypedAt > TypingPause) && !CanRedo())
+    if ((StartsStep(m_lastTyped, typed) || now - m_lastTypedAt > TypingPause) && !CanRedo())
     {
         BeginUndoAction();
         EndUndoAction();
@@ -225,19 +382,35 @@ void ArveloTextCtrl::OnChar(wxKeyEvent& event)
     m_lastTypedAt = now;
 }
 
+std::unique_ptr<wxMenu> ArveloTextCtrl::NewContextMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    const bool selected = GetSelectionStart() != GetSelectionEnd();
+    const bool editable = IsEnabled() && IsEditable();
+    // Undo and Redo are the window's, through the document's history: it
+    // says whether they can act.
+    for (const auto& [id, label] : {std::pair<int, const char*>(wxID_UNDO, "&Undo"),
+                                    std::pair<int, const char*>(wxID_REDO, "&Redo")})
+    {
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(this);
+        ProcessWindowEvent(update);
+        menu->Append(id, label)->Enable(update.GetSetEnabled() && update.GetEnabled());
+    }
+    menu->AppendSeparator();
+    menu->Append(wxID_CUT, "Cu&t")->Enable(editable && selected);
+    menu->Append(wxID_COPY, "&Copy")->Enable(selected);
+    menu->Append(wxID_PASTE, "&Paste")->Enable(editable && CanPaste());
+    menu->Append(wxID_DELETE, "&Delete")->Enable(editable && selected);
+    menu->AppendSeparator();
+    menu->Append(wxID_SELECTALL, "Select &all")->Enable(GetLength() > 0);
+    return menu;
+}
+
 void ArveloTextCtrl::OnContextMenu(wxContextMenuEvent& WXUNUSED(event))
 {
-    wxMenu menu;
-    menu.Append(wxID_UNDO, "&Undo");
-    menu.Append(wxID_REDO, "&Redo");
-    menu.AppendSeparator();
-    menu.Append(wxID_CUT, "Cu&t")->Enable(IsEnabled() && !GetSelectedText().empty());
-    menu.Append(wxID_COPY, "&Copy")->Enable(!GetSelectedText().empty());
-    menu.Append(wxID_PASTE, "&Paste")->Enable(IsEnabled() && CanPaste());
-    menu.Append(wxID_DELETE, "&Delete")->Enable(IsEnabled() && !GetSelectedText().empty());
-    menu.AppendSeparator();
-    menu.Append(wxID_SELECTALL, "Select &All");
-    PopupMenu(&menu);
+    const std::unique_ptr<wxMenu> menu = NewContextMenu();
+    PopupMenu(menu.get());
 }
 
 void ArveloTextCtrl::OnEditCommand(wxCommandEvent& event)

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <wx/stc/stc.h>
+
+class wxMenu;
 
 #include "storage/note_text.h"
 
@@ -24,6 +27,9 @@ public:
     static constexpr wxWindowID Id = 1502;
     /// Marks the matches of a search: the first indicator left to the component's user.
     static constexpr int MatchIndicator = wxSTC_INDIC_CONTAINER;
+    /// Web and mail addresses, shown as links: in the link colour and underlined.
+    static constexpr int LinkIndicator = wxSTC_INDIC_CONTAINER + 1;
+    static constexpr int LinkUnderlineIndicator = wxSTC_INDIC_CONTAINER + 2;
 
     explicit ArveloTextCtrl(wxWindow* parent);
     ~ArveloTextCtrl() override;
@@ -56,6 +62,10 @@ public:
     void SetInsertionPoint(long pos) override;
     void Clear() override;
 
+    /// The editor's own context menu: Undo and Redo, sent on to the window,
+    /// then the clipboard, each item disabled when it cannot act.
+    std::unique_ptr<wxMenu> NewContextMenu();
+
     bool IsModified() const override;
     void MarkDirty() override;
     void DiscardEdits() override;
@@ -67,7 +77,12 @@ protected:
 private:
     void ShowUtf8(const char* text);
     void FollowSystemColours();
+    /// Marks the addresses in the text shown on screen, and only there: a
+    /// note may be megabytes, and what scrolls into view is marked then.
+    void MarkVisibleLinks();
     void OnChange(wxStyledTextEvent& event);
+    void OnUpdateUI(wxStyledTextEvent& event);
+    void OnSize(wxSizeEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnEditCommand(wxCommandEvent& event);

@@ -206,8 +206,9 @@ void AskAboutACopyUnderAManager()
         over = Framed(frame) && OnScreen(frame).Contains(wxPoint(question.x + question.width / 2,
                                                                  question.y + question.height / 2));
         focused = gtk_window_is_active(GTK_WINDOW(shown->GetHandle()));
-        // The manager hands the focus over a little after it frames the window.
-        if (!(over && focused) && ++ticks < 100)
+        // The manager hands the focus over a little after it frames the window,
+        // later still on a busy machine: up to ten seconds.
+        if (!(over && focused) && ++ticks < 500)
             return;
         closer.Stop();
         gtk_dialog_response(GTK_DIALOG(shown->GetHandle()), GTK_RESPONSE_NO);

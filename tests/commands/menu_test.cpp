@@ -102,7 +102,7 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                {{1040, "P&references...", "Modify application options"},
                 Sep,
                 {1100, "&Undo\tCtrl+Z", "Take back the last change (Ctrl+Z)", false},
-                {1101, "&Redo\tCtrl+Shift+Z",
+                {1101, "Re&do\tCtrl+Shift+Z",
                  "Make again the last change taken back (Ctrl+Shift+Z, Ctrl+Y)", false},
                 Sep,
                 {1130, "&Find...\tCtrl+F", "Find in the open note, in the bar below it (Ctrl+F)"},
@@ -110,10 +110,10 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                  "Find the next match, in this note or the notes below it (F3)", false},
                 {1132, "Find pre&vious\tShift+F3",
                  "Find the previous match, in this note or the notes above it (Shift+F3)", false},
-                {1133, "&Replace...\tCtrl+H",
+                {1133, "Re&place...\tCtrl+H",
                  "Replace matches in the open note or in every note (Ctrl+H)"},
                 Sep,
-                {1120, "Find in all &notes...\tCtrl+Shift+F",
+                {1120, "Find in &all notes...\tCtrl+Shift+F",
                  "Find in all notes: list every match in the labels and notes (Ctrl+Shift+F)"},
                 {1121, "&Go to node...\tCtrl+J",
                  "Go to node: type part of a node's name to select it (Ctrl+J)"}});
@@ -160,6 +160,41 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
     ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
     EXPECT_EQ(menu->FindItem(1063), nullptr);
     EXPECT_EQ(menu->FindItem(1081), nullptr);
+}
+
+// The Edit menu is worked a letter at a time too; Preferences keeps the R
+// it always had (Alt+E, R), and so do Undo, Find and Go to node.
+TEST_F(MenuBar, EveryEditMenuItemHasALetterOfItsOwn)
+{
+    const std::map<int, wxUniChar> kept = {{ArveloMainFrame::ID_PREFERENCES, 'r'},
+                                           {ArveloMainFrame::ID_UNDO, 'u'},
+                                           {ArveloMainFrame::ID_FIND, 'f'},
+                                           {ArveloMainFrame::ID_GO_TO_NODE, 'g'}};
+    // Undo and Redo are relabelled as the history changes: their letters must last.
+    for (const auto& [undoName, redoName] :
+         {std::pair<wxString, wxString>(), std::pair<wxString, wxString>("Typing", "Import")})
+    {
+        SCOPED_TRACE(undoName.empty() ? "nothing to take back" : "named changes");
+        menu->ShowHistory(undoName, redoName);
+        std::map<wxUniChar, wxString> taken;
+        for (const wxMenuItem* item : menu->GetMenu(1)->GetMenuItems())
+        {
+            if (item->IsSeparator())
+                continue;
+            const wxString label = item->GetItemLabel().BeforeFirst('\t');
+            const size_t mark = label.find('&');
+            ASSERT_NE(mark, wxString::npos) << label;
+            ASSERT_LT(mark + 1, label.length()) << label;
+            const wxUniChar letter = wxTolower(label[mark + 1]);
+            EXPECT_TRUE(taken.emplace(letter, label).second)
+                << label << " and " << taken[letter] << " share " << wxString(letter);
+            const auto keeps = kept.find(item->GetId());
+            if (keeps != kept.end())
+            {
+                EXPECT_EQ(letter, keeps->second) << label;
+            }
+        }
+    }
 }
 
 // The Tree menu is reached from the keyboard a letter at a time: each item

@@ -219,14 +219,14 @@ TEST_F(UndoCommands, EveryKindOfChangeIsTakenBackMadeAgainAndSaved)
         const std::string changed = Document();
         ASSERT_NE(changed, before) << "nothing was changed";
         EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo " + wxString(c.name) + "\tCtrl+Z");
-        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do\tCtrl+Shift+Z (off)");
 
         Command(ArveloMainFrame::ID_UNDO);
         EXPECT_EQ(Document(), before);
         EXPECT_EQ(SelectedLabel(), c.undoSelects);
         EXPECT_FALSE(core->IsModified()) << "back as loaded";
         EXPECT_FALSE(frame->GetTitle().StartsWith("*"));
-        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo " + wxString(c.name) + "\tCtrl+Shift+Z");
+        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do " + wxString(c.name) + "\tCtrl+Shift+Z");
 
         Command(ArveloMainFrame::ID_REDO);
         EXPECT_EQ(Document(), changed);
@@ -279,13 +279,13 @@ TEST_F(UndoCommands, ChangesAreTakenBackLastFirstAcrossNodesAndTyping)
     for (size_t step = 0; step < std::size(undone); ++step)
         Command(ArveloMainFrame::ID_REDO);
     EXPECT_EQ(Document(), changed);
-    EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+    EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do\tCtrl+Shift+Z (off)");
 
     // A new change drops what could have been made again.
     Command(ArveloMainFrame::ID_UNDO);
     Command(ArveloMainFrame::ID_UNDO);
     Move("one1", ArveloMainFrame::ID_MOVE_DOWN);
-    EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+    EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do\tCtrl+Shift+Z (off)");
 }
 
 // Typing and then a move are two changes: Undo takes back the move its item
@@ -336,6 +336,102 @@ TEST_F(UndoCommands, TypingBeforeAMoveIsTakenBackAfterIt)
     }
 }
 
+// Typed into a note, then changed in the tree: Ctrl+Z in the editor takes
+// back the change its item names first, the typing staying, then the typing.
+TEST_F(UndoCommands, AChangeAfterTypingIsTakenBackBeforeTheTypingFromTheEditor)
+{
+    ASSERT_TRUE(RaiseFrame());
+    const wxString import = ScratchPath("typed-import.md");
+    WriteFileBytes(import, "# Imported\n\nText\n");
+    struct Case
+    {
+        const char* change;
+        const char* typedInto;
+        std::function<void()> make;
+        const char* name;
+        std::function<void()> prepare = {}; // before the typing
+    };
+    const auto command = [this](int id) { return [this, id] { Command(id); }; };
+    const wxString newName = "new";
+    const wxString sibling = "sib";
+    const Case cases[] = {
+        {"renaming the note's node", "two", [this] { Rename("two", "zwei"); }, "Rename node"},
+        {"inserting a node below it", "three",
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_NODE),
+                           ExpectTextEntry(wxID_OK, &newName));
+         },
+         "Insert node"},
+        {"inserting a sibling after it", "one1",
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_INSERT_SIBLING),
+                           ExpectTextEntry(wxID_OK, &sibling));
+         },
+         "Insert sibling"},
+        {"importing below it", "three",
+         [&] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                           ExpectFile(import));
+         },
+         "Import"},
+        {"sorting its children", "one", command(ArveloMainFrame::ID_SORT_CHILDREN), "Sort children",
+         [this] { Rename("one2", "a-one2"); }},
+        {"deleting it", "one2",
+         [this] {
+             wxTEST_DIALOG(Command(ArveloMainFrame::ID_DELETE_NODE), ExpectMessage(wxID_YES));
+         },
+         "Delete node"},
+        {"cutting it", "two", command(ArveloMainFrame::ID_CUT_NODE), "Cut node"},
+        {"duplicating it", "two", command(ArveloMainFrame::ID_DUPLICATE_NODE), "Duplicate node"},
+        {"pasting below it", "two",
+         [this] {
+             Command(ArveloMainFrame::ID_COPY_NODE);
+             Command(ArveloMainFrame::ID_PASTE_NODE);
+         },
+         "Paste node"},
+        {"moving it up", "two", command(ArveloMainFrame::ID_MOVE_UP), "Move up"},
+        {"moving it down", "one1", command(ArveloMainFrame::ID_MOVE_DOWN), "Move down"},
+        {"moving it left", "one2", command(ArveloMainFrame::ID_MOVE_LEFT), "Move left"},
+        {"moving it right", "two", command(ArveloMainFrame::ID_MOVE_RIGHT), "Move right"},
+    };
+    wxUIActionSimulator keyboard;
+    const auto undoInEditor = [&] {
+        editor->SetFocus();
+        ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == editor; }));
+        const wxString before = Item(ArveloMainFrame::ID_UNDO);
+        keyboard.Char('Z', wxMOD_CONTROL);
+        ASSERT_TRUE(WaitFor([&] { return Item(ArveloMainFrame::ID_UNDO) != before; }));
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        OpenFixture("typed-then-change.xml");
+        if (c.prepare)
+            c.prepare();
+        const std::string before = Document();
+        Select(Node(c.typedInto));
+        ASSERT_TRUE(RaiseFrame());
+        editor->SetInsertionPointEnd();
+        TypeKeys(" typed");
+        const std::string typed = Document();
+        c.make();
+        const std::string changed = Document();
+        ASSERT_NE(changed, typed) << "nothing was changed";
+        ASSERT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo " + wxString(c.name) + "\tCtrl+Z");
+
+        undoInEditor();
+        EXPECT_EQ(Document(), typed) << "Undo " << c.name << " took back something else";
+        EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo Typing\tCtrl+Z");
+        undoInEditor();
+        EXPECT_EQ(Document(), before);
+
+        Command(ArveloMainFrame::ID_REDO);
+        EXPECT_EQ(Document(), typed);
+        Command(ArveloMainFrame::ID_REDO);
+        EXPECT_EQ(Document(), changed);
+    }
+}
+
 TEST_F(UndoCommands, ADeletedNodeComesBackWithWhatWasTypedIntoIt)
 {
     OpenFixture("undo-typed-delete.xml");
@@ -367,7 +463,7 @@ TEST_F(UndoCommands, NewAndOpenForgetTheHistory)
         else
             wxTEST_DIALOG(Command(wxID_OPEN), ExpectFile(path, 0));
         EXPECT_EQ(Item(ArveloMainFrame::ID_UNDO), "&Undo\tCtrl+Z (off)");
-        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "&Redo\tCtrl+Shift+Z (off)");
+        EXPECT_EQ(Item(ArveloMainFrame::ID_REDO), "Re&do\tCtrl+Shift+Z (off)");
         EXPECT_FALSE(core->IsModified());
     }
 }
@@ -447,9 +543,9 @@ TEST_F(UndoCommands, TheKeysTakeTypingBackAWordAtATimeThroughTheOneHistory)
         const char* after;
     };
     const Key keys[] = {
-        {"Ctrl+Z", 'Z', wxMOD_CONTROL, "n-two hello "},
-        {"Ctrl+Z again", 'Z', wxMOD_CONTROL, "n-two "},
-        {"Ctrl+Z a third time", 'Z', wxMOD_CONTROL, "n-two"},
+        // The blank before a word goes with it.
+        {"Ctrl+Z", 'Z', wxMOD_CONTROL, "n-two hello"},
+        {"Ctrl+Z again", 'Z', wxMOD_CONTROL, "n-two"},
         // Past a change of the tree the typing taken back becomes one step.
         {"Ctrl+Z past the typing: the move", 'Z', wxMOD_CONTROL, "n-two"},
         {"Ctrl+Shift+Z", 'Z', wxMOD_CONTROL | wxMOD_SHIFT, "n-two"},
@@ -490,7 +586,7 @@ TEST_F(UndoCommands, TheKeysLeaveTheDocumentAloneWhileALabelIsEdited)
     const wxString undo = Item(ArveloMainFrame::ID_UNDO);
     const wxString redo = Item(ArveloMainFrame::ID_REDO);
     ASSERT_EQ(undo, "&Undo Move up\tCtrl+Z");
-    ASSERT_EQ(redo, "&Redo Move up\tCtrl+Shift+Z");
+    ASSERT_EQ(redo, "Re&do Move up\tCtrl+Shift+Z");
     const std::string document = Document();
 
     const wxTreeItemId node = Node("one");

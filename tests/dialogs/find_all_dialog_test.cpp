@@ -406,3 +406,33 @@ TEST_F(FindAll, ColumnsGrowWithTheWindowAndAPathIsCutInTheMiddle)
         }
     }
 }
+
+// Escape closes the window from any of its controls, as it closes every GTK
+// dialog.
+TEST_F(FindAll, EscapeClosesTheWindowWhereverItsFocusIs)
+{
+    struct Case
+    {
+        const char* focus;
+        std::function<wxWindow*(ArveloFindAllDialog*)> control;
+    };
+    const Case cases[] = {
+        {"the pattern box", [](ArveloFindAllDialog* d) { return d->GetPatternBox(); }},
+        {"a check box", [](ArveloFindAllDialog* d) { return d->GetRegexBox(); }},
+        {"the results", [](ArveloFindAllDialog* d) { return d->GetResults(); }},
+    };
+    frame->Raise();
+    ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.focus);
+        ArveloFindAllDialog* dialog = Search("white");
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(WaitFor([dialog] { return dialog->IsActive(); }));
+        wxWindow* control = c.control(dialog);
+        control->SetFocus();
+        ASSERT_TRUE(WaitFor([control] { return control->HasFocus(); }));
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitFor([dialog] { return !dialog->IsShown(); }));
+    }
+}

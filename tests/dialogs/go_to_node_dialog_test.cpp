@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,16 @@ protected:
         const wxTreeItemId garden = Add(tree->GetRootItem(), "Garden");
         Add(Add(garden, "Roses"), "Old roses");
         Add(garden, "Rose garden");
-        Add(Add(tree->GetRootItem(), "Kitchen"), "Rosemary");
+        kitchen = Add(tree->GetRootItem(), "Kitchen");
+        Add(kitchen, "Rosemary");
     }
 
     wxTreeItemId Add(const wxTreeItemId& parent, const char* name)
     {
         return tree->AddNode(parent, name, false);
     }
+
+    wxTreeItemId kitchen;
 };
 
 TEST_F(GoToNode, ListsMatchingNodesBestFirstWithTheirPaths)
@@ -113,4 +117,57 @@ TEST_F(GoToNode, CtrlJTypeEnterSelectsTheNodeShownInTheTree)
     guard.Stop();
     EXPECT_FALSE(timedOut) << "Enter did not close the dialog";
     EXPECT_TRUE(tree->IsVisible(tree->GetSelection()));
+}
+
+// Escape leaves the dialog wherever its focus is, choosing nothing, as it
+// leaves every GTK dialog.
+TEST_F(GoToNode, EscapeClosesItAndChoosesNothing)
+{
+    struct Case
+    {
+        const char* focus;
+        std::function<wxWindow*(ArveloGoToNodeDialog*)> control;
+    };
+    const Case cases[] = {
+        {"the query box", [](ArveloGoToNodeDialog* d) { return d->GetQueryBox(); }},
+        {"the list", [](ArveloGoToNodeDialog* d) { return d->GetMatches(); }},
+    };
+    Select(kitchen);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.focus);
+        frame->Raise();
+        ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+        ShownForReal<ArveloGoToNodeDialog> real;
+        bool timedOut = false;
+        wxTimer guard;
+        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            timedOut = true;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<ArveloGoToNodeDialog*>(window);
+                    dialog && dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
+        });
+        guard.StartOnce(10000);
+        wxTheApp->CallAfter([&] {
+            ArveloGoToNodeDialog* dialog = nullptr;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* found = dynamic_cast<ArveloGoToNodeDialog*>(window))
+                    dialog = found;
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(WaitFor(
+                [&] { return dialog->IsShownOnScreen() && dialog->GetQueryBox()->HasFocus(); }));
+            wxUIActionSimulator keyboard;
+            keyboard.Text("rose");
+            ASSERT_TRUE(WaitFor([&] { return dialog->GetMatches()->GetItemCount() == 4; }));
+            wxWindow* control = c.control(dialog);
+            control->SetFocus();
+            ASSERT_TRUE(WaitFor([&] { return control->HasFocus(); }));
+            keyboard.Char(WXK_ESCAPE);
+        });
+        Command(ArveloMainFrame::ID_GO_TO_NODE);
+        guard.Stop();
+        EXPECT_FALSE(timedOut) << "Escape did not close the dialog";
+        EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "Kitchen");
+    }
 }
