@@ -16,8 +16,9 @@ bool ClearNonBlocking(int fd)
     const int flags = fcntl(fd, F_GETFL);
     return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
-// Why a file of this type cannot be read.
-wxString NotRegular(unsigned mode)
+} // namespace
+
+wxString LocalFile::NotRegular(unsigned mode)
 {
     const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
                        : S_ISSOCK(mode)                 ? "a socket"
@@ -26,7 +27,6 @@ wxString NotRegular(unsigned mode)
                                                         : "something else";
     return wxString("it is not a regular file but ") + kind;
 }
-} // namespace
 
 LocalFile::LocalFile(const char* path)
 {
