@@ -41,14 +41,6 @@ bool Exists(const std::string& path)
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
 }
-
-std::string Shown(const std::vector<std::string>& args)
-{
-    std::string shown;
-    for (const std::string& arg : args)
-        shown += arg + " ";
-    return shown;
-}
 } // namespace
 
 // A regression waits in open() or read() for ever; the child's deadline
@@ -78,7 +70,7 @@ TEST(CliFiles, WhatIsNoRegularFileIsRefusedBeforeAnyRead)
         {
             if (row.path == notesFolder && args.front() == "import")
                 continue;
-            SCOPED_TRACE(Shown(args));
+            SCOPED_TRACE(ShownArgs(args));
             const Ended ended = RunChild(ARVELO_CLI, args);
             EXPECT_EQ(ended.status, 2);
             EXPECT_EQ(ended.out, "");
@@ -114,7 +106,7 @@ TEST(CliFiles, WhatIsNoRegularFileIsRefusedAsAnOutputToo)
             {"import", markdown, "-o", special.path}};
         for (const std::vector<std::string>& args : writing)
         {
-            SCOPED_TRACE(Shown(args));
+            SCOPED_TRACE(ShownArgs(args));
             const Ended ended = RunChild(ARVELO_CLI, args);
             EXPECT_EQ(ended.status, 2);
             EXPECT_EQ(ended.err.rfind("arvelo-cli: " + special.path + ": ", 0), 0u) << ended.err;
@@ -141,7 +133,7 @@ TEST(CliFiles, ANameThatLooksLikeAUrlIsALocalPath)
     for (const std::string& url : {http, ftp})
         for (std::vector<std::string> args : ReadingCommands(url, folder))
         {
-            SCOPED_TRACE(Shown(args));
+            SCOPED_TRACE(ShownArgs(args));
             const Ended ended = RunChild(ARVELO_CLI, args);
             EXPECT_EQ(ended.status, 2);
             EXPECT_EQ(ended.out, "");

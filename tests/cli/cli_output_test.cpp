@@ -35,14 +35,6 @@ std::map<std::string, std::string> Contents(const std::string& folder)
     }
     return contents;
 }
-
-std::string Shown(const std::vector<std::string>& args)
-{
-    std::string shown;
-    for (const std::string& arg : args)
-        shown += arg + " ";
-    return shown;
-}
 } // namespace
 
 TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
@@ -102,7 +94,7 @@ TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Shown(c.args));
+        SCOPED_TRACE(ShownArgs(c.args));
         const Ended ended = RunChild(ARVELO_CLI, c.args);
         EXPECT_EQ(ended.status, 2);
         EXPECT_EQ(ended.out, "");
@@ -122,7 +114,7 @@ TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
     };
     for (const Case& c : written)
     {
-        SCOPED_TRACE(Shown(c.args));
+        SCOPED_TRACE(ShownArgs(c.args));
         const Ended ended = RunChild(ARVELO_CLI, c.args);
         EXPECT_EQ(ended.status, 0) << ended.err;
         EXPECT_FALSE(ReadFileBytes(c.out).empty());
