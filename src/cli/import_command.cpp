@@ -60,6 +60,7 @@ const CliCommand ImportCommand{
     "(the file and line on standard error), nor when OUT is the input or lies\n"
     "inside the FOLDER read. A folder's files and folders that its index does not\n"
     "name are read after the nodes it names, each told on standard error, as is\n"
-    "each entry of the index that is not there.\n"
+    "each entry of the index that is not there and each link or named pipe that\n"
+    "stands where a note could, which is left out.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunImport};

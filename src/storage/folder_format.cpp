@@ -14,6 +14,7 @@
 
 #include "storage/exception.h"
 #include "storage/import_source.h"
+#include "storage/local_file.h"
 #include "storage/notes_document.h"
 #include "storage/utf8.h"
 
@@ -463,6 +464,23 @@ struct Entry
     std::string branch;     // the folder of its children; empty: none
 };
 
+// Why an entry that could be a node's, but is neither a regular file nor a
+// folder, is left out; empty for one that could be nobody's node. Links are
+// never followed, but one that leads to a folder is told all the same.
+wxString LeftOutReason(int folder, const std::string& name)
+{
+    struct stat info;
+    std::string stem;
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return wxString();
+    struct stat led;
+    if (!HasTextExtension(name, stem) &&
+        !(S_ISLNK(info.st_mode) && fstatat(folder, name.c_str(), &led, 0) == 0 &&
+          S_ISDIR(led.st_mode)))
+        return wxString();
+    return LocalFile::NotRegular(info.st_mode);
+}
+
 class FolderReader
 {
 public:
@@ -614,7 +632,13 @@ private:
             else if (kind == EntryKind::File && HasTextExtension(name, stem))
                 files[stem].push_back(name);
             else
+            {
+                if (const wxString reason =
+                        kind == EntryKind::Other ? LeftOutReason(folder, name) : wxString();
+                    !reason.empty())
+                    Tell(at.Of(name) + ": " + reason + "; left out");
                 continue;
+            }
             if (indexed)
                 Tell(at.Of(name) + ": not in " + FolderFormat::IndexName +
                      "; imported after the nodes it names");

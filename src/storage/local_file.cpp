@@ -20,7 +20,8 @@ bool ClearNonBlocking(int fd)
 
 wxString LocalFile::NotRegular(unsigned mode)
 {
-    const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
+    const char* kind = S_ISLNK(mode)                    ? "a symbolic link"
+                       : S_ISFIFO(mode)                 ? "a named pipe"
                        : S_ISSOCK(mode)                 ? "a socket"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                        : S_ISDIR(mode)                  ? "a folder"
