@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cwctype>
 #include <dirent.h>
 #include <fcntl.h>
@@ -714,6 +715,16 @@ void FolderFormat::Write(const NotesDocument& document, const wxString& folder, 
         target.pop_back();
     const wxString shown = wxString(target.c_str(), *wxConvFileName);
     struct stat info;
+    // A link stays a link, as for a file written: the folder it leads to
+    // takes the export.
+    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    {
+        if (char* real = realpath(target.c_str(), nullptr))
+        {
+            target = real;
+            std::free(real);
+        }
+    }
     if (lstat(target.c_str(), &info) == 0)
     {
         if (!S_ISDIR(info.st_mode))

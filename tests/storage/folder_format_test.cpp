@@ -124,6 +124,29 @@ TEST(FolderFormat, RefusesAFolderThatHoldsAnything)
     EXPECT_EQ(ReadFileBytes(folder + "/.keep"), "mine");
 }
 
+// A link stays a link, as it does for a file written: the empty folder it
+// leads to takes the export.
+TEST(FolderFormat, AnEmptyFolderReachedByALinkTakesTheExport)
+{
+    const std::string folder = TestFolder();
+    fs::create_directories(folder + "/real");
+    fs::create_directory_symlink("real", folder + "/link");
+    ASSERT_EQ(Raised([&] {
+                  FolderFormat::Write(MakeDocument({{0, "a", true, "note"}}),
+                                      wxString::FromUTF8(folder + "/link"));
+              }),
+              nullptr);
+    EXPECT_TRUE(fs::is_symlink(folder + "/link"));
+    EXPECT_EQ(ReadFileBytes(folder + "/real/a.md"), "note");
+
+    // A link to a folder that holds anything is refused as that folder is.
+    const auto failure = Raised([&] {
+        FolderFormat::Write(MakeDocument({{0, "b"}}), wxString::FromUTF8(folder + "/link"));
+    });
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->GetMessage().EndsWith(": not an empty folder")) << failure->GetMessage();
+}
+
 TEST(FolderFormat, FolderFromElsewhereReadsInNameOrder)
 {
     const std::string folder = TestFolder();
