@@ -121,14 +121,18 @@ TEST_F(ExchangeCommands, AFolderChangedByHandImportsWhollyInOneMessage)
     const std::string out = folder + "/out";
     ASSERT_EQ(std::rename((out + "/Shopping").c_str(), (out + "/Errands").c_str()), 0);
     WriteFileBytes(out + "/Ideas.md", "later");
+    // Tree > Import of the folder, with the message it shows after.
+    const auto importFolder = [&](ShownMessage& told) {
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
+                      ExpectDialog<wxDirDialog>(wxID_OK,
+                                                [&](wxDirDialog* dialog) {
+                                                    dialog->wxDirDialogBase::SetPath(
+                                                        wxString::FromUTF8(out));
+                                                }),
+                      ExpectMessage(wxID_OK, &told));
+    };
     ShownMessage shown;
-    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
-                  ExpectDialog<wxDirDialog>(wxID_OK,
-                                            [&](wxDirDialog* dialog) {
-                                                dialog->wxDirDialogBase::SetPath(
-                                                    wxString::FromUTF8(out));
-                                            }),
-                  ExpectMessage(wxID_OK, &shown));
+    importFolder(shown);
     EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
               "Shopping=\"Milk\" {Sunday}, Plans, Shopping=\"Milk\", Plans, Errands {Sunday}, "
               "Ideas=\"later\"");
@@ -145,13 +149,7 @@ TEST_F(ExchangeCommands, AFolderChangedByHandImportsWhollyInOneMessage)
     ASSERT_EQ(std::remove((out + "/arvelo-index.txt").c_str()), 0);
     ASSERT_EQ(symlink("Ideas.md", (out + "/Linked.md").c_str()), 0);
     ShownMessage linked;
-    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
-                  ExpectDialog<wxDirDialog>(wxID_OK,
-                                            [&](wxDirDialog* dialog) {
-                                                dialog->wxDirDialogBase::SetPath(
-                                                    wxString::FromUTF8(out));
-                                            }),
-                  ExpectMessage(wxID_OK, &linked));
+    importFolder(linked);
     EXPECT_EQ(linked.message,
               "Imported " + path +
                   ", except as told here:\n\n"
