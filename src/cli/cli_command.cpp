@@ -63,6 +63,27 @@ wxString Described(const wxString& file, const wxString& message)
     return file + ": " + reason;
 }
 
+// A line break in a name would break the one line: control characters are
+// shown escaped.
+wxString ShownName(const wxString& file)
+{
+    wxString shown;
+    for (const wxUniChar c : file)
+    {
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (c < 0x20 || c == 0x7f)
+            shown += wxString::Format("\\x%02x", static_cast<unsigned>(c.GetValue()));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 int NotEnoughMemory(const wxString& file)
 {
     try
@@ -107,8 +128,11 @@ void CliPrint(const wxString& text)
 
 int CliFail(const wxString& file, const wxString& reason)
 {
-    Write(stderr,
-          "arvelo-cli: " + (file.empty() ? OneLine(reason) : Described(file, reason)) + "\n");
+    const wxString shown = ShownName(file);
+    wxString text = reason;
+    if (shown != file)
+        text.Replace(file, shown);
+    Write(stderr, "arvelo-cli: " + (file.empty() ? OneLine(text) : Described(shown, text)) + "\n");
     return CliError;
 }
 

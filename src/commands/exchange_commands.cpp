@@ -63,9 +63,8 @@ void TellNotices(wxWindow* parent, const wxString& path, const std::vector<wxStr
         text += notices[i] + "\n";
     if (notices.size() > ShownNotices)
         text += wxString::Format("and %zu more.\n", notices.size() - ShownNotices);
-    wxMessageDialog message(
-        parent, "Imported " + path + " whole; its index did not name everything:\n\n" + text.Trim(),
-        "Import", wxOK | wxICON_INFORMATION);
+    wxMessageDialog message(parent, "Imported " + path + ", except as told here:\n\n" + text.Trim(),
+                            "Import", wxOK | wxICON_INFORMATION);
     message.ShowModal();
 }
 

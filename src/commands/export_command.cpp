@@ -72,7 +72,7 @@ bool ExportText(const wxString& text, const wxString& path, int modeLimit)
         return true;
     const wxString inPlace = InPlaceFailureNote(file);
     wxLogError("Can't write the note to the file '%s'.\n%s%s", path,
-               file.GetError() != 0 ? SystemErrorText(file.GetError()) : wxString(),
+               file.GetError() != 0 ? WriteFailureReason(file) : wxString(),
                inPlace.empty() ? wxString() : "\n" + inPlace);
     return false;
 }

@@ -320,8 +320,11 @@ bool ArveloMainFrame::SaveDocument()
         return SaveDocumentAs();
     if (!ConfirmOverwriteChanged())
         return false;
+    // Written again after another program removed it, the file is a new one:
+    // no more readable than a new document's.
+    const int modeLimit = wxFileExists(m_fileName) ? 07777 : CopyModeLimit();
     const bool saved = ReportFailure(this, [&] {
-        m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType);
+        m_core->SaveDocument(m_fileName, m_tree->GetRootItem(), m_fileType, modeLimit);
         m_core->SetModified(false);
         SetStatusText("<Save> " + m_fileName, 0);
         InStepWithFile(ArveloFileIdentity::Of(m_fileName));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cwctype>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 
 #include "storage/exception.h"
 #include "storage/import_source.h"
+#include "storage/local_file.h"
 #include "storage/notes_document.h"
 #include "storage/utf8.h"
 
@@ -463,6 +465,23 @@ struct Entry
     std::string branch;     // the folder of its children; empty: none
 };
 
+// Why an entry that could be a node's, but is neither a regular file nor a
+// folder, is left out; empty for one that could be nobody's node. Links are
+// never followed, but one that leads to a folder is told all the same.
+wxString LeftOutReason(int folder, const std::string& name)
+{
+    struct stat info;
+    std::string stem;
+    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return wxString();
+    struct stat led;
+    if (!HasTextExtension(name, stem) &&
+        !(S_ISLNK(info.st_mode) && fstatat(folder, name.c_str(), &led, 0) == 0 &&
+          S_ISDIR(led.st_mode)))
+        return wxString();
+    return LocalFile::NotRegular(info.st_mode);
+}
+
 class FolderReader
 {
 public:
@@ -614,7 +633,13 @@ private:
             else if (kind == EntryKind::File && HasTextExtension(name, stem))
                 files[stem].push_back(name);
             else
+            {
+                if (const wxString reason =
+                        kind == EntryKind::Other ? LeftOutReason(folder, name) : wxString();
+                    !reason.empty())
+                    Tell(at.Of(name) + ": " + reason + "; left out");
                 continue;
+            }
             if (indexed)
                 Tell(at.Of(name) + ": not in " + FolderFormat::IndexName +
                      "; imported after the nodes it names");
@@ -690,6 +715,16 @@ void FolderFormat::Write(const NotesDocument& document, const wxString& folder, 
         target.pop_back();
     const wxString shown = wxString(target.c_str(), *wxConvFileName);
     struct stat info;
+    // A link stays a link, as for a file written: the folder it leads to
+    // takes the export.
+    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    {
+        if (char* real = realpath(target.c_str(), nullptr))
+        {
+            target = real;
+            std::free(real);
+        }
+    }
     if (lstat(target.c_str(), &info) == 0)
     {
         if (!S_ISDIR(info.st_mode))

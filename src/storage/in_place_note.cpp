@@ -1,5 +1,9 @@
 #include "storage/in_place_note.h"
 
+#include <cerrno>
+
+#include "storage/exception.h"
+#include "storage/local_file.h"
 #include "storage/safe_file_writer.h"
 
 wxString InPlaceFailureNote(const SafeFileWriter& file)
@@ -12,4 +16,11 @@ wxString InPlaceFailureNote(const SafeFileWriter& file)
                "previous content is kept in " +
                wxString(file.GetBackupPath().c_str(), *wxConvFileName);
     return wxString();
+}
+
+wxString WriteFailureReason(const SafeFileWriter& file)
+{
+    if (file.GetRefusedType() != 0)
+        return LocalFile::NotRegular(file.GetRefusedType());
+    return SystemErrorText(file.GetError() != 0 ? file.GetError() : EIO);
 }

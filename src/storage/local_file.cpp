@@ -16,17 +16,18 @@ bool ClearNonBlocking(int fd)
     const int flags = fcntl(fd, F_GETFL);
     return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
-// Why a file of this type cannot be read.
-wxString NotRegular(unsigned mode)
+} // namespace
+
+wxString LocalFile::NotRegular(unsigned mode)
 {
-    const char* kind = S_ISFIFO(mode)                   ? "a named pipe"
+    const char* kind = S_ISLNK(mode)                    ? "a symbolic link"
+                       : S_ISFIFO(mode)                 ? "a named pipe"
                        : S_ISSOCK(mode)                 ? "a socket"
                        : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
                        : S_ISDIR(mode)                  ? "a folder"
                                                         : "something else";
     return wxString("it is not a regular file but ") + kind;
 }
-} // namespace
 
 LocalFile::LocalFile(const char* path)
 {

@@ -31,6 +31,9 @@ public:
     /// Refuses fd, opened without waiting, unless it is a regular file, which
     /// it then reads as usual; the words Reason would give, empty when it is one.
     static wxString CheckRegular(int fd);
+    /// What a file of this type (st_mode) is instead of a regular file, in
+    /// the words that follow its name.
+    static wxString NotRegular(unsigned mode);
 
 private:
     void Refuse(unsigned mode);

@@ -68,7 +68,7 @@ wxString SaveFailureText(const wxString& fileName, const SafeFileWriter& file)
     if (!fileName.empty())
         text += "\n" + fileName;
     if (!fileName.empty() && file.GetError() != 0)
-        text += ": " + SystemErrorText(file.GetError());
+        text += ": " + WriteFailureReason(file);
     const wxString inPlace = InPlaceFailureNote(file);
     if (!inPlace.empty())
         text += "\n" + inPlace;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <ftw.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -73,6 +74,29 @@ std::string Landing(std::string path)
     return path;
 }
 
+// The file nftw looks for, and whether it was met: nftw takes no data of ours.
+thread_local Place sought;
+thread_local bool met;
+
+int Meet(const char*, const struct stat* info, int kind, FTW*)
+{
+    met = kind == FTW_F && info->st_dev == sought.device && info->st_ino == sought.inode;
+    return met ? 1 : 0;
+}
+
+// Whether a file with other names has one below folder: only then can a
+// file outside it be one that is read.
+bool HeldBelow(const std::string& folder, const std::string& file)
+{
+    struct stat info;
+    if (stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink < 2)
+        return false;
+    sought = {info.st_dev, info.st_ino, false};
+    met = false;
+    nftw(folder.c_str(), Meet, 16, FTW_PHYS);
+    return met;
+}
+
 bool Among(const Place& place, const std::vector<Place>& places, std::size_t from)
 {
     return places.size() > from &&
@@ -112,5 +136,7 @@ wxString OutputCheck::Clash(const wxString& output, const wxString& input)
         return "lies inside " + input + ", the folder being read";
     if (exists && Among(out.front(), in, 1))
         return "is a folder that holds " + input + ", which is being read";
+    if (exists && in.front().folder && HeldBelow(inReal, outReal))
+        return "is a file inside " + input + ", the folder being read, under another name";
     return wxString();
 }

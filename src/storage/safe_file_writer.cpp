@@ -212,6 +212,8 @@ bool SafeFileWriter::Open(const std::string& target, Compression compression, in
     // written in place.
     if (replacing && !S_ISREG(old.st_mode))
     {
+        if (!S_ISDIR(old.st_mode))
+            m_refusedType = old.st_mode & S_IFMT;
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return Fail();
     }

@@ -51,6 +51,9 @@ public:
     const std::string& GetBackupPath() const { return m_backupPath; }
     /// True once a failed write in place has put the old content back whole.
     bool WasPutBack() const { return m_putBack; }
+    /// The file type bits (S_IFMT) of a target refused for being neither a
+    /// regular file nor a folder, such as a named pipe; 0 for any other.
+    unsigned GetRefusedType() const { return m_refusedType; }
 
 private:
     bool Open(const std::string& target, Compression compression, int newFileMode);
@@ -77,6 +80,7 @@ private:
     bool m_putBack;
     int m_error;
     unsigned m_modeLimit;
+    unsigned m_refusedType = 0;
     std::unique_ptr<z_stream_s> m_zip;
     std::vector<char> m_zipOut;
     std::vector<char> m_pending;

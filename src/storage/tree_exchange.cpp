@@ -89,7 +89,7 @@ void TreeExchange::Export(const NotesDocument& document, Format format, const wx
     if (!out.Finish() || !file.Commit())
     {
         const wxString inPlace = InPlaceFailureNote(file);
-        ThrowWarning(target + ": " + SystemErrorText(file.GetError() ? file.GetError() : EIO) +
+        ThrowWarning(target + ": " + WriteFailureReason(file) +
                      (inPlace.empty() ? wxString() : "\n" + inPlace));
     }
 }

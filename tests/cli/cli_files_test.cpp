@@ -41,14 +41,6 @@ bool Exists(const std::string& path)
     struct stat info;
     return lstat(path.c_str(), &info) == 0;
 }
-
-std::string Shown(const std::vector<std::string>& args)
-{
-    std::string shown;
-    for (const std::string& arg : args)
-        shown += arg + " ";
-    return shown;
-}
 } // namespace
 
 // A regression waits in open() or read() for ever; the child's deadline
@@ -78,7 +70,7 @@ TEST(CliFiles, WhatIsNoRegularFileIsRefusedBeforeAnyRead)
         {
             if (row.path == notesFolder && args.front() == "import")
                 continue;
-            SCOPED_TRACE(Shown(args));
+            SCOPED_TRACE(ShownArgs(args));
             const Ended ended = RunChild(ARVELO_CLI, args);
             EXPECT_EQ(ended.status, 2);
             EXPECT_EQ(ended.out, "");
@@ -88,6 +80,46 @@ TEST(CliFiles, WhatIsNoRegularFileIsRefusedBeforeAnyRead)
         }
     EXPECT_FALSE(Exists(folder + "/converted.xml"));
     EXPECT_FALSE(Exists(folder + "/imported.xml"));
+}
+
+// An output is replaced only when it is a regular file; anything else is
+// named for what it is, and left so.
+TEST(CliFiles, WhatIsNoRegularFileIsRefusedAsAnOutputToo)
+{
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string notes = folder + "/notes.xml";
+    const std::string markdown = folder + "/m.md";
+    ASSERT_TRUE(WriteFileBytes(notes, "<ARVr><Kept>note</Kept></ARVr>\n"));
+    ASSERT_TRUE(WriteFileBytes(markdown, "# Kept\n\nnote\n"));
+    const std::vector<SpecialFile> specials = SpecialFilesIn(folder, ".out");
+    ASSERT_FALSE(specials.empty());
+    for (const SpecialFile& special : specials)
+    {
+        struct stat before;
+        ASSERT_EQ(lstat(special.path.c_str(), &before), 0);
+        const std::vector<std::vector<std::string>> writing = {
+            {"convert", notes, special.path},
+            {"export", "--to", "markdown", notes, "-o", special.path},
+            {"export", "--to", "text", notes, "-o", special.path},
+            {"export", "--to", "html", notes, "-o", special.path},
+            {"import", markdown, "-o", special.path}};
+        for (const std::vector<std::string>& args : writing)
+        {
+            SCOPED_TRACE(ShownArgs(args));
+            const Ended ended = RunChild(ARVELO_CLI, args);
+            EXPECT_EQ(ended.status, 2);
+            EXPECT_EQ(ended.err.rfind("arvelo-cli: " + special.path + ": ", 0), 0u) << ended.err;
+            EXPECT_NE(ended.err.find("is not a regular file but " + special.kind),
+                      std::string::npos)
+                << ended.err;
+            EXPECT_EQ(CountOf(ended.err, "\n"), 1u) << ended.err;
+            struct stat after;
+            ASSERT_EQ(lstat(special.path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        }
+    }
 }
 
 TEST(CliFiles, ANameThatLooksLikeAUrlIsALocalPath)
@@ -101,7 +133,7 @@ TEST(CliFiles, ANameThatLooksLikeAUrlIsALocalPath)
     for (const std::string& url : {http, ftp})
         for (std::vector<std::string> args : ReadingCommands(url, folder))
         {
-            SCOPED_TRACE(Shown(args));
+            SCOPED_TRACE(ShownArgs(args));
             const Ended ended = RunChild(ARVELO_CLI, args);
             EXPECT_EQ(ended.status, 2);
             EXPECT_EQ(ended.out, "");

@@ -44,14 +44,6 @@ bool WriteWithLongNote(const std::string& path, const std::string& before, const
     out << after;
     return static_cast<bool>(out.flush());
 }
-
-std::string Shown(const std::vector<std::string>& args)
-{
-    std::string shown;
-    for (const std::string& arg : args)
-        shown += arg + " ";
-    return shown;
-}
 } // namespace
 
 TEST(CliMemory, RunningOutEndsTheCommandWithOneLineAndStatus2)
@@ -93,7 +85,7 @@ TEST(CliMemory, RunningOutEndsTheCommandWithOneLineAndStatus2)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Shown(c.args));
+        SCOPED_TRACE(ShownArgs(c.args));
         // The same command on a small file shows that the cap leaves room to work.
         std::vector<std::string> small = c.args;
         for (std::string& arg : small)

@@ -35,14 +35,6 @@ std::map<std::string, std::string> Contents(const std::string& folder)
     }
     return contents;
 }
-
-std::string Shown(const std::vector<std::string>& args)
-{
-    std::string shown;
-    for (const std::string& arg : args)
-        shown += arg + " ";
-    return shown;
-}
 } // namespace
 
 TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
@@ -61,6 +53,9 @@ TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
     ASSERT_EQ(symlink("tree/new.xml", (f + "/to-nowhere.xml").c_str()), 0);
     ASSERT_EQ(link(notes.c_str(), (f + "/hard.xml").c_str()), 0);
     ASSERT_EQ(link(markdown.c_str(), (f + "/hard.md").c_str()), 0);
+    ASSERT_EQ(link((tree + "/Shopping.md").c_str(), (f + "/tree-note.xml").c_str()), 0);
+    ASSERT_EQ(link((tree + "/Shopping/arvelo-index.txt").c_str(), (f + "/sub/index.xml").c_str()),
+              0);
     const auto before = Contents(f);
 
     struct Case
@@ -94,6 +89,8 @@ TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
         {{"import", f + "/tree-link", "-o", tree + "/new.xml"}, tree + "/new.xml", "inside"},
         {{"import", tree, "-o", f + "/to-nowhere.xml"}, f + "/to-nowhere.xml", "lies inside"},
         {{"import", tree, "-o", tree}, tree, "is the folder being read"},
+        {{"import", tree, "-o", f + "/tree-note.xml"}, f + "/tree-note.xml", "inside " + tree},
+        {{"import", tree, "-o", f + "/sub/index.xml"}, f + "/sub/index.xml", "inside " + tree},
         {{"convert", notes, notes}, notes, "is the file being read"},
         {{"convert", notes, f + "/link.xml"}, f + "/link.xml", same + notes},
         {{"convert", notes, f + "/hard.xml"}, f + "/hard.xml", same + notes},
@@ -102,7 +99,7 @@ TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Shown(c.args));
+        SCOPED_TRACE(ShownArgs(c.args));
         const Ended ended = RunChild(ARVELO_CLI, c.args);
         EXPECT_EQ(ended.status, 2);
         EXPECT_EQ(ended.out, "");
@@ -122,7 +119,7 @@ TEST(CliOutput, OnWhatTheCommandReadsIsRefusedBeforeAnythingIsWritten)
     };
     for (const Case& c : written)
     {
-        SCOPED_TRACE(Shown(c.args));
+        SCOPED_TRACE(ShownArgs(c.args));
         const Ended ended = RunChild(ARVELO_CLI, c.args);
         EXPECT_EQ(ended.status, 0) << ended.err;
         EXPECT_FALSE(ReadFileBytes(c.out).empty());

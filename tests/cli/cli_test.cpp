@@ -450,6 +450,28 @@ TEST(CliErrors, OneLineNamesTheFileOnceThenTheReason)
         EXPECT_EQ(ended.err.back(), '\n');
         EXPECT_NE(ended.err.find(f.reason), std::string::npos) << ended.err;
     }
+
+    // A line break in a name is shown as \n, so that the line stays one.
+    struct Broken
+    {
+        std::vector<std::string> args;
+        std::string expected;
+    };
+    const Broken broken[] = {
+        {{"check", folder + "/no\nsuch.xml"},
+         "arvelo-cli: " + folder +
+             "/no\\nsuch.xml: The file does not exist (No such file or "
+             "directory)\n"},
+        {{"export", "--to", "text", Saved, "-o", folder + "/no\nfolder/out.txt"},
+         "arvelo-cli: " + folder + "/no\\nfolder/out.txt: No such file or directory\n"},
+    };
+    for (const Broken& b : broken)
+    {
+        SCOPED_TRACE(ShownArgs(b.args));
+        const Ended ended = Cli(b.args);
+        EXPECT_EQ(ended.status, 2);
+        EXPECT_EQ(ended.err, b.expected);
+    }
 }
 
 // A copy of notes is never more readable than what it was made of: a new

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 #include <wx/dirdlg.h>
 
@@ -120,24 +121,39 @@ TEST_F(ExchangeCommands, AFolderChangedByHandImportsWhollyInOneMessage)
     const std::string out = folder + "/out";
     ASSERT_EQ(std::rename((out + "/Shopping").c_str(), (out + "/Errands").c_str()), 0);
     WriteFileBytes(out + "/Ideas.md", "later");
+    // Tree > Import of the folder, with the message it shows after.
+    const auto importFolder = [&](ShownMessage& told) {
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
+                      ExpectDialog<wxDirDialog>(wxID_OK,
+                                                [&](wxDirDialog* dialog) {
+                                                    dialog->wxDirDialogBase::SetPath(
+                                                        wxString::FromUTF8(out));
+                                                }),
+                      ExpectMessage(wxID_OK, &told));
+    };
     ShownMessage shown;
-    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
-                  ExpectDialog<wxDirDialog>(wxID_OK,
-                                            [&](wxDirDialog* dialog) {
-                                                dialog->wxDirDialogBase::SetPath(
-                                                    wxString::FromUTF8(out));
-                                            }),
-                  ExpectMessage(wxID_OK, &shown));
+    importFolder(shown);
     EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
               "Shopping=\"Milk\" {Sunday}, Plans, Shopping=\"Milk\", Plans, Errands {Sunday}, "
               "Ideas=\"later\"");
     const wxString path = wxString::FromUTF8(out);
     EXPECT_EQ(shown.message,
               "Imported " + wxString::FromUTF8(out) +
-                  " whole; its index did not name everything:\n\n"
+                  ", except as told here:\n\n"
                   "Errands: not in arvelo-index.txt; imported after the nodes it names\n"
                   "Ideas.md: not in arvelo-index.txt; imported after the nodes it names");
     EXPECT_EQ(shown.count, 1);
+
+    // A link left out of a folder without an index: the message claims
+    // neither an index nor a whole import.
+    ASSERT_EQ(std::remove((out + "/arvelo-index.txt").c_str()), 0);
+    ASSERT_EQ(symlink("Ideas.md", (out + "/Linked.md").c_str()), 0);
+    ShownMessage linked;
+    importFolder(linked);
+    EXPECT_EQ(linked.message,
+              "Imported " + path +
+                  ", except as told here:\n\n"
+                  "Linked.md: it is not a regular file but a symbolic link; left out");
 }
 
 TEST_F(ExchangeCommands, BadInputIsToldWithItsLineAndChangesNothing)

@@ -127,9 +127,16 @@ TEST_F(ExternalChange, RemovedFileIsToldOfAndWrittenAgainOnlyOnYes)
     EXPECT_FALSE(wxFileExists(path));
     EXPECT_TRUE(core->IsModified());
 
+    // Whoever could read the file before, a new one is readable by the user
+    // alone, as a new document's is, whatever the umask lets others do.
+    const mode_t mask = umask(022);
     wxTEST_DIALOG(Command(wxID_SAVE), ExpectMessage(wxID_YES));
+    umask(mask);
     EXPECT_EQ(FileOutline(path), "ARVr:first, mine");
     EXPECT_FALSE(core->IsModified());
+    struct stat info;
+    ASSERT_EQ(stat(path.fn_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << std::oct << (info.st_mode & 07777);
     // Written again, it is the document's file as any other.
     Change();
     Command(wxID_SAVE);

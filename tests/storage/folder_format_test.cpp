@@ -124,6 +124,29 @@ TEST(FolderFormat, RefusesAFolderThatHoldsAnything)
     EXPECT_EQ(ReadFileBytes(folder + "/.keep"), "mine");
 }
 
+// A link stays a link, as it does for a file written: the empty folder it
+// leads to takes the export.
+TEST(FolderFormat, AnEmptyFolderReachedByALinkTakesTheExport)
+{
+    const std::string folder = TestFolder();
+    fs::create_directories(folder + "/real");
+    fs::create_directory_symlink("real", folder + "/link");
+    ASSERT_EQ(Raised([&] {
+                  FolderFormat::Write(MakeDocument({{0, "a", true, "note"}}),
+                                      wxString::FromUTF8(folder + "/link"));
+              }),
+              nullptr);
+    EXPECT_TRUE(fs::is_symlink(folder + "/link"));
+    EXPECT_EQ(ReadFileBytes(folder + "/real/a.md"), "note");
+
+    // A link to a folder that holds anything is refused as that folder is.
+    const auto failure = Raised([&] {
+        FolderFormat::Write(MakeDocument({{0, "b"}}), wxString::FromUTF8(folder + "/link"));
+    });
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->GetMessage().EndsWith(": not an empty folder")) << failure->GetMessage();
+}
+
 TEST(FolderFormat, FolderFromElsewhereReadsInNameOrder)
 {
     const std::string folder = TestFolder();
@@ -153,8 +176,13 @@ TEST(FolderFormat, LinksAreNeverFollowed)
     WriteFileBytes(inside + "/own.md", "mine");
     fs::create_directory_symlink(outside, inside + "/away");
     fs::create_symlink(outside + "/secret.md", inside + "/linked.md");
-    EXPECT_EQ(Shown(FolderFormat::Read(wxString::FromUTF8(inside))),
+    std::vector<wxString> notices;
+    EXPECT_EQ(Shown(FolderFormat::Read(wxString::FromUTF8(inside), &notices)),
               Shown(MakeDocument({{0, "own", true, "mine"}})));
+    // Each is told, though the folder came without an index.
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0], "away: it is not a regular file but a symbolic link; left out");
+    EXPECT_EQ(notices[1], "linked.md: it is not a regular file but a symbolic link; left out");
 
     // An index naming a link is broken rather than followed.
     WriteFileBytes(inside + "/arvelo-index.txt",
@@ -378,6 +406,14 @@ TEST(FolderFormat, AFolderChangedByHandImportsWhollyAndTellsWhatItsIndexLacks)
          {"Attic: not in arvelo-index.txt; imported after the nodes it names",
           "Ideas.md: not in arvelo-index.txt; imported after the nodes it names",
           "Garden/Beans.txt: not in arvelo-index.txt; imported after the nodes it names"}},
+        {"a link and a named pipe among the notes",
+         [](const std::string& f) {
+             fs::create_symlink(f + "/Kitchen.md", f + "/Larder.md");
+             ASSERT_EQ(mkfifo((f + "/Garden/Pipe.md").c_str(), 0600), 0);
+         },
+         exported,
+         {"Larder.md: it is not a regular file but a symbolic link; left out",
+          "Garden/Pipe.md: it is not a regular file but a named pipe; left out"}},
         {"text written into a node without a note",
          [](const std::string& f) { WriteFileBytes(f + "/Garden/Roses.md", "red"); },
          {{0, "Garden", true, "plants"},

@@ -26,6 +26,15 @@ struct Ended
     std::string err;
 };
 
+/// The arguments as one line, to say which run a failure comes from.
+inline std::string ShownArgs(const std::vector<std::string>& args)
+{
+    std::string shown;
+    for (const std::string& arg : args)
+        shown += arg + " ";
+    return shown;
+}
+
 /// Runs program with args until it ends, reading both its streams.
 inline Ended RunChild(const char* program, const std::vector<std::string>& args)
 {
