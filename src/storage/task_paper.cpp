@@ -16,27 +16,29 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t';
 }
 
-// Whether text is nothing but tags: "@name" or "@name(value)", apart by spaces.
-bool OnlyTags(std::string_view text)
+// Where the tags ("@name" or "@name(value)", each after a space) that end
+// text begin; text.size() when it ends in none. Read from the end, so that a
+// line of many colons is read once.
+std::size_t TagsStart(std::string_view text)
 {
-    std::size_t at = 0;
+    std::size_t start = text.size();
     while (true)
     {
-        while (at < text.size() && IsSpace(text[at]))
-            ++at;
-        if (at == text.size())
-            return true;
-        if (text[at] != '@')
-            return false;
-        while (at < text.size() && !IsSpace(text[at]) && text[at] != '(')
-            ++at;
-        if (at < text.size() && text[at] == '(')
+        std::size_t at = start;
+        while (at > 0 && IsSpace(text[at - 1]))
+            --at;
+        if (at > 0 && text[at - 1] == ')')
         {
-            const std::size_t close = text.find(')', at);
-            if (close == std::string_view::npos)
-                return false;
-            at = close + 1;
+            at = text.rfind('(', at - 1);
+            if (at == std::string_view::npos)
+                return start;
         }
+        while (at > 0 && !IsSpace(text[at - 1]) && text[at - 1] != '@' &&
+               std::string_view(":()").find(text[at - 1]) == std::string_view::npos)
+            --at;
+        if (at < 2 || text[at - 1] != '@' || !IsSpace(text[at - 2]))
+            return start;
+        start = at - 1;
     }
 }
 
@@ -45,12 +47,13 @@ std::optional<std::string> ProjectLabel(std::string_view text)
 {
     while (!text.empty() && IsSpace(text.back()))
         text.remove_suffix(1);
-    // A tag's value may hold a colon of its own.
-    for (std::size_t colon = text.rfind(':'); colon != std::string_view::npos;
-         colon = colon == 0 ? std::string_view::npos : text.rfind(':', colon - 1))
-        if (OnlyTags(text.substr(colon + 1)))
-            return std::string(text.substr(0, colon)) + std::string(text.substr(colon + 1));
-    return std::nullopt;
+    const std::size_t tags = TagsStart(text);
+    std::size_t colon = tags;
+    while (colon > 0 && IsSpace(text[colon - 1]))
+        --colon;
+    if (colon == 0 || text[colon - 1] != ':')
+        return std::nullopt;
+    return std::string(text.substr(0, colon - 1)) + std::string(text.substr(colon));
 }
 
 bool IsItem(std::string_view text)

@@ -68,6 +68,7 @@ TEST(TaskPaper, ProjectsAndTasksAreNodesAndOtherLinesTheirNotes)
         {"a tag's value may hold a colon", "Meeting: @at(10:30) @soon\n",
          "Meeting @at(10:30) @soon"},
         {"an unclosed tag is no tag", "Odd: @at(10\n", "Odd: @at(10"},
+        {"a tag stands after a space", "Odd:@now\n", "Odd:@now"},
         {"spaces after the colon", "Home:  \n\t- a\n", "Home {a}"},
         {"a note first is a node of its own", "just text\n- a\n", "just text, a"},
         {"blank lines around a note left out", "- a\n\n\tn\n\n- b\n", "a=n, b"},
