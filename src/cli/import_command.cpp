@@ -51,8 +51,9 @@ int RunImport(const std::vector<std::string>& given)
 
 const CliCommand ImportCommand{
     "import", "make a notes file of Markdown, an indented outline or a folder",
-    "Usage: arvelo-cli import FILE.md|FILE.txt|FOLDER -o OUT\n"
-    "Reads Markdown (a node per heading), an indented text outline (.txt) or a\n"
+    "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.taskpaper|FOLDER -o OUT\n"
+    "Reads Markdown (a node per heading), an indented text outline (.txt: tabs\n"
+    "or spaces, list markers left out), a TaskPaper file (.taskpaper) or a\n"
     "folder of .md and .txt files, as arvelo-cli export writes them or from\n"
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when OUT\n"
     "ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put in\n"

@@ -1,6 +1,7 @@
 #include "storage/document_outline.h"
 
 #include "storage/notes_document.h"
+#include "storage/task_paper.h"
 
 namespace
 {
@@ -58,6 +59,13 @@ NotesDocument DocumentOutline::Read(std::string_view text)
 {
     DocumentBuilder builder;
     OutlineText::Read(text, builder);
+    return builder.Finish();
+}
+
+NotesDocument DocumentOutline::ReadTaskPaper(std::string_view text)
+{
+    DocumentBuilder builder;
+    TaskPaper::Read(text, builder);
     return builder.Finish();
 }
 

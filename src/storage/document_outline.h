@@ -16,6 +16,8 @@ public:
     static void Write(const NotesDocument& document, TextSink& out);
     /// The nodes of an outline's UTF-8 text, read as OutlineText reads them.
     static NotesDocument Read(std::string_view text);
+    /// The nodes of a TaskPaper file's UTF-8 text, read as TaskPaper reads them.
+    static NotesDocument ReadTaskPaper(std::string_view text);
     /// The outline's depths always make a tree, so every entry is kept.
     static NotesDocument ToDocument(const std::vector<OutlineEntry>& entries);
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "storage/outline_indent.h"
 #include "storage/text_lines.h"
 #include "storage/text_sink.h"
 
@@ -11,10 +12,42 @@ const char Tab = '\t';
 const char NoteMark = '|';
 const char EscapeMark = '\\';
 
+// The length of a list marker's "- ", "* ", "+ " or "12. " at the start of text, or 0.
+std::size_t BulletLength(std::string_view text)
+{
+    if (text.size() >= 2 && text[1] == ' ' && (text[0] == '-' || text[0] == '*' || text[0] == '+'))
+        return 2;
+    const std::size_t digits = std::min(text.find_first_not_of("0123456789"), text.size());
+    if (digits > 0 && text.substr(digits).starts_with(". "))
+        return digits + 2;
+    return 0;
+}
+
+// The length of a check box's "[ ] " or "[x] " at the start of text, or 0.
+std::size_t BoxLength(std::string_view text)
+{
+    return text.starts_with("[ ] ") || text.starts_with("[x] ") || text.starts_with("[X] ") ? 4 : 0;
+}
+
+// The list marker and check box other outliners put before a label, and
+// the spaces after them.
+std::size_t MarkupLength(std::string_view text)
+{
+    std::size_t length = 0;
+    const auto skip = [&](std::size_t marker) {
+        if (marker > 0)
+            length = std::min(text.find_first_not_of(' ', length + marker), text.size());
+    };
+    skip(BulletLength(text));
+    skip(BoxLength(text.substr(length)));
+    return length;
+}
+
 bool NeedsEscape(std::string_view label)
 {
-    return label.empty() || label.front() == Tab || label.front() == NoteMark ||
-           label.front() == EscapeMark || label.find_first_of("\r\n") != std::string_view::npos;
+    return label.empty() || label.front() == Tab || label.front() == ' ' ||
+           label.front() == NoteMark || label.front() == EscapeMark || MarkupLength(label) > 0 ||
+           label.find_first_of("\r\n") != std::string_view::npos;
 }
 
 void PutEscaped(TextSink& out, std::string_view text)
@@ -96,31 +129,37 @@ std::string LabelText(std::string_view line)
 {
     if (!line.empty() && line.front() == EscapeMark)
         return Unescaped(line.substr(1));
-    return std::string(line);
+    return std::string(line.substr(MarkupLength(line)));
+}
+
+bool IsNoteLine(std::string_view text)
+{
+    return !text.empty() && text.front() == NoteMark;
 }
 
 /// Tells the receiver of each line's node or note line.
 class Reader
 {
 public:
-    explicit Reader(OutlineReceiver& receiver) : m_receiver(receiver) {}
+    Reader(std::string_view text, OutlineReceiver& receiver)
+        : m_indent(text, [](std::string_view rest) { return !IsNoteLine(rest); }),
+          m_receiver(receiver)
+    {
+    }
 
     void Line(std::string_view line)
     {
-        const std::size_t tabs = std::min(line.find_first_not_of(Tab), line.size());
-        const std::string_view rest = line.substr(tabs);
+        std::string_view rest;
+        const std::size_t level = m_indent.Level(line, rest);
         if (rest.empty())
             return;
-        if (rest.front() == NoteMark && m_anyNode)
+        if (IsNoteLine(rest) && m_anyNode)
         {
             NoteLine(rest.substr(1));
             return;
         }
         // A node's parent is the nearest line above indented less.
-        while (!m_indents.empty() && m_indents.back() >= tabs)
-            m_indents.pop_back();
-        m_receiver.OnNode(m_indents.size(), LabelText(rest));
-        m_indents.push_back(tabs);
+        m_receiver.OnNode(m_indent.Place(level), LabelText(rest));
         m_anyNode = true;
     }
 
@@ -135,9 +174,8 @@ private:
         m_receiver.OnNoteLine(rest);
     }
 
+    OutlineIndent m_indent;
     OutlineReceiver& m_receiver;
-    // The tabs of the lines the next label may hang below, outermost first.
-    std::vector<std::size_t> m_indents;
     bool m_anyNode = false;
 };
 
@@ -210,7 +248,7 @@ std::vector<OutlineEntry> OutlineText::Read(std::string_view text)
 
 void OutlineText::Read(std::string_view text, OutlineReceiver& receiver)
 {
-    Reader reader(receiver);
+    Reader reader(text, receiver);
     TextLines lines(text);
     for (std::string_view line; lines.Next(line);)
         reader.Line(line);

@@ -47,15 +47,21 @@ public:
 ///     <TAB>\                 a child with an empty label
 ///
 /// A label is written escaped, after a "\", when it is empty, begins with a
-/// tab, "|" or "\", or holds a line break; escapes are \\ \t \n \r. A note of
-/// n line breaks has n + 1 note lines, so an empty note is one "|" line and a
-/// node without a note has none. Everything after the marker and up to the
-/// end of the line is kept: leading tabs, trailing spaces.
+/// tab, a space, "|", "\" or a list marker (below), or holds a line break;
+/// escapes are \\ \t \n \r (any other "\" stands for itself), as older
+/// versions read them, so they read a label escaped for a marker the same. A
+/// note of n line breaks has n + 1 note lines, so an empty note is one "|"
+/// line and a node without a note has none. Everything after the marker and
+/// up to the end of the line is kept: leading tabs, trailing spaces.
 ///
-/// Read leniently, so that text from elsewhere becomes nodes too: "\r\n"
-/// and "\r" line ends are taken, blank lines skipped, a line hangs below the nearest
-/// line above it that is indented less (however many tabs deeper it is), and
-/// a note line with no node before it is a label.
+/// Read leniently, so that text from other outliners becomes nodes too:
+/// "\r\n" and "\r" line ends are taken, blank lines skipped, and a line
+/// hangs below the nearest line above it that is indented less (however
+/// many levels deeper it is). A file whose lines never begin with a space is
+/// indented by tabs, a level a tab, and spaces after them belong to the
+/// label; any other is indented by columns (OutlineIndent). A list marker
+/// ("- ", "* ", "+ ", "1. ") and a check box ("[ ] ", "[x] ") before a label
+/// are markup, left out of it. A note line with no node before it is a label.
 class OutlineText
 {
 public:

@@ -104,10 +104,12 @@ TreeExchange::Imported TreeExchange::Import(const wxString& path)
     }
     const FileBytes bytes = ImportSource::ReadUnchecked(path);
     const std::string_view text = bytes.View();
-    if (wxFileName(path).GetExt().Lower() == "txt")
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (extension == "txt" || extension == "taskpaper")
     {
         ImportSource::CheckText(path, text);
-        imported.document = DocumentOutline::Read(text);
+        imported.document =
+            extension == "txt" ? DocumentOutline::Read(text) : DocumentOutline::ReadTaskPaper(text);
         return imported;
     }
     // Checked as it is read.

@@ -50,7 +50,8 @@ public:
         std::vector<wxString> notices;
     };
 
-    /// Reads a folder, an indented text outline (.txt) or else Markdown.
+    /// Reads a folder, an indented text outline (.txt), a TaskPaper file
+    /// (.taskpaper) or else Markdown.
     /// Throws a Warning with the file and line when it cannot; nothing is
     /// changed by a failed import.
     static Imported Import(const wxString& path);

@@ -382,6 +382,41 @@ TEST(CliImport, ExportedFilesAndFoldersComeBackAsTheNotesFile)
     EXPECT_FALSE(Exists(folder + "/latin1.xml"));
 }
 
+TEST(CliImport, OutlinesFromOtherOutlinersComeInAsTheirTree)
+{
+    const std::string folder = TestFolder();
+    struct Round
+    {
+        const char* fixture;
+        const char* outline; // the notes file imported, exported as our own outline
+    };
+    const Round rounds[] = {
+        {"example.taskpaper", "Home\n"
+                              "\tCall plumber @today\n"
+                              "\t| Ask about the sink.\n"
+                              "\t|\n"
+                              "\t| Before Friday.\n"
+                              "\tBuy paint @done(2027-01-02)\n"
+                              "\tGarden @weekend\n"
+                              "\t\tMow\n"
+                              "Work\n"
+                              "| Standalone note of Work\n"
+                              "\tReport: draft\n"},
+        {"spaces-two.txt",
+         "Groceries\n\tApples\n\tPears\n\t\tripe ones\nChores\n\tLaundry\n\tDishes\n"},
+    };
+    for (const Round& r : rounds)
+    {
+        SCOPED_TRACE(r.fixture);
+        const std::string out = folder + "/" + r.fixture + ".xml";
+        const Ended imported = Cli({"import", Data + "/outlines/" + r.fixture, "-o", out});
+        EXPECT_EQ(imported.status, 0) << imported.err;
+        const Ended exported = Cli({"export", "--to", "text", out});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(exported.out, r.outline);
+    }
+}
+
 TEST(CliImport, AFolderChangedByHandImportsWhollyAndTellsWhatItsIndexLacks)
 {
     const std::string folder = TestFolder();

@@ -100,6 +100,23 @@ TEST_F(ExchangeCommands, ImportGoesBelowTheSelectedNodeAsOneChange)
               "Shopping {Sunday, Recipes {Cakes}, Ideas}, Plans");
 }
 
+TEST_F(ExchangeCommands, ATaskPaperFileIsOfferedAndImportsAsItsOutline)
+{
+    const wxString path = wxString::FromUTF8(folder + "/plans.taskpaper");
+    WriteFileBytes(path, "Errands:\n\t- Post office @today\n\t\tbefore noon\n");
+    Select(shopping);
+    wxString offered;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                  ExpectDialog<wxFileDialog>(wxID_OK, [&](wxFileDialog* dialog) {
+                      offered = dialog->GetWildcard().BeforeFirst('|', nullptr);
+                      dialog->SetPath(path);
+                      WaitFor([&] { return dialog->GetPath() == path; });
+                  }));
+    EXPECT_NE(offered.Find("*.taskpaper"), wxNOT_FOUND) << offered;
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
+              "Shopping=\"Milk\" {Sunday, Errands {Post office @today=\"before noon\"}}, Plans");
+}
+
 TEST_F(ExchangeCommands, AFolderImportsAtTheTopWithNothingSelected)
 {
     tree->Unselect();

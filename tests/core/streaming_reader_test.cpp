@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 
 #include "core/xml_file_fixture.h"
 #include "fuzz/dom_reference.h"
@@ -38,7 +39,9 @@ TEST_F(StreamingReader, EveryKeptFileReadsAsBefore)
     for (const std::string& name : FolderEntries(DataFile("")))
     {
         const std::string path = DataFile(name);
-        if (name.rfind("fuzz-", 0) == 0 || name.find(".txt") != std::string::npos)
+        // Folders of other formats' fixtures hold no notes files.
+        if (name.rfind("fuzz-", 0) == 0 || name.find(".txt") != std::string::npos ||
+            std::filesystem::is_directory(path))
             continue;
         SCOPED_TRACE(name);
         EXPECT_EQ(Compare(path, false), "");

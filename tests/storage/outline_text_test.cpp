@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/outline_text.h"
+#include "support/files.h"
 
 namespace
 {
@@ -29,6 +30,29 @@ std::string Shown(const std::vector<OutlineEntry>& entries)
         text += std::to_string(entry.depth) + " [" + entry.label + "]" +
                 (entry.hasNote ? " = [" + entry.note + "]" : std::string()) + "\n";
     return text;
+}
+
+// The tree as one line, "label=\"note\" {child, child}, label".
+std::string Nested(const std::vector<OutlineEntry>& entries)
+{
+    std::string text;
+    std::size_t open = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const OutlineEntry& entry = entries[i];
+        for (; open > entry.depth; --open)
+            text += "}";
+        if (i > 0)
+            text += entry.depth > entries[i - 1].depth ? " {" : ", ";
+        open = entry.depth;
+        text += entry.label + (entry.hasNote ? "=\"" + entry.note + "\"" : std::string());
+    }
+    return text + std::string(open, '}');
+}
+
+std::string Fixture(const std::string& name)
+{
+    return ReadFileBytes(std::string(ARVELO_TEST_DATA "/outlines/") + name);
 }
 
 void ExpectRoundTrip(const std::vector<OutlineEntry>& entries)
@@ -101,7 +125,10 @@ TEST(OutlineText, TextFromElsewhereBecomesNodes)
          {Node(0, "a"), Node(1, "b"), Node(1, "c"), Node(1, "d"), Node(0, "e")}},
         {"indented alike, siblings at the top", "\t\ta\n\t\tb\n", {Node(0, "a"), Node(0, "b")}},
         {"a note line first is a label", "| x\ny\n", {Node(0, "| x"), Node(0, "y")}},
-        {"spaces are part of the label", "  a\n", {Node(0, "  a")}},
+        {"spaces alone indent, however few", "  a\n", {Node(0, "a")}},
+        {"spaces after the tabs of a tab-indented file are the label's",
+         "a\n\t  b\n",
+         {Node(0, "a"), Node(1, "  b")}},
         {"an unknown escape stands for itself", "\\a\\qb\n", {Node(0, "a\\qb")}},
     };
     for (const Case& c : cases)
@@ -112,11 +139,75 @@ TEST(OutlineText, TextFromElsewhereBecomesNodes)
     }
 }
 
+TEST(OutlineText, OutlinesFromOtherOutlinersReadAsTheirTree)
+{
+    struct Case
+    {
+        const char* fixture;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"spaces-two.txt", "Groceries {Apples, Pears {ripe ones}}, Chores {Laundry, Dishes}"},
+        // gcd or the smallest step would make the one-off line a level of its own.
+        {"spaces-four-one-off.txt",
+         "Trip {Pack {Passport, Tickets}, Book hotel {Call first}, Rent a car}, Home"},
+        {"spaces-three-numbered.txt",
+         "Chapter one {Section one {Point}, Section two}, Chapter two"},
+        // Four spaces, a tab, a tab and four spaces: levels 1, 2, 3 by stops of 8.
+        {"tabs-and-spaces.txt", "Project {Design {Build {Parser {Tokens}, Writer}}, Ship}"},
+        {"tabs-markers.txt",
+         "Plan {Read, Write {Draft, Edit, Publish}, Rest, -no marker, 1.5 no marker}"},
+        // A file an earlier version wrote, with every escape it made.
+        {"written-before.txt",
+         "Groceries=\"Buy on Friday\n\" {  two spaces first, \tlead tab=\"| looks like a "
+         "note\n\\ and an escape\n\tindented\" {=\"\", | bar}}, \\back=\"dos\r\nline\" "
+         "{two\nlines,    }, caf\xC3\xA9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fixture);
+        EXPECT_EQ(Nested(OutlineText::Read(Fixture(c.fixture))), c.tree);
+    }
+
+    const struct
+    {
+        const char* what;
+        const char* text;
+        const char* tree;
+    } inline_cases[] = {
+        {"a marker alone is an empty label", "a\n\t- \n", "a {}"},
+        {"spaces after a marker are markup too", "-   a\n*\t b\n", "a, *\t b"},
+        {"a marker inside the label stays", "a - b\n", "a - b"},
+        {"a marker after an escape is the label's", "\\- a\n", "- a"},
+        {"a note line's marker stays in the note", "- a\n| - b\n", "a=\"- b\""},
+        {"no step deeper anywhere: one level a column", "    a\n  b\n", "a, b"},
+        {"spaces and tabs on blank lines skipped", "  a\n   \n\t\n    b\n", "a {b}"},
+    };
+    for (const auto& c : inline_cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Nested(OutlineText::Read(c.text)), c.tree);
+    }
+}
+
+TEST(OutlineText, LabelsThatLookLikeMarkupAreWrittenEscaped)
+{
+    const std::vector<OutlineEntry> entries = {
+        Node(0, "- dash"),  Node(1, "* star"),   Node(1, "+ plus"), Node(1, "12. twelve"),
+        Node(0, "[ ] box"), Node(0, "[x] done"), Node(0, " space"), Node(0, "- "),
+        Node(0, "-dash"),   Node(0, "1.5"),      Node(0, "a - b")};
+    const std::string written = OutlineText::Write(entries);
+    EXPECT_EQ(written, "\\- dash\n\t\\* star\n\t\\+ plus\n\t\\12. twelve\n\\[ ] box\n"
+                       "\\[x] done\n\\ space\n\\- \n-dash\n1.5\na - b\n");
+    ExpectRoundTrip(entries);
+}
+
 // Trees drawn from an alphabet of the characters the format has to handle.
 TEST(OutlineText, GeneratedTreesComeBackUnchanged)
 {
-    const std::string alphabet[] = {"a",  " ", "\t", "\n",       "\r", "|",
-                                    "\\", "t", "n",  "\xC3\xA9", "\\t"};
+    const std::string alphabet[] = {"a",  " ", "\t",   "\n",       "\r",  "|",  "\\",
+                                    "t",  "n", "1",    "\xC3\xA9", "\\t", "- ", "* ",
+                                    "+ ", ".", "[ ] ", "[x] ",     "-"};
     std::mt19937 random(20261214);
     auto pick = [&](int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); };
     auto text = [&] {
