@@ -124,8 +124,9 @@ bool Arvelo::OnInit()
             // changes go to the recovery copy, then it ends as asked.
             for (const int signal : {SIGTERM, SIGHUP})
                 SetSignalHandler(signal, KeepChangesAndEnd);
-            // Asked once the window is up, with the loop running.
-            frame->CallAfter([frame, file = m_fileToOpen] { OpenAfterRecovery(frame, file); });
+            // Asked once the window is up, with the loop running, so that the
+            // question comes over it with the focus.
+            frame->CallWhenUp([frame, file = m_fileToOpen] { OpenAfterRecovery(frame, file); });
             return true;
         }
         catch (ArveloException* raised)

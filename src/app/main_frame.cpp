@@ -15,6 +15,7 @@
 #include <gtk/gtk.h>
 
 #include "app/recovery.h"
+#include "app/when_up.h"
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/failure_report.h"
@@ -304,6 +305,11 @@ void ArveloMainFrame::BecomeInPlace()
     m_inPlace = true;
     g_signal_handlers_disconnect_by_func(GetHandle(),
                                          reinterpret_cast<gpointer>(OnWindowConfigured), this);
+}
+
+void ArveloMainFrame::CallWhenUp(std::function<void()> action)
+{
+    m_whenUp = std::make_unique<ArveloWhenUp>(this, std::move(action));
 }
 
 void ArveloMainFrame::HoldContentUntilSized()

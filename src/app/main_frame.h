@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@ class ArveloMenu;
 class ArveloRecovery;
 class ArveloTextCtrl;
 class ArveloTreeCtrl;
+class ArveloWhenUp;
 
 /// The main window: builds and owns the user interface and the document,
 /// receives every command and decides whether the program may close.
@@ -87,6 +89,11 @@ public:
     /// Told by the toolkit's map and configure signals: notes when the
     /// window is first up at its place.
     void CheckInPlace();
+    /// Where the window's frame is on the screen, as the next start puts it.
+    wxPoint PlaceOnScreen() const;
+    /// Runs action from the event loop once the window is up for the user:
+    /// at its place with the focus under a window manager.
+    void CallWhenUp(std::function<void()> action);
 
     void OnDocumentChanged(ArveloChange change) override;
     void OnModifiedChanged() override;
@@ -173,8 +180,6 @@ private:
     void InStepWithFile(const ArveloFileIdentity& identity);
     /// True when Save may write: the file is as last seen, or the user says so.
     bool ConfirmOverwriteChanged();
-    /// Where the window's frame is on the screen, as the next start puts it.
-    wxPoint PlaceOnScreen() const;
     void BecomeInPlace();
     void HoldContentUntilSized();
     void KeepPlaceWhenMapped();
@@ -218,6 +223,7 @@ private:
     bool m_inPlace = false;
     ArveloFileIdentity m_fileIdentity;
     std::unique_ptr<ArveloRecovery> m_recovery;
+    std::unique_ptr<ArveloWhenUp> m_whenUp;
 
     wxDECLARE_EVENT_TABLE();
 };

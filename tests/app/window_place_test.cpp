@@ -13,6 +13,7 @@
 
 #include "app/main_frame.h"
 #include "core/document_core.h"
+#include "support/data_files.h"
 #include "support/event_wait.h"
 #include "support/frame_fixture.h"
 #include "support/test_app.h"
@@ -169,13 +170,10 @@ TEST(WindowPlace, DialogsOpenedInASessionLeaveTheStoredPlaceAlone)
 
 namespace
 {
-/// Starts with a recovery copy to offer and tells where its question showed:
-/// over the main window or not, and whether it had the focus.
-void AskAboutACopyUnderAManager()
+/// Leaves a recovery copy behind, as a program that ended without saving
+/// does, and stores a place well away from where the manager first maps a window.
+void LeaveACopy()
 {
-    const pid_t manager = StartWindowManager();
-    if (!manager)
-        std::_Exit(2);
     ResetSettings();
     RemoveRecoveryCopies();
     ArveloMainFrame* first = GetTestApp().StartMainFrame();
@@ -185,13 +183,37 @@ void AskAboutACopyUnderAManager()
     first->GetCore()->SetModified(true);
     first->Close(true);
     GetTestApp().ReapDestroyed();
-    // Well away from where the manager first maps a window.
     wxConfigBase::Get()->Write("posX", 700);
     wxConfigBase::Get()->Write("posY", 500);
+}
+
+ArveloMainFrame* TheMainFrame()
+{
+    return dynamic_cast<ArveloMainFrame*>(wxTheApp->GetTopWindow());
+}
+
+bool Active(wxWindow* window)
+{
+    return gtk_window_is_active(GTK_WINDOW(window->GetHandle()));
+}
+
+/// Starts with a recovery copy to offer and tells where its question showed:
+/// whether the main window was at its place with the focus by then, over the
+/// main window or not, and whether it had the focus.
+void AskAboutACopyUnderAManager()
+{
+    const pid_t manager = StartWindowManager();
+    if (!manager)
+        std::_Exit(2);
+    LeaveACopy();
 
     wxDialog* shown = nullptr;
+    bool upFirst = false;
     RealDialogs real([&](wxDialog* dialog) {
         shown = dialog;
+        ArveloMainFrame* frame = TheMainFrame();
+        upFirst = frame && Framed(frame) && Active(frame) &&
+                  OnScreen(frame).GetPosition() == wxPoint(700, 500);
         return true;
     });
     bool over = false;
@@ -199,13 +221,13 @@ void AskAboutACopyUnderAManager()
     int ticks = 0;
     wxTimer closer;
     closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        auto* frame = dynamic_cast<ArveloMainFrame*>(wxTheApp->GetTopWindow());
+        ArveloMainFrame* frame = TheMainFrame();
         if (!shown || !frame || !Framed(shown))
             return;
         const wxRect question = OnScreen(shown);
         over = Framed(frame) && OnScreen(frame).Contains(wxPoint(question.x + question.width / 2,
                                                                  question.y + question.height / 2));
-        focused = gtk_window_is_active(GTK_WINDOW(shown->GetHandle()));
+        focused = Active(shown);
         // The manager hands the focus over a little after it frames the window,
         // later still on a busy machine: up to ten seconds.
         if (!(over && focused) && ++ticks < 500)
@@ -215,9 +237,47 @@ void AskAboutACopyUnderAManager()
     });
     closer.Start(20);
     ArveloMainFrame* second = GetTestApp().StartMainFrame();
-    WaitFor([&] { return !closer.IsRunning(); });
-    std::fprintf(stderr, "asked: %s, over the main window: %s, focused: %s\n", shown ? "yes" : "no",
-                 over ? "yes" : "no", focused ? "yes" : "no");
+    WaitFor([&] { return !closer.IsRunning(); }, 30000);
+    std::fprintf(
+        stderr, "asked: %s, the main window up first: %s, over the main window: %s, focused: %s\n",
+        shown ? "yes" : "no", upFirst ? "yes" : "no", over ? "yes" : "no", focused ? "yes" : "no");
+    if (second)
+        second->Close(true);
+    GetTestApp().ReapDestroyed();
+    RemoveRecoveryCopies();
+    StopWindowManager(manager);
+    std::_Exit(0);
+}
+
+/// Starts with a recovery copy to offer under a manager that never gives a
+/// new window the focus, and tells whether the question came all the same.
+void AskAboutACopyWithoutTheFocus()
+{
+    const pid_t manager = StartWindowManager(DataFile("openbox-no-focus.xml").c_str());
+    if (!manager)
+        std::_Exit(2);
+    LeaveACopy();
+
+    wxDialog* shown = nullptr;
+    bool activeFirst = false;
+    RealDialogs real([&](wxDialog* dialog) {
+        shown = dialog;
+        ArveloMainFrame* frame = TheMainFrame();
+        activeFirst = frame && Active(frame);
+        return true;
+    });
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!shown || !Framed(shown))
+            return;
+        closer.Stop();
+        gtk_dialog_response(GTK_DIALOG(shown->GetHandle()), GTK_RESPONSE_NO);
+    });
+    closer.Start(20);
+    ArveloMainFrame* second = GetTestApp().StartMainFrame();
+    WaitFor([&] { return !closer.IsRunning(); }, 30000);
+    std::fprintf(stderr, "asked: %s, the main window active first: %s\n", shown ? "yes" : "no",
+                 activeFirst ? "yes" : "no");
     if (second)
         second->Close(true);
     GetTestApp().ReapDestroyed();
@@ -227,9 +287,20 @@ void AskAboutACopyUnderAManager()
 }
 } // namespace
 
+// Asked before the manager has the window at its place with the focus, the
+// question came up where the window was first mapped, or without the focus.
 TEST(WindowPlace, TheRecoveryQuestionOpensOverTheMainWindowWithTheFocus)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(AskAboutACopyUnderAManager(), ::testing::ExitedWithCode(0),
-                "asked: yes, over the main window: yes, focused: yes\n");
+                "asked: yes, the main window up first: yes, over the main window: yes, "
+                "focused: yes\n");
+}
+
+// Waiting for the focus must not keep the question away for good.
+TEST(WindowPlace, TheRecoveryQuestionComesUnderAManagerThatNeverGivesTheFocus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AskAboutACopyWithoutTheFocus(), ::testing::ExitedWithCode(0),
+                "asked: yes, the main window active first: no\n");
 }

@@ -17,14 +17,17 @@ inline bool WindowManagerRuns()
            0;
 }
 
-/// Starts openbox on this test's display; 0 when it does not come up. Nothing
-/// may open a window before: the toolkit checks for a manager only every few seconds.
-inline pid_t StartWindowManager()
+/// Starts openbox on this test's display, with its own settings file or the
+/// given one; 0 when it does not come up. Nothing may open a window before:
+/// the toolkit checks for a manager only every few seconds.
+inline pid_t StartWindowManager(const char* config = nullptr)
 {
     pid_t pid = 0;
     char program[] = "openbox";
     char option[] = "--sm-disable";
-    char* argv[] = {program, option, nullptr};
+    char configOption[] = "--config-file";
+    char* argv[] = {program, option, config ? configOption : nullptr, const_cast<char*>(config),
+                    nullptr};
     // Holding none of this process's pipes, it cannot keep a reader waiting.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
