@@ -335,11 +335,29 @@ void ArveloTextCtrl::MarkVisibleLinks()
     const std::vector<TextLinks::Range> links = TextLinks::Find(shown);
     for (int indicator : {LinkIndicator, LinkUnderlineIndicator})
     {
+        // Marks set anew are a change the component tells of and redraws,
+        // which brings the next marking round: only what differs is set.
+        if (MarksBetween(indicator, start, end) == links)
+            continue;
         SetIndicatorCurrent(indicator);
         IndicatorClearRange(start, end - start);
         for (const auto& [from, to] : links)
             IndicatorFillRange(start + static_cast<int>(from), static_cast<int>(to - from));
     }
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> ArveloTextCtrl::MarksBetween(int indicator,
+                                                                              int start, int end)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (int at = start; at < end;)
+    {
+        const int runEnd = std::min(end, std::max(at + 1, IndicatorEnd(indicator, at)));
+        if (IndicatorValueAt(indicator, at) != 0)
+            runs.emplace_back(at - start, runEnd - start);
+        at = runEnd;
+    }
+    return runs;
 }
 
 void ArveloTextCtrl::OnChange(wxStyledTextEvent& event)

@@ -80,6 +80,9 @@ private:
     /// Marks the addresses in the text shown on screen, and only there: a
     /// note may be megabytes, and what scrolls into view is marked then.
     void MarkVisibleLinks();
+    /// The runs of one mark between start and end, relative to start.
+    std::vector<std::pair<std::size_t, std::size_t>> MarksBetween(int indicator, int start,
+                                                                  int end);
     void OnChange(wxStyledTextEvent& event);
     void OnUpdateUI(wxStyledTextEvent& event);
     void OnSize(wxSizeEvent& event);

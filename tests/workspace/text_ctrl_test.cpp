@@ -559,6 +559,12 @@ TEST_F(NoteEditorLinks, MarksSettleWithoutRedrawingForEver)
         editor->Update();
         PumpEvents();
     }
+    // A new size marks the text on screen again, and finds it marked already.
+    const wxSize size = editor->GetSize();
+    editor->SetSize(size.x - 7, size.y - 5);
+    PumpEvents();
+    editor->SetSize(size);
+    PumpEvents();
     editor->Unbind(wxEVT_STC_MODIFIED, count);
     EXPECT_EQ(changes, settled);
     EXPECT_EQ(LinkMarks(editor), "    ^^^^^^^^^^^^^^^^     ^^^^^^^^^^^^^");
