@@ -50,16 +50,17 @@ int RunImport(const std::vector<std::string>& given)
 } // namespace
 
 const CliCommand ImportCommand{
-    "import", "make a notes file of Markdown, an indented outline or a folder",
-    "Usage: arvelo-cli import FILE.md|FILE.txt|FOLDER -o OUT\n"
-    "Reads Markdown (a node per heading), an indented text outline (.txt) or a\n"
+    "import", "make a notes file of Markdown, an indented or OPML outline or a folder",
+    "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.opml|FOLDER -o OUT\n"
+    "Reads Markdown (a node per heading), an indented text outline (.txt), an\n"
+    "OPML outline (.opml: each outline's text a label, its _note the note) or a\n"
     "folder of .md and .txt files, as arvelo-cli export writes them or from\n"
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when\n"
     "OUT ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put\n"
     "in place only when complete; nothing is written when the input is not text\n"
-    "(the file and line on standard error), nor when OUT is the input or lies\n"
-    "inside the FOLDER read. A folder's files and folders that its index does not\n"
-    "name are read after the nodes it names, each told on standard error, as is\n"
-    "each entry of the index that is not there.\n"
+    "or is a damaged outline (the file and line on standard error), nor when OUT\n"
+    "is the input or lies inside the FOLDER read. A folder's files and folders\n"
+    "that its index does not name are read after the nodes it names, each told\n"
+    "on standard error, as is each entry of the index that is not there.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunImport};

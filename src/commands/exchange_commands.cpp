@@ -24,15 +24,17 @@ namespace
 const char ExportWildcard[] = "Markdown (*.md)|*.md|"
                               "Indented text (*.txt)|*.txt|"
                               "HTML page (*.html)|*.html|"
+                              "OPML outline (*.opml)|*.opml|"
                               "Folder of Markdown files, one per node|*";
-const char ImportWildcard[] = "Markdown and indented text (*.md;*.txt)|*.md;*.txt|"
+const char ImportWildcard[] = "Markdown, indented text and OPML (*.md;*.txt;*.opml)|"
+                              "*.md;*.txt;*.opml|"
                               "All files (*)|*";
 
 wxString AskImportPath(wxWindow* parent, const wxString& folder)
 {
     wxMessageDialog question(parent,
-                             "Import a Markdown or indented text file, or a folder of .md "
-                             "and .txt files?",
+                             "Import a Markdown, indented text or OPML file, or a folder of "
+                             ".md and .txt files?",
                              "Import", wxYES_NO | wxCANCEL | wxICON_QUESTION);
     question.SetYesNoCancelLabels("&File...", "F&older...", wxID_CANCEL);
     const int answer = question.ShowModal();
