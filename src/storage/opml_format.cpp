@@ -101,7 +101,8 @@ public:
             throw std::bad_alloc();
         if (!m_refusal.empty())
             ImportSource::Fail(fileName, m_refusalLine, m_refusal);
-        if (!m_parser->wellFormed)
+        // A namespace fault leaves the file well-formed, but the read was stopped.
+        if (m_errorLine != 0 || !m_parser->wellFormed)
             ImportSource::Fail(fileName, m_errorLine > 0 ? m_errorLine : 1,
                                m_error.empty() ? wxString("not well-formed XML") : m_error);
     }
@@ -164,9 +165,14 @@ private:
         OutlineCollector* self = From(context);
         if (!self || !error || error->level < XML_ERR_ERROR || self->m_errorLine != 0)
             return;
+        if (error->code == XML_ERR_NO_MEMORY)
+            self->m_outOfMemory = true;
         self->m_errorLine = error->line > 0 ? static_cast<std::size_t>(error->line) : 1;
         self->m_error = error->message ? FromXmlText(error->message) : wxString();
         self->m_error.Trim();
+        // libxml2 would read on to find more faults, through a document type
+        // too, even expanding its entities: the first fault ends the read.
+        self->Stop();
     }
 
     void Stop()
@@ -352,6 +358,10 @@ NotesDocument OpmlFormat::Read(std::string_view bytes, const wxString& fileName)
     xmlCtxtUseOptions(parser.get(),
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
     xmlParseDocument(parser.get());
+    // No tree is built, but libxml2 makes a document of its own for any
+    // entity declared before the read was stopped.
+    xmlFreeDoc(parser->myDoc);
+    parser->myDoc = nullptr;
     collector.Check(fileName);
     return document;
 }

@@ -86,6 +86,12 @@ TEST(OpmlFormat, RefusesWhatIsNoSafeOutlineWithItsLine)
         {"entities declared, one of them a local file",
          ReadFileBytes(DataFile("entity-expansion.opml")),
          "in.opml:2: declares a document type, which an OPML outline has no need of; not read"},
+        // libxml2 reads on past a first fault, through entities it then keeps.
+        {"a damaged declaration before a document type",
+         ReadFileBytes(DataFile("fuzz-regressions-opml/document-type-after-a-damaged-declaration")),
+         "in.opml:1: Malformed declaration expecting version"},
+        {"a prefix never declared", InBody("<x:outline text=\"a\"/>"),
+         "in.opml:5: Namespace prefix x on outline is not defined"},
         {"an entity never declared", InBody("<outline text=\"&x;\"/>"),
          "in.opml:5: Entity 'x' not defined"},
         {"a damaged file", ReadFileBytes(DataFile("cut-short.opml")),
