@@ -1,6 +1,9 @@
 #include "storage/opml_format.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -8,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <libxml/SAX2.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
@@ -18,6 +25,7 @@
 #include "storage/notes_document.h"
 #include "storage/quiet_library_errors.h"
 #include "storage/text_sink.h"
+#include "storage/unpack_limit.h"
 #include "storage/xml_text.h"
 
 namespace
@@ -70,6 +78,69 @@ void PutIndent(TextSink& out, std::size_t depth)
 struct ParserContextFree
 {
     void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
+};
+
+/// While it lives, errors from outside the parser go to handler as well.
+class StructuredErrorsTo
+{
+public:
+    StructuredErrorsTo(void* context, xmlStructuredErrorFunc handler)
+        : m_handler(xmlStructuredError), m_context(xmlStructuredErrorContext)
+    {
+        xmlSetStructuredErrorFunc(context, handler);
+    }
+    ~StructuredErrorsTo() { xmlSetStructuredErrorFunc(m_context, m_handler); }
+    StructuredErrorsTo(const StructuredErrorsTo&) = delete;
+    StructuredErrorsTo& operator=(const StructuredErrorsTo&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_handler;
+    void* m_context;
+};
+
+/// Where the parser takes its bytes from, a piece at a time as it asks:
+/// bytes already read, or a file read as it goes, never held whole twice.
+struct ByteSource
+{
+    std::string_view bytes;
+    std::size_t at = 0;
+    int fd = -1;
+    std::uint64_t read = 0;
+    int error = 0;
+    bool exceeded = false;
+
+    static int Read(void* context, char* buffer, int size)
+    {
+        auto& self = *static_cast<ByteSource*>(context);
+        const auto wanted = static_cast<std::size_t>(std::max(size, 0));
+        if (self.fd < 0)
+        {
+            const std::size_t count = std::min(wanted, self.bytes.size() - self.at);
+            std::memcpy(buffer, self.bytes.data() + self.at, count);
+            self.at += count;
+            return static_cast<int>(count);
+        }
+        for (;;)
+        {
+            const ssize_t got = ::read(self.fd, buffer, wanted);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                self.error = errno;
+                return -1;
+            }
+            // A file that grew since its size was checked is held to the bound still.
+            self.read += static_cast<std::uint64_t>(got);
+            if (self.read > UnpackLimit::Bytes())
+            {
+                self.exceeded = true;
+                return -1;
+            }
+            return static_cast<int>(got);
+        }
+    }
+    static int Close(void*) { return 0; }
 };
 
 /// Makes nodes of the outline elements inside the body, nested as they are;
@@ -160,6 +231,8 @@ private:
                         "not read");
         });
     }
+
+public:
     static void OnError(void* context, xmlErrorPtr error)
     {
         OutlineCollector* self = From(context);
@@ -172,9 +245,14 @@ private:
         self->m_error.Trim();
         // libxml2 would read on to find more faults, through a document type
         // too, even expanding its entities: the first fault ends the read.
-        self->Stop();
+        // Not by stopping the parser, which frees the input its caller is
+        // still reading: marked as at its end, it returns at the next check.
+        self->m_stopped = true;
+        self->m_parser->disableSAX = 1;
+        self->m_parser->instate = XML_PARSER_EOF;
     }
 
+private:
     void Stop()
     {
         m_stopped = true;
@@ -239,10 +317,12 @@ private:
                 continue;
             const std::string_view value(reinterpret_cast<const char*>(attribute[3]),
                                          static_cast<std::size_t>(attribute[4] - attribute[3]));
+            // Most values hold no reference: taken as they are, never copied twice.
+            const bool plain = value.find(Ampersand) == std::string_view::npos;
             if (xmlStrEqual(attribute[0], BAD_CAST "text"))
-                label = Value(value);
+                label = plain ? std::string(value) : Resolved(value);
             else if (xmlStrEqual(attribute[0], BAD_CAST "_note"))
-                note = NoteText(Value(value));
+                note = plain ? NoteText(value) : NoteText(Resolved(value));
         }
         if (!m_document.AddUtf8(m_depth, std::move(label), std::move(note)))
             throw std::bad_alloc();
@@ -252,9 +332,10 @@ private:
     // The parser hands over references to XML's own entities and characters
     // resolved, except that it keeps each "&" as "&#38;" for a tree builder
     // to resolve: the one reference left, resolved here.
-    static std::string Value(std::string_view value)
+    static constexpr std::string_view Ampersand = "&#38;";
+
+    static std::string Resolved(std::string_view value)
     {
-        static constexpr std::string_view Ampersand = "&#38;";
         std::string text;
         text.reserve(value.size());
         for (std::size_t at = 0;;)
@@ -336,32 +417,70 @@ std::string OpmlFormat::Write(const NotesDocument& document, const wxString& tit
     return text;
 }
 
-NotesDocument OpmlFormat::Read(std::string_view bytes, const wxString& fileName)
+namespace
 {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
-        ThrowWarning(fileName + ": too large to read as an OPML outline");
+NotesDocument Parse(ByteSource& source, const wxString& fileName)
+{
     NotesDocument document;
-    // The parser takes no empty buffer.
-    if (bytes.empty())
-        ImportSource::Fail(fileName, 1, "empty, not an OPML outline");
     QuietLibraryErrors quiet;
     xmlInitParser();
-    // Bytes we read ourselves: the parser is given no name it could open.
-    std::unique_ptr<xmlParserCtxt, ParserContextFree> parser(
-        xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size())));
+    std::unique_ptr<xmlParserCtxt, ParserContextFree> parser(xmlNewParserCtxt());
     if (!parser)
         throw std::bad_alloc();
     OutlineCollector collector(parser.get(), document);
+    // The parser is given no name it could open, only the bytes.
+    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(
+        ByteSource::Read, ByteSource::Close, &source, XML_CHAR_ENCODING_NONE);
+    if (!buffer)
+        throw std::bad_alloc();
+    xmlParserInputPtr input = xmlNewIOInputStream(parser.get(), buffer, XML_CHAR_ENCODING_NONE);
+    if (!input)
+    {
+        xmlFreeParserInputBuffer(buffer);
+        throw std::bad_alloc();
+    }
+    if (inputPush(parser.get(), input) < 0)
+        throw std::bad_alloc();
     // HUGE: a tree nested as deep as the program's own files still reads;
     // without a document type there is no entity it could let grow. NONET:
     // nothing is ever fetched. Entities are not substituted.
     xmlCtxtUseOptions(parser.get(),
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-    xmlParseDocument(parser.get());
+    {
+        // Memory the parser's buffers cannot get is told to the structured
+        // handler, not to the parser's own.
+        const StructuredErrorsTo errors(parser.get(), OutlineCollector::OnError);
+        xmlParseDocument(parser.get());
+    }
     // No tree is built, but libxml2 makes a document of its own for any
     // entity declared before the read was stopped.
     xmlFreeDoc(parser->myDoc);
     parser->myDoc = nullptr;
+    if (source.error != 0)
+        ThrowWarning(fileName + ": " + SystemErrorText(source.error));
+    if (source.exceeded)
+        ThrowWarning(UnpackLimit::Refusal(UnpackLimit::Bytes()) + "\n" + fileName);
     collector.Check(fileName);
     return document;
+}
+} // namespace
+
+NotesDocument OpmlFormat::Read(std::string_view bytes, const wxString& fileName)
+{
+    if (bytes.empty())
+        ImportSource::Fail(fileName, 1, "empty, not an OPML outline");
+    ByteSource source;
+    source.bytes = bytes;
+    return Parse(source, fileName);
+}
+
+NotesDocument OpmlFormat::ReadFile(const wxString& fileName)
+{
+    ByteSource source;
+    source.fd = ImportSource::OpenChecked(fileName);
+    const std::unique_ptr<int, void (*)(int*)> closer(&source.fd, [](int* fd) { close(*fd); });
+    struct stat info;
+    if (fstat(source.fd, &info) == 0 && info.st_size == 0)
+        ImportSource::Fail(fileName, 1, "empty, not an OPML outline");
+    return Parse(source, fileName);
 }

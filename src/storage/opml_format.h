@@ -27,4 +27,7 @@ public:
     /// Throws a Warning "fileName:line: reason" when bytes are no OPML
     /// outline, are damaged, or declare a document type.
     static NotesDocument Read(std::string_view bytes, const wxString& fileName);
+    /// The same for the local file fileName, read as it is parsed, refused
+    /// as any import is (no regular file, beyond the bound) before any read.
+    static NotesDocument ReadFile(const wxString& fileName);
 };

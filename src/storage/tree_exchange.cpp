@@ -107,14 +107,14 @@ TreeExchange::Imported TreeExchange::Import(const wxString& path)
         imported.document = FolderFormat::Read(path, &imported.notices);
         return imported;
     }
-    const FileBytes bytes = ImportSource::ReadUnchecked(path);
-    const std::string_view text = bytes.View();
     const wxString extension = wxFileName(path).GetExt().Lower();
     if (extension == "opml")
     {
-        imported.document = OpmlFormat::Read(text, path);
+        imported.document = OpmlFormat::ReadFile(path);
         return imported;
     }
+    const FileBytes bytes = ImportSource::ReadUnchecked(path);
+    const std::string_view text = bytes.View();
     if (extension == "txt")
     {
         ImportSource::CheckText(path, text);
