@@ -108,7 +108,7 @@ int RunExport(const std::vector<std::string>& given)
         return options.Status();
     TreeExchange::Format format;
     if (!TreeExchange::FormatNamed(wxString::FromUTF8(to), format))
-        return CliUsageError(ExportCommand, "--to takes markdown, text, html or folder");
+        return CliUsageError(ExportCommand, "--to takes markdown, text, html, opml or folder");
     if (options.Operands().size() != 1)
         return CliUsageError(ExportCommand, "give one notes file");
     if (format == TreeExchange::Folder && out.empty())
@@ -122,14 +122,16 @@ int RunExport(const std::vector<std::string>& given)
 } // namespace
 
 const CliCommand ExportCommand{
-    "export", "write a notes file's tree as Markdown, text, HTML or a folder",
-    "Usage: arvelo-cli export --to markdown|text|html|folder [--node \"Label / Child\"] FILE\n"
-    "                         [-o OUT]\n"
+    "export", "write a notes file's tree as Markdown, text, HTML, OPML or a folder",
+    "Usage: arvelo-cli export --to markdown|text|html|opml|folder [--node \"Label / Child\"]\n"
+    "                         FILE [-o OUT]\n"
     "Writes the tree of the notes file FILE, or with --node only that node and\n"
     "the nodes below it, in the format --to names:\n"
     "  markdown  a heading per node, its note below; reads back as the same tree\n"
     "  text      an indented outline, one tab per level, notes after \"| \"\n"
     "  html      one page with a table of contents and nested sections\n"
+    "  opml      an OPML 2.0 outline for other outliners: the label as text, the\n"
+    "            note as _note; reads back as the same tree\n"
     "  folder    a .md file per node, a folder per branch, an index of the order\n"
     "To standard output, or to the file OUT (made readable by you alone) with -o;\n"
     "a folder needs -o and an OUT that is empty or not there yet. FILE is never\n"

@@ -50,18 +50,20 @@ int RunImport(const std::vector<std::string>& given)
 } // namespace
 
 const CliCommand ImportCommand{
-    "import", "make a notes file of Markdown, an indented outline or a folder",
-    "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.taskpaper|FOLDER -o OUT\n"
+    "import", "make a notes file of Markdown, an indented or OPML outline or a folder",
+    "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.taskpaper|FILE.opml|FOLDER -o OUT\n"
     "Reads Markdown (a node per heading), an indented text outline (.txt: tabs\n"
-    "or spaces, list markers left out), a TaskPaper file (.taskpaper) or a\n"
+    "or spaces, list markers left out), a TaskPaper file (.taskpaper), an OPML\n"
+    "outline (.opml: each outline's text a label, its _note the note) or a\n"
     "folder of .md and .txt files, as arvelo-cli export writes them or from\n"
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when OUT\n"
     "ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put in\n"
-    "place only when complete; nothing is written when the input is not text (the\n"
-    "file and line on standard error), nor when OUT is the input or lies inside the\n"
-    "FOLDER read, under any name (a link, a hard link). A folder's files and\n"
-    "folders that its index does not name are read after the nodes it names, each\n"
-    "told on standard error, as is each entry of the index that is not there and\n"
-    "each link or named pipe that stands where a note could, which is left out.\n"
+    "place only when complete; nothing is written when the input is not text or\n"
+    "is a damaged outline (the file and line on standard error), nor when OUT is\n"
+    "the input or lies inside the FOLDER read, under any name (a link, a hard\n"
+    "link). A folder's files and folders that its index does not name are read\n"
+    "after the nodes it names, each told on standard error, as is each entry of\n"
+    "the index that is not there and each link or named pipe that stands where a\n"
+    "note could, which is left out.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunImport};

@@ -24,15 +24,16 @@ namespace
 const char ExportWildcard[] = "Markdown (*.md)|*.md|"
                               "Indented text (*.txt)|*.txt|"
                               "HTML page (*.html)|*.html|"
+                              "OPML outline (*.opml)|*.opml|"
                               "Folder of Markdown files, one per node|*";
-const char ImportWildcard[] = "Markdown, indented text and TaskPaper "
-                              "(*.md;*.txt;*.taskpaper)|*.md;*.txt;*.taskpaper|"
+const char ImportWildcard[] = "Markdown, indented text, TaskPaper and OPML "
+                              "(*.md;*.txt;*.taskpaper;*.opml)|*.md;*.txt;*.taskpaper;*.opml|"
                               "All files (*)|*";
 
 wxString AskImportPath(wxWindow* parent, const wxString& folder)
 {
     wxMessageDialog question(parent,
-                             "Import a Markdown, indented text or TaskPaper file, or a "
+                             "Import a Markdown, indented text, TaskPaper or OPML file, or a "
                              "folder of .md and .txt files?",
                              "Import", wxYES_NO | wxCANCEL | wxICON_QUESTION);
     question.SetYesNoCancelLabels("&File...", "F&older...", wxID_CANCEL);

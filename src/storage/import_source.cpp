@@ -46,6 +46,21 @@ FileBytes ImportSource::ReadBytes(const wxString& fileName, int fd)
     return bytes;
 }
 
+int ImportSource::OpenChecked(const wxString& fileName)
+{
+    const int fd = Open(fileName);
+    try
+    {
+        SizeOf(fileName, fd);
+    }
+    catch (...)
+    {
+        close(fd);
+        throw;
+    }
+    return fd;
+}
+
 int ImportSource::Open(const wxString& fileName)
 {
     LocalFile file(fileName.fn_str());

@@ -26,6 +26,10 @@ public:
     /// that checks them as it goes.
     static FileBytes ReadUnchecked(const wxString& fileName);
 
+    /// The file opened for a reader that reads it itself, refused as
+    /// ReadText refuses it before any read; the caller closes it.
+    static int OpenChecked(const wxString& fileName);
+
     /// Throws as ReadText does when text is not UTF-8 free of NULs.
     static void CheckText(const wxString& fileName, std::string_view text);
 

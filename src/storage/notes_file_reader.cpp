@@ -42,6 +42,7 @@ constexpr int ParseOptions =
 const xmlChar* const RootName = BAD_CAST "ARVr";
 const xmlChar* const NodeName = BAD_CAST "ARVn";
 const xmlChar* const NameAttribute = BAD_CAST "name";
+const xmlChar* const OutlineRoot = BAD_CAST "opml";
 
 struct ParserContextFree
 {
@@ -142,10 +143,12 @@ class NotesCollector
 {
 public:
     /// input is what the file is read through, null for bytes in memory.
-    NotesCollector(xmlParserCtxtPtr parser, const UnpackingReader* input, NotesFileFacts& out,
-                   NotesReceiver& receiver)
-        : m_parser(parser), m_input(input), m_out(out), m_receiver(receiver),
-          m_placeholder(xmlNewNode(nullptr, BAD_CAST "node"))
+    /// refusesOutlines: an <opml> root stops the read, for a file opened
+    /// as notes that is an outline to import.
+    NotesCollector(xmlParserCtxtPtr parser, const UnpackingReader* input, bool refusesOutlines,
+                   NotesFileFacts& out, NotesReceiver& receiver)
+        : m_parser(parser), m_input(input), m_refusesOutlines(refusesOutlines), m_out(out),
+          m_receiver(receiver), m_placeholder(xmlNewNode(nullptr, BAD_CAST "node"))
     {
         if (!m_placeholder)
             throw std::bad_alloc();
@@ -177,6 +180,8 @@ public:
 
     bool Failed() const { return m_failed; }
     bool SawRoot() const { return m_rootSeen; }
+    /// The root was <opml>: an outline to import, whose reading stopped there.
+    bool SawOutlineRoot() const { return m_outlineRoot; }
     const FirstParseError& FirstError() const { return m_firstError; }
 
 private:
@@ -302,6 +307,13 @@ private:
         Level level{Detached, false};
         // The parser reads one root element; anything else outside it is no node.
         const bool root = m_levels.empty() && !m_rootSeen;
+        if (root && m_refusesOutlines && !prefix && xmlStrEqual(localName, OutlineRoot))
+        {
+            m_rootSeen = true;
+            m_outlineRoot = true;
+            xmlStopParser(m_parser);
+            return;
+        }
         if (root || (!m_levels.empty() && m_levels.back().node != Detached))
             level = AddNode(ElementName(localName, prefix, uri), root, attributeCount, attributes);
         m_levels.push_back(level);
@@ -490,6 +502,7 @@ private:
 
     xmlParserCtxtPtr m_parser;
     const UnpackingReader* m_input;
+    bool m_refusesOutlines;
     NotesFileFacts& m_out;
     NotesReceiver& m_receiver;
     std::uint32_t m_nodeCount = 0;
@@ -501,6 +514,7 @@ private:
     bool m_runOpen = false;
     bool m_failed = false;
     bool m_rootSeen = false;
+    bool m_outlineRoot = false;
     FirstParseError m_firstError;
 };
 
@@ -560,7 +574,8 @@ NotesFileFacts ReadFrom(const Source& source, const wxString& name, NotesReceive
     if (!context)
         throw ArveloException::OutOfMemory("Memory allocation error - xmlNewParserCtxt");
     NotesFileFacts notes;
-    NotesCollector collector(context.get(), source.file, notes, receiver);
+    // Bytes in memory, the clipboard's, are XML from elsewhere like any other.
+    NotesCollector collector(context.get(), source.file, source.file != nullptr, notes, receiver);
     // An error left over from an earlier call must not be taken for this one's.
     xmlResetLastError();
     std::unique_ptr<xmlDoc, DocFree> doc;
@@ -585,6 +600,9 @@ NotesFileFacts ReadFrom(const Source& source, const wxString& name, NotesReceive
         xmlParseDocument(context.get());
         doc.reset(context->myDoc);
         context->myDoc = nullptr;
+        if (collector.SawOutlineRoot())
+            ThrowRefused("The file is an OPML outline, not a notes file.", name,
+                         "import it with Tree > Import, or arvelo-cli import");
         // Refused before the last run of text is kept: it may be the bomb itself.
         CheckReadThrough(source.file, name);
         collector.Finish();

@@ -12,6 +12,7 @@
 #include "storage/in_place_note.h"
 #include "storage/markdown_format.h"
 #include "storage/notes_document.h"
+#include "storage/opml_format.h"
 #include "storage/outline_text.h"
 #include "storage/safe_file_writer.h"
 #include "storage/text_sink.h"
@@ -22,7 +23,8 @@ bool TreeExchange::FormatNamed(const wxString& name, Format& format)
     {
         const char* name;
         Format format;
-    } formats[] = {{"markdown", Markdown}, {"text", Text}, {"html", Html}, {"folder", Folder}};
+    } formats[] = {
+        {"markdown", Markdown}, {"text", Text}, {"html", Html}, {"opml", Opml}, {"folder", Folder}};
     for (const auto& f : formats)
         if (name == f.name)
         {
@@ -66,6 +68,9 @@ void TreeExchange::ExportTo(const NotesDocument& document, Format format, const 
     case Html:
         HtmlExport::Write(document, title, out);
         break;
+    case Opml:
+        OpmlFormat::Write(document, title, out);
+        break;
     case Folder:
         break;
     }
@@ -102,9 +107,14 @@ TreeExchange::Imported TreeExchange::Import(const wxString& path)
         imported.document = FolderFormat::Read(path, &imported.notices);
         return imported;
     }
+    const wxString extension = wxFileName(path).GetExt().Lower();
+    if (extension == "opml")
+    {
+        imported.document = OpmlFormat::ReadFile(path);
+        return imported;
+    }
     const FileBytes bytes = ImportSource::ReadUnchecked(path);
     const std::string_view text = bytes.View();
-    const wxString extension = wxFileName(path).GetExt().Lower();
     if (extension == "txt" || extension == "taskpaper")
     {
         ImportSource::CheckText(path, text);

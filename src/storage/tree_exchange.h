@@ -19,10 +19,11 @@ public:
         Markdown,
         Text,
         Html,
+        Opml,
         Folder
     };
 
-    /// The format a name ("markdown", "text", "html", "folder") stands for;
+    /// The format a name ("markdown", "text", "html", "opml", "folder") stands for;
     /// false when none.
     static bool FormatNamed(const wxString& name, Format& format);
 
@@ -30,7 +31,7 @@ public:
     static NotesDocument Branch(const NotesDocument& document, std::size_t index);
 
     /// Writes a format's text to out as it is made; not for Folder. title
-    /// names an HTML page. out's Finish tells whether all of it was written.
+    /// names an HTML page or an OPML outline. out's Finish tells whether all of it was written.
     static void ExportTo(const NotesDocument& document, Format format, const wxString& title,
                          TextSink& out);
     /// Writes the export to target: a file put in place only once whole, or
@@ -51,7 +52,7 @@ public:
     };
 
     /// Reads a folder, an indented text outline (.txt), a TaskPaper file
-    /// (.taskpaper) or else Markdown.
+    /// (.taskpaper), an OPML outline (.opml) or else Markdown.
     /// Throws a Warning with the file and line when it cannot; nothing is
     /// changed by a failed import.
     static Imported Import(const wxString& path);

@@ -298,6 +298,58 @@ TEST(CliConvert, WritesANewFileAndNeverWhatItReads)
     EXPECT_EQ(ModeOf(folder + "/back.xml"), 0600u);
 }
 
+// OPML goes out for other outliners and comes back as the same tree; an
+// outline is imported, never read as a notes file, and a damaged or unsafe
+// one is refused with its line and nothing written.
+TEST(CliOpml, ExportsImportsAndRefusesWhatIsNoNotesFile)
+{
+    const std::string folder = TestFolder();
+    const std::string opml = folder + "/saved.opml";
+    const std::string back = folder + "/back.xml";
+    const std::string outline = "\t<body>\n"
+                                "\t\t<outline text=\"Shopping\" _note=\"Milk, eggs\">\n"
+                                "\t\t\t<outline text=\"for Sunday\" _note=\"cake\"/>\n"
+                                "\t\t</outline>\n"
+                                "\t\t<outline text=\"2005 plans\"/>\n"
+                                "\t</body>\n"
+                                "</opml>\n";
+    const std::string text = "Shopping\n| Milk, eggs\n\tfor Sunday\n\t| cake\n2005 plans\n";
+    const std::string refused = "The file is an OPML outline, not a notes file (import it with "
+                                "Tree > Import, or arvelo-cli import)";
+    const Case cases[] = {
+        {{"export", "--to", "opml", "-o", opml, Saved}, 0, "", ""},
+        {{"import", opml, "-o", back}, 0, "", ""},
+        {{"export", "--to", "text", back}, 0, text, ""},
+        {{"check", opml}, 2, "", opml + ": " + refused},
+        {{"export", "--to", "markdown", opml}, 2, "", refused},
+        {{"import", Data + "/outliner-extras.opml", "-o", folder + "/garden.xml"}, 0, "", ""},
+        {{"export", "--to", "text", folder + "/garden.xml"},
+         0,
+         "Beds\n\tTomatoes\n\t| Water daily\n\tBeans\nTools\n",
+         ""},
+        {{"import", Data + "/cut-short.opml", "-o", folder + "/cut.xml"},
+         2,
+         "",
+         "cut-short.opml:7: Premature end of data in tag outline line 5\n"},
+        {{"import", Data + "/entity-expansion.opml", "-o", folder + "/entities.xml"},
+         2,
+         "",
+         "entity-expansion.opml:2: declares a document type"},
+    };
+    for (const Case& c : cases)
+        Expect(c);
+    const std::string written = ReadFileBytes(opml);
+    EXPECT_EQ(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n"
+                            "\t<head>\n\t\t<title>saved-example.xml</title>\n\t</head>\n",
+                            0),
+              0u)
+        << written;
+    EXPECT_NE(written.find(outline), std::string::npos) << written;
+    EXPECT_EQ(ModeOf(opml), 0600u);
+    EXPECT_FALSE(Exists(folder + "/cut.xml"));
+    EXPECT_FALSE(Exists(folder + "/entities.xml"));
+}
+
 TEST(CliExport, WritesEachFormatWholeOrABranch)
 {
     const std::string markdown =
@@ -317,7 +369,10 @@ TEST(CliExport, WritesEachFormatWholeOrABranch)
          2,
          "",
          "no node for Sunday"},
-        {{"export", "--to", "pdf", Saved}, 2, "", "--to takes markdown, text, html or folder"},
+        {{"export", "--to", "pdf", Saved},
+         2,
+         "",
+         "--to takes markdown, text, html, opml or folder"},
         {{"export", "--to", "folder", Saved}, 2, "", "a folder needs -o FOLDER"},
         {{"export", "--to", "markdown", Saved, "-o"}, 2, "", "each take a value"},
         {{"export", "--to", "markdown", Truncated}, 2, "", "damaged, nothing exported"},

@@ -143,7 +143,8 @@ TEST_F(DocumentCopies, NoCopyIsWrittenOverTheDocumentsOwnFile)
         {"Export tree as Markdown", ArveloMainFrame::ID_EXPORT_TREE, 0},
         {"Export tree as indented text", ArveloMainFrame::ID_EXPORT_TREE, 1},
         {"Export tree as HTML", ArveloMainFrame::ID_EXPORT_TREE, 2},
-        {"Export tree as a folder", ArveloMainFrame::ID_EXPORT_TREE, 3},
+        {"Export tree as OPML", ArveloMainFrame::ID_EXPORT_TREE, 3},
+        {"Export tree as a folder", ArveloMainFrame::ID_EXPORT_TREE, 4},
         {"Export note", ArveloMainFrame::ID_EXPORT_NOTE, 0},
         {"Save sub tree", ArveloMainFrame::ID_SAVE_SUB_TREE, 0},
     };
@@ -279,12 +280,14 @@ TEST_F(DocumentCopies, ExportTreeWritesTheFormatTheNameSays)
         {"journal.txt", 0, "journal.txt", "Shopping\n| Milk\n\tSunday\n"},
         {"journal.md", 1, "journal.md", "# Shopping\n\nMilk\n"},
         {"journal.HTML", 0, "journal.HTML", "<!DOCTYPE html>\n"},
-        {"journal.md", 3, "journal.md", "# Shopping\n\nMilk\n"},
+        {"journal.md", 4, "journal.md", "# Shopping\n\nMilk\n"},
+        {"journal.opml", 0, "journal.opml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml"},
+        {"journal", 3, "journal.opml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml"},
         {"journal", 1, "journal.txt", "Shopping\n| Milk\n"},
         {"journal.notes", 0, "journal.notes.md", "# Shopping\n\nMilk\n"},
         {"journal.notes", 2, "journal.notes.html", "<!DOCTYPE html>\n"},
         {"journal.txt.bak", 1, "journal.txt.bak.txt", "Shopping\n| Milk\n"},
-        {"book", 3, "book/arvelo-index.txt", "# Arvelo folder"},
+        {"book", 4, "book/arvelo-index.txt", "# Arvelo folder"},
     };
     for (const Case& c : cases)
     {

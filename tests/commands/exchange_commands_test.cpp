@@ -58,7 +58,11 @@ TEST_F(ExchangeCommands, TheFileTypePickedIsTheFormatOfTheWholeDocument)
         {0, "tree.md", "# Shopping\n\nMilk\n\n## Sunday\n\n# Plans\n\n"},
         {1, "tree.txt", "Shopping\n| Milk\n\tSunday\nPlans\n"},
         {2, "tree.html", "<!DOCTYPE html>\n"},
-        {3, "tree/arvelo-index.txt", "# Arvelo folder"},
+        {3, "tree.opml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\">\n\t<head>\n"
+         "\t\t<title>Notes</title>\n\t</head>\n\t<body>\n"
+         "\t\t<outline text=\"Shopping\" _note=\"Milk\">\n"},
+        {4, "tree/arvelo-index.txt", "# Arvelo folder"},
     };
     for (const Case& c : cases)
     {
@@ -120,7 +124,7 @@ TEST_F(ExchangeCommands, ATaskPaperFileIsOfferedAndImportsAsItsOutline)
 TEST_F(ExchangeCommands, AFolderImportsAtTheTopWithNothingSelected)
 {
     tree->Unselect();
-    Export("out", 3);
+    Export("out", 4);
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
                   ExpectDialog<wxDirDialog>(wxID_OK, [&](wxDirDialog* dialog) {
                       // The native chooser keeps the choice until the user presses
@@ -134,7 +138,7 @@ TEST_F(ExchangeCommands, AFolderImportsAtTheTopWithNothingSelected)
 TEST_F(ExchangeCommands, AFolderChangedByHandImportsWhollyInOneMessage)
 {
     tree->Unselect();
-    Export("out", 3);
+    Export("out", 4);
     const std::string out = folder + "/out";
     ASSERT_EQ(std::rename((out + "/Shopping").c_str(), (out + "/Errands").c_str()), 0);
     WriteFileBytes(out + "/Ideas.md", "later");
@@ -185,6 +189,32 @@ TEST_F(ExchangeCommands, BadInputIsToldWithItsLineAndChangesNothing)
     EXPECT_EQ(shown.message, wxString::FromUTF8(folder + "/bad.md:3: not UTF-8 text"));
     EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
     EXPECT_FALSE(core->IsModified());
+    EXPECT_FALSE(core->Undo());
+}
+
+// An outline exported as OPML imports as the same branch, as one change; a
+// damaged one is told with its line and changes nothing.
+TEST_F(ExchangeCommands, AnOpmlOutlineImportsAsItsTree)
+{
+    tree->Unselect();
+    Export("tree.opml", 3);
+    Select(shopping);
+    const std::string before = Outline(*tree, tree->GetRootItem());
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                  ExpectFile(wxString::FromUTF8(folder + "/tree.opml")));
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
+              "Shopping=\"Milk\" {Sunday, Shopping=\"Milk\" {Sunday}, Plans}, Plans");
+    ASSERT_TRUE(core->Undo());
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
+
+    const std::string damaged = folder + "/damaged.opml";
+    WriteFileBytes(damaged, "<opml version=\"2.0\"><body>\n<outline text=\"a\">\n</body></opml>\n");
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                  ExpectFile(wxString::FromUTF8(damaged)), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, wxString::FromUTF8(damaged) +
+                                 ":3: Opening and ending tag mismatch: outline line 2 and body");
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
     EXPECT_FALSE(core->Undo());
 }
 

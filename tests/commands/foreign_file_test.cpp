@@ -48,3 +48,20 @@ TEST_F(ForeignFile, IsToldOnceAndSaveAsksForANewName)
     EXPECT_EQ(frame->GetFileName(), notes);
     EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::Shown), loaded);
 }
+
+// An OPML outline is opened as nothing: it is told where it comes in instead
+// of becoming nodes named after its elements.
+TEST_F(ForeignFile, AnOpmlOutlineIsSentToImport)
+{
+    const std::string before = Outline(*tree, tree->GetRootItem());
+    const wxString path = ScratchPath("garden.opml");
+    ASSERT_TRUE(
+        WriteFileBytes(path, ReadFileBytes(wxString(ARVELO_TEST_DATA) + "/outliner-extras.opml")));
+    ShownMessage shown;
+    wxTEST_DIALOG(frame->OpenFile(path), ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_EQ(shown.message, "The file is an OPML outline, not a notes file.\n" + path +
+                                 ": import it with Tree > Import, or arvelo-cli import");
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
+    EXPECT_EQ(frame->GetFileName(), "");
+}

@@ -251,6 +251,48 @@ TEST_F(NotesFile, FilesFromElsewhereLoadAsTheReaderDescribes)
     }
 }
 
+// An OPML outline is refused as a notes file and sent to Import, packed or
+// not; any other root, a namespaced opml among them, loads as before.
+TEST_F(NotesFile, AnOpmlRootIsRefusedAndEveryOtherRootLoads)
+{
+    const std::string outline = "<body><outline text=\"a\"/></body>";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* loaded; // null: refused
+    };
+    const Case cases[] = {
+        {"an OPML outline", "<?xml version=\"1.0\"?>\n<opml version=\"2.0\">" + outline + "</opml>",
+         nullptr},
+        {"one cut short", "<!-- from an outliner -->\n<opml version=\"1.0\"><body><outl", nullptr},
+        {"one gzip-packed", Gzip("<opml>" + outline + "</opml>"), nullptr},
+        {"in a default namespace", "<opml xmlns=\"urn:x\">" + outline + "</opml>", nullptr},
+        {"under a declared prefix", "<o:opml xmlns:o=\"urn:o\">" + outline + "</o:opml>",
+         "opml {body {outline}}"},
+        {"another name", "<OPML>" + outline + "</OPML>", "OPML {body {outline}}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        core->NewDocument();
+        Add(Root(), "previous");
+        ASSERT_TRUE(WriteFileBytes(Path("outline.opml"), c.bytes));
+        const std::unique_ptr<ArveloException> error = Load(Path("outline.opml"));
+        if (c.loaded)
+        {
+            ASSERT_EQ(error, nullptr) << error->GetMessage();
+            EXPECT_EQ(Outline(), c.loaded);
+            continue;
+        }
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->GetMessage(), "The file is an OPML outline, not a notes file.\n" +
+                                           Path("outline.opml") +
+                                           ": import it with Tree > Import, or arvelo-cli import");
+        EXPECT_EQ(Outline(), "previous");
+    }
+}
+
 TEST_F(NotesFile, ForeignFileIsWrappedWhenSavedAgain)
 {
     ASSERT_EQ(Load(DataFile("foreign-root.xml")), nullptr);

@@ -243,6 +243,10 @@ inline Result Read(const std::string& path)
         result.message = unpacked.damaged
                              ? "The compressed data of this file is damaged or cut short."
                              : detail::LastErrorText();
+    // An outline to import, which the reader stops at; "x:opml" with a prefix
+    // nothing declares is a name from elsewhere like any other.
+    else if (xmlStrEqual(root->name, BAD_CAST "opml") && (!root->ns || !root->ns->prefix))
+        result.message = "The file is an OPML outline, not a notes file.";
     else
     {
         result.loaded = true;

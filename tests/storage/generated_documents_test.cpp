@@ -40,7 +40,8 @@ TEST(GeneratedDocuments, ComeBackFromEveryLosslessExport)
         ASSERT_EQ(failure, nullptr) << c.name;
         ASSERT_GT(document.Size(), 20u) << c.name;
         const std::string shown = Shown(document);
-        std::vector<TreeExchange::Format> formats{TreeExchange::Markdown, TreeExchange::Text};
+        std::vector<TreeExchange::Format> formats{TreeExchange::Markdown, TreeExchange::Text,
+                                                  TreeExchange::Opml};
         if (c.asFolder)
             formats.push_back(TreeExchange::Folder);
         for (TreeExchange::Format format : formats)

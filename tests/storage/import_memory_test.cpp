@@ -127,3 +127,28 @@ TEST(ImportMemory, AnImportNeedsAtMostThreeTimesTheFilesSize)
         std::filesystem::remove(out, missing);
     }
 }
+
+// An OPML note is delivered by libxml2 whole, from a buffer of its own: a
+// file of one such note needs more than the three times above. Short of
+// memory anywhere on the way, the import is told as that, never as a damaged
+// file, and never ends the process.
+TEST(ImportMemory, AnOpmlImportShortOfMemoryIsToldSo)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer maps terabytes of shadow memory: no cap fits";
+#endif
+    const std::string folder = TestFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string in = folder + "/note.opml";
+    const std::string out = in + ".xml";
+    const std::string text = "<opml><body><outline text=\"n\" _note=\"" +
+                             std::string(FileSize, 'a') + "\"/></body></opml>";
+    std::ofstream(in, std::ios::binary) << text;
+    for (std::size_t eighths = 4; eighths <= 40; eighths += 3)
+    {
+        SCOPED_TRACE(std::to_string(eighths) + "/8 of the file's size to spare");
+        const int outcome = ImportUnderCap(in, out, eighths * text.size() / 8);
+        EXPECT_TRUE(outcome == OutOfMemory || outcome == Written) << "outcome " << outcome;
+    }
+    EXPECT_EQ(ImportUnderCap(in, out, 5 * text.size() + Slack), Written);
+}

@@ -36,6 +36,7 @@ TEST(TreeExchange, RandomTreesComeBackFromEveryLosslessFormat)
     // Folders cost the file system a file per node: fewer of them.
     const Case cases[] = {{TreeExchange::Markdown, "markdown", 300},
                           {TreeExchange::Text, "text", 300},
+                          {TreeExchange::Opml, "opml", 300},
                           {TreeExchange::Folder, "folder", 40}};
     for (const Case& c : cases)
     {
@@ -66,7 +67,8 @@ TEST(TreeExchange, ExportsLargerThanTheirBufferComeBackWhole)
         .ForEach([&](std::size_t depth, const wxString& label, const NoteText* note) {
             document.Add({depth, label, note ? std::optional<NoteText>(*note) : std::nullopt});
         });
-    for (TreeExchange::Format format : {TreeExchange::Markdown, TreeExchange::Text})
+    for (TreeExchange::Format format :
+         {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Opml})
     {
         SCOPED_TRACE("format " + std::to_string(format));
         ASSERT_TRUE(Shown(ExportedAndImported(document, format, folder, "large")) ==
@@ -123,7 +125,7 @@ TEST(TreeExchange, AnExportThatCannotBeWrittenWholeIsToldAndLeavesNoFile)
     const NotesDocument document =
         MakeDocument({{0, "a", true, std::string(2 << 20, 'n')}, {1, "b", true, "last"}});
     for (TreeExchange::Format format :
-         {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Html})
+         {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Html, TreeExchange::Opml})
         for (const bool existed : {false, true})
         {
             SCOPED_TRACE("format " + std::to_string(format) + (existed ? ", over a file" : ""));
@@ -173,7 +175,7 @@ TEST(TreeExchange, ExportedFilesAreAsPrivateAsNotes)
     const std::string folder = TestFolder();
     const NotesDocument document = MakeDocument({{0, "a", true, "secret"}});
     for (TreeExchange::Format format :
-         {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Html})
+         {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Html, TreeExchange::Opml})
     {
         const wxString target = wxString::FromUTF8(folder + "/out" + std::to_string(format));
         ASSERT_EQ(Raised([&] {
@@ -233,8 +235,8 @@ TEST(TreeExchange, EveryFileTheReaderTakesComesBack)
         if (NotesSize(document) > UnpackLimit::Floor)
             continue;
         ++taken;
-        for (TreeExchange::Format format :
-             {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Folder})
+        for (TreeExchange::Format format : {TreeExchange::Markdown, TreeExchange::Text,
+                                            TreeExchange::Opml, TreeExchange::Folder})
         {
             SCOPED_TRACE(name + " as format " + std::to_string(format));
             const std::string place = FreshFolder("data-round-trip");

@@ -15,7 +15,7 @@ inline NotesDocument ExportedAndImported(const NotesDocument& document,
                                          TreeExchange::Format format, const std::string& folder,
                                          const std::string& name)
 {
-    static const char* const extensions[] = {".md", ".txt", ".html", ""};
+    static const char* const extensions[] = {".md", ".txt", ".html", ".opml", ""};
     const wxString target = wxString::FromUTF8(folder + "/" + name + extensions[format]);
     NotesDocument read;
     const auto failure = Raised([&] {
