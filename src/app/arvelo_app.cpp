@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -9,6 +10,10 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 #include "app/main_frame.h"
 #include "app/recovery.h"
@@ -36,6 +41,68 @@ void OpenAfterRecovery(ArveloMainFrame* frame, const wxString& file)
     if (file.empty() || wxFileName(frame->GetFileName()).SameAs(wxFileName(file)))
         return;
     frame->OpenFile(file);
+}
+
+using Then = std::function<void()>;
+
+#ifdef __WXGTK__
+// Shown by the window manager, framed at the size the window asked for.
+bool IsShownInFull(wxWindow* frame)
+{
+    GdkWindow* window = gtk_widget_get_window(frame->GetHandle());
+    if (!window || !gdk_window_is_viewable(window))
+        return false;
+    GdkRectangle shown{};
+    gdk_window_get_frame_extents(window, &shown);
+    return wxSize(shown.width, shown.height) == frame->GetSize();
+}
+
+struct Waiting
+{
+    wxWindow* frame;
+    Then then;
+};
+
+void RunOnceShown(GtkWidget* widget, gpointer data)
+{
+    auto* waiting = static_cast<Waiting*>(data);
+    if (!IsShownInFull(waiting->frame))
+        return;
+    const Then later = waiting->then;
+    // Frees data: nothing of it is used after this.
+    g_signal_handlers_disconnect_matched(widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
+    // Out of GTK's layout: a modal question runs its own loop.
+    wxTheApp->CallAfter(later);
+}
+#endif
+
+// GTK centres a dialog on its parent as it is on the screen: the toolkit
+// first shows the window small, then at its size once it knows the
+// manager's frame, and a question asked before opens off the window.
+void WhenShown(ArveloMainFrame* frame, Then then)
+{
+#ifdef __WXGTK__
+    if (!IsShownInFull(frame))
+    {
+        GtkWidget* widget = frame->GetHandle();
+        auto* data = new Waiting{frame, std::move(then)};
+        g_signal_connect_data(
+            widget, "map-event",
+            G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer data) -> gboolean {
+                RunOnceShown(shown, data);
+                return FALSE;
+            }),
+            data, nullptr, GConnectFlags(0));
+        g_signal_connect_data(
+            widget, "size-allocate", G_CALLBACK(+[](GtkWidget* laid, GdkRectangle*, gpointer data) {
+                RunOnceShown(laid, data);
+            }),
+            data, [](gpointer data, GClosure*) { delete static_cast<Waiting*>(data); },
+            GConnectFlags(0));
+        return;
+    }
+#endif
+    frame->CallAfter(then);
 }
 
 void PrintTo(FILE* stream, const wxString& text)
@@ -125,7 +192,7 @@ bool Arvelo::OnInit()
             for (const int signal : {SIGTERM, SIGHUP})
                 SetSignalHandler(signal, KeepChangesAndEnd);
             // Asked once the window is up, with the loop running.
-            frame->CallAfter([frame, file = m_fileToOpen] { OpenAfterRecovery(frame, file); });
+            WhenShown(frame, [frame, file = m_fileToOpen] { OpenAfterRecovery(frame, file); });
             return true;
         }
         catch (ArveloException* raised)
