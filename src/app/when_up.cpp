@@ -21,6 +21,18 @@ bool UnderAWindowManager()
            std::strcmp(gdk_x11_screen_get_window_manager_name(screen), "unknown") != 0;
 }
 
+// The toolkit first shows the window small, then at its size once it knows
+// the manager's frame: GTK centres a dialog on the window as it is then.
+bool IsFramedAtItsSize(GtkWidget* window, const wxSize& size)
+{
+    GdkWindow* shown = gtk_widget_get_window(window);
+    if (!shown || !gdk_window_is_viewable(shown))
+        return false;
+    GdkRectangle framed{};
+    gdk_window_get_frame_extents(shown, &framed);
+    return wxSize(framed.width, framed.height) == size;
+}
+
 void OnActiveChanged(GObject* WXUNUSED(window), GParamSpec* WXUNUSED(property), gpointer whenUp)
 {
     static_cast<ArveloWhenUp*>(whenUp)->Check();
@@ -68,7 +80,8 @@ bool ArveloWhenUp::IsUp() const
 {
     GtkWidget* window = m_frame->GetHandle();
     return gtk_widget_get_mapped(window) && gtk_window_is_active(GTK_WINDOW(window)) &&
-           m_frame->PlaceOnScreen() == m_frame->GetStartupGeometry().GetPosition();
+           m_frame->PlaceOnScreen() == m_frame->GetStartupGeometry().GetPosition() &&
+           IsFramedAtItsSize(window, m_frame->GetSize());
 }
 
 void ArveloWhenUp::Run()

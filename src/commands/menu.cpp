@@ -50,6 +50,22 @@ void DropStockShortcut(wxMenuItem* item)
 #endif
 }
 
+// Shown beside the item as GTK shows a key, but no accelerator of the
+// menu's: the tree takes Insert and Delete itself, so that the editor and
+// the find bar keep theirs.
+void ShowTreeKey(wxMenuItem* item, unsigned int key)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = item->GetMenuItem();
+    GtkWidget* label = widget ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+    if (label && GTK_IS_ACCEL_LABEL(label))
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, GdkModifierType(0));
+#else
+    wxUnusedVar(item);
+    wxUnusedVar(key);
+#endif
+}
+
 void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
 {
     for (const Item& item : items)
@@ -212,6 +228,10 @@ ArveloMenu::ArveloMenu()
                  {ArveloMainFrame::ID_SAVE_SUB_TREE, "&Save sub tree...",
                   "Save the sub tree from the current node"},
                  Separator});
+#ifdef __WXGTK__
+    ShowTreeKey(m_treeMenu->FindItem(ArveloMainFrame::ID_INSERT_NODE), GDK_KEY_Insert);
+    ShowTreeKey(m_treeMenu->FindItem(ArveloMainFrame::ID_DELETE_NODE), GDK_KEY_Delete);
+#endif
     for (const Item& item : TreeItemsWithKeys)
         m_treeMenu->Append(item.id, item.label, item.help, wxITEM_NORMAL);
     m_treeMenu->AppendSeparator();

@@ -407,8 +407,9 @@ std::unique_ptr<wxMenu> ArveloTextCtrl::NewContextMenu()
     const bool editable = IsEnabled() && IsEditable();
     // Undo and Redo are the window's, through the document's history: it
     // says whether they can act.
-    for (const auto& [id, label] : {std::pair<int, const char*>(wxID_UNDO, "&Undo"),
-                                    std::pair<int, const char*>(wxID_REDO, "&Redo")})
+    // Each with its key, as GTK's stock items show theirs.
+    for (const auto& [id, label] : {std::pair<int, const char*>(wxID_UNDO, "&Undo\tCtrl+Z"),
+                                    std::pair<int, const char*>(wxID_REDO, "&Redo\tCtrl+Shift+Z")})
     {
         wxUpdateUIEvent update(id);
         update.SetEventObject(this);
@@ -416,12 +417,12 @@ std::unique_ptr<wxMenu> ArveloTextCtrl::NewContextMenu()
         menu->Append(id, label)->Enable(update.GetSetEnabled() && update.GetEnabled());
     }
     menu->AppendSeparator();
-    menu->Append(wxID_CUT, "Cu&t")->Enable(editable && selected);
-    menu->Append(wxID_COPY, "&Copy")->Enable(selected);
-    menu->Append(wxID_PASTE, "&Paste")->Enable(editable && CanPaste());
-    menu->Append(wxID_DELETE, "&Delete")->Enable(editable && selected);
+    menu->Append(wxID_CUT, "Cu&t\tCtrl+X")->Enable(editable && selected);
+    menu->Append(wxID_COPY, "&Copy\tCtrl+C")->Enable(selected);
+    menu->Append(wxID_PASTE, "&Paste\tCtrl+V")->Enable(editable && CanPaste());
+    menu->Append(wxID_DELETE, "&Delete\tDelete")->Enable(editable && selected);
     menu->AppendSeparator();
-    menu->Append(wxID_SELECTALL, "Select &all")->Enable(GetLength() > 0);
+    menu->Append(wxID_SELECTALL, "Select &all\tCtrl+A")->Enable(GetLength() > 0);
     return menu;
 }
 

@@ -224,9 +224,14 @@ void AskAboutACopyUnderAManager()
         ArveloMainFrame* frame = TheMainFrame();
         if (!shown || !frame || !Framed(shown))
             return;
+        // Centred on it, as GTK centres a dialog on its parent: a question
+        // centred on the window's corner only overlaps it.
         const wxRect question = OnScreen(shown);
-        over = Framed(frame) && OnScreen(frame).Contains(wxPoint(question.x + question.width / 2,
-                                                                 question.y + question.height / 2));
+        const wxRect main = OnScreen(frame);
+        const wxPoint off = question.GetPosition() + question.GetSize() / 2 -
+                            (main.GetPosition() + main.GetSize() / 2);
+        over = Framed(frame) && std::abs(off.x) <= main.width / 10 &&
+               std::abs(off.y) <= main.height / 10;
         focused = Active(shown);
         // The manager hands the focus over a little after it frames the window,
         // later still on a busy machine: up to ten seconds.

@@ -15,6 +15,7 @@
 
 #include "app/main_frame.h"
 #include "commands/menu.h"
+#include "commands/tree_context_menu.h"
 #include "support/captured_log.h"
 #include "support/expectations.h"
 #include "support/files.h"
@@ -214,6 +215,34 @@ TEST_F(MenuBar, EveryTreeMenuItemHasALetterOfItsOwn)
         EXPECT_TRUE(taken.emplace(letter, label).second)
             << label << " and " << taken[letter] << " share " << wxString(letter);
     }
+}
+
+// The keys the tree takes itself are shown as GTK shows every key, in the
+// menu bar's Tree menu and in the right-click one alike.
+TEST_F(MenuBar, TreeMenusShowTheInsertAndDeleteKeys)
+{
+    const auto shownKey = [](const wxMenu* from, int id) {
+        const wxMenuItem* item = from->FindItem(id);
+        GtkWidget* label = item ? gtk_bin_get_child(GTK_BIN(item->GetMenuItem())) : nullptr;
+        guint key = 0;
+        GdkModifierType modifiers = GdkModifierType(0);
+        if (label && GTK_IS_ACCEL_LABEL(label))
+            gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &modifiers);
+        return std::make_pair(key, static_cast<unsigned>(modifiers));
+    };
+    const std::unique_ptr<wxMenu> rightClick = NewTreeContextMenu(*menu->GetTreeMenu());
+    const struct
+    {
+        int id;
+        guint key;
+    } cases[] = {{ArveloMainFrame::ID_INSERT_NODE, GDK_KEY_Insert},
+                 {ArveloMainFrame::ID_DELETE_NODE, GDK_KEY_Delete}};
+    for (const auto& c : cases)
+        for (const wxMenu* shown : {menu->GetTreeMenu(), rightClick.get()})
+        {
+            SCOPED_TRACE(menu->GetTreeMenu()->GetLabel(c.id));
+            EXPECT_EQ(shownKey(shown, c.id), std::make_pair(c.key, 0u));
+        }
 }
 
 TEST_F(MenuBar, RecentFilesAreListedNewestFirstBelowPreview)

@@ -437,6 +437,17 @@ TEST_F(NoteEditorKeys, TheContextMenuActsThroughTheHistory)
                 std::find(c.enabled.begin(), c.enabled.end(), id) != c.enabled.end();
             EXPECT_EQ(menu->IsEnabled(id), expected) << menu->GetLabel(id);
         }
+        // Every item shows the key that does the same in the editor.
+        const std::pair<int, const char*> keys[] = {
+            {wxID_UNDO, "Ctrl+Z"},     {wxID_REDO, "Ctrl+Shift+Z"}, {wxID_CUT, "Ctrl+X"},
+            {wxID_COPY, "Ctrl+C"},     {wxID_PASTE, "Ctrl+V"},      {wxID_DELETE, "Delete"},
+            {wxID_SELECTALL, "Ctrl+A"}};
+        for (const auto& [id, key] : keys)
+        {
+            const std::unique_ptr<wxAcceleratorEntry> shown(menu->FindItem(id)->GetAccel());
+            EXPECT_EQ(shown ? shown->ToRawString() : wxString(), wxString(key))
+                << menu->GetLabel(id);
+        }
         send(c.command);
         EXPECT_EQ(editor->GetValue(), wxString(c.after));
         EXPECT_EQ(core->GetHistory().CanUndo(), c.canUndo);
