@@ -59,6 +59,7 @@ public:
         ID_REPLACE = 1133,
         ID_EXPORT_TREE = 1150,
         ID_IMPORT = 1151,
+        ID_KEYBOARD_SHORTCUTS = 1170,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -166,6 +167,8 @@ public:
     void OnPrintSetup(wxCommandEvent& event);
     void OnPreview(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    /// One window, shown again and raised when it is open already.
+    void OnKeyboardShortcuts(wxCommandEvent& event);
 
 private:
     void Build();

@@ -6,6 +6,7 @@
 
 #include <wx/config.h>
 #include <wx/msgdlg.h>
+#include <wx/textctrl.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -13,6 +14,7 @@
 
 #include "app/main_frame.h"
 #include "core/settings_folder.h"
+#include "dialogs/shortcuts_dialog.h"
 #include "storage/exception.h"
 
 namespace
@@ -246,7 +248,10 @@ ArveloMenu::ArveloMenu()
     Append(m_noteMenu, "&Note");
 
     m_helpMenu = NewMenu(" - HelpMenu");
-    AppendItems(m_helpMenu, {{wxID_ABOUT, "&About...", "About Arvelo..."}});
+    // GTK programs open their shortcuts window with Ctrl+?.
+    AppendItems(m_helpMenu, {{wxID_ABOUT, "&About...", "About Arvelo..."},
+                             {ArveloMainFrame::ID_KEYBOARD_SHORTCUTS, "&Keyboard shortcuts\tCtrl+?",
+                              "List every command with its key and menu (Ctrl+?)"}});
     Append(m_helpMenu, "&Help");
 }
 
@@ -391,4 +396,19 @@ void ArveloMainFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
     wxString message = wxString("Arvelo") + "\nv" + ARVELO_VERSION + " - " + "Jan 2005" + "\n\n" +
                        "by " + AuthorName + "\n" + AuthorContact + "\n";
     wxMessageBox(message, "About", wxOK | wxICON_INFORMATION, this);
+}
+
+void ArveloMainFrame::OnKeyboardShortcuts(wxCommandEvent& WXUNUSED(event))
+{
+    // One window, read from the menus anew each time it opens.
+    auto* dialog = dynamic_cast<ArveloShortcutsDialog*>(
+        wxWindow::FindWindowByName(ArveloShortcutsDialog::Name, this));
+    if (dialog)
+        dialog->ReadMenus();
+    else
+        dialog = new ArveloShortcutsDialog(this, m_menu);
+    dialog->Show();
+    dialog->Raise();
+    dialog->GetFilterBox()->SetFocus();
+    dialog->GetFilterBox()->SelectAll();
 }

@@ -158,7 +158,10 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                  "Import: add Markdown, indented text or a folder of notes below the selected "
                  "node"}});
     ExpectRows(menu->GetMenu(3), {{1080, "&Export note...", "Export current note"}});
-    ExpectRows(menu->GetMenu(4), {{wxID_ABOUT, "&About...", "About Arvelo..."}});
+    ExpectRows(menu->GetMenu(4),
+               {{wxID_ABOUT, "&About...", "About Arvelo..."},
+                {ArveloMainFrame::ID_KEYBOARD_SHORTCUTS, "&Keyboard shortcuts\tCtrl+?",
+                 "List every command with its key and menu (Ctrl+?)"}});
     EXPECT_EQ(menu->FindItem(1063), nullptr);
     EXPECT_EQ(menu->FindItem(1081), nullptr);
 }

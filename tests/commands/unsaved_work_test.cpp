@@ -108,7 +108,8 @@ TEST_F(UnsavedWork, MenusShowOnlyTheirOwnKeysAndTheFileKeysAskFirst)
             SCOPED_TRACE(item->GetItemLabelText());
             // Renaming only starts an edit, which Escape undoes, a move or a
             // search loses nothing, undo and redo take each other back, and a
-            // cut branch waits on the clipboard: these may have a key. So do
+            // cut branch waits on the clipboard, the list of keys only shows
+            // itself: these may have a key. So do
             // the File menu's everyday commands, which ask before they drop
             // anything; Print setup and Preview keep none, not even GTK's.
             const std::map<int, wxString> keys = {
@@ -134,7 +135,8 @@ TEST_F(UnsavedWork, MenusShowOnlyTheirOwnKeysAndTheFileKeysAskFirst)
                 {ArveloMainFrame::ID_CUT_NODE, "Ctrl+X"},
                 {ArveloMainFrame::ID_COPY_NODE, "Ctrl+C"},
                 {ArveloMainFrame::ID_PASTE_NODE, "Ctrl+V"},
-                {ArveloMainFrame::ID_DUPLICATE_NODE, "Ctrl+D"}};
+                {ArveloMainFrame::ID_DUPLICATE_NODE, "Ctrl+D"},
+                {ArveloMainFrame::ID_KEYBOARD_SHORTCUTS, "Ctrl+?"}};
             const auto key = keys.find(item->GetId());
             const bool hasKey = key != keys.end();
             EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), hasKey ? key->second : wxString());
