@@ -72,6 +72,7 @@ ArveloShortcutsDialog::ArveloShortcutsDialog(wxWindow* parent, const wxMenuBar* 
     sizer->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     SetSizerAndFit(sizer);
     CloseOnEscape(this);
+    CentreOnParent();
     ReadMenus();
     m_filter->SetFocus();
 }

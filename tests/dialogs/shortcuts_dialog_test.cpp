@@ -15,6 +15,7 @@
 #include "support/event_wait.h"
 #include "support/frame_fixture.h"
 #include "support/test_app.h"
+#include "workspace/tree_ctrl.h"
 
 namespace
 {
@@ -195,4 +196,15 @@ TEST_F(Shortcuts, OpeningAgainRaisesTheOneWindowWithTheMenusAsTheyAre)
     ASSERT_FALSE(first->IsShown());
     EXPECT_EQ(Open(), first);
     EXPECT_TRUE(first->IsShown());
+}
+
+// Ctrl+? as the user types it, Shift and the slash key, opens the window.
+TEST_F(Shortcuts, CtrlQuestionMarkOpensTheWindow)
+{
+    frame->Raise();
+    ASSERT_TRUE(WaitFor([this] { return frame->IsActive(); }));
+    tree->SetFocus();
+    ASSERT_TRUE(WaitFor([this] { return tree->HasFocus(); }));
+    wxUIActionSimulator().Char('/', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(WaitFor([] { return ShortcutsWindows().size() == 1; }));
 }
