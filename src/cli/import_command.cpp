@@ -52,10 +52,12 @@ int RunImport(const std::vector<std::string>& given)
 const CliCommand ImportCommand{
     "import", "make a notes file of Markdown, an indented or OPML outline or a folder",
     "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.taskpaper|FILE.opml|FOLDER -o OUT\n"
-    "Reads Markdown (a node per heading), an indented text outline (.txt: tabs\n"
-    "or spaces, list markers left out), a TaskPaper file (.taskpaper), an OPML\n"
-    "outline (.opml: each outline's text a label, its _note the note) or a\n"
-    "folder of .md and .txt files, as arvelo-cli export writes them or from\n"
+    "Reads Markdown (.md, .markdown, .mdown, .mkd or any other name: a node per\n"
+    "heading; UTF-8, UTF-16 after a byte order mark, or else Windows-1252, told\n"
+    "on standard error with the first line that is not UTF-8), an indented text\n"
+    "outline (.txt: tabs or spaces, list markers left out), a TaskPaper file\n"
+    "(.taskpaper), an OPML outline (.opml: each outline's text a label, its\n"
+    "_note the note) or a folder of .md and .txt files, as arvelo-cli export writes them or from\n"
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when OUT\n"
     "ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put in\n"
     "place only when complete; nothing is written when the input is not text or\n"

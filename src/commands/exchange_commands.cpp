@@ -27,7 +27,8 @@ const char ExportWildcard[] = "Markdown (*.md)|*.md|"
                               "OPML outline (*.opml)|*.opml|"
                               "Folder of Markdown files, one per node|*";
 const char ImportWildcard[] = "Markdown, indented text, TaskPaper and OPML "
-                              "(*.md;*.txt;*.taskpaper;*.opml)|*.md;*.txt;*.taskpaper;*.opml|"
+                              "(*.md;*.markdown;*.mdown;*.mkd;*.txt;*.taskpaper;*.opml)|"
+                              "*.md;*.markdown;*.mdown;*.mkd;*.txt;*.taskpaper;*.opml|"
                               "All files (*)|*";
 
 wxString AskImportPath(wxWindow* parent, const wxString& folder)

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -32,6 +33,15 @@ public:
 
     /// Throws as ReadText does when text is not UTF-8 free of NULs.
     static void CheckText(const wxString& fileName, std::string_view text);
+
+    /// text as UTF-8 free of NULs, for a reader of files written elsewhere:
+    /// as it is when it is UTF-8, decoded after a UTF-16 byte order mark,
+    /// and otherwise read as Windows-1252, where every byte is a character,
+    /// with a notice naming the first line that is not UTF-8. What it
+    /// decodes goes into decoded, which the text returned may then be.
+    /// Throws as CheckText does for a NUL, and for UTF-16 that is not.
+    static std::string_view AsUtf8(const wxString& fileName, std::string_view text,
+                                   std::string& decoded, std::vector<wxString>& notices);
 
     /// Throws a Warning "file:line: reason".
     [[noreturn]] static void Fail(const wxString& fileName, std::size_t line,

@@ -308,9 +308,14 @@ void MarkdownFormat::Write(const NotesDocument& document, TextSink& out)
         });
 }
 
-NotesDocument MarkdownFormat::Read(std::string_view text, const wxString& fileName)
+NotesDocument MarkdownFormat::Read(std::string_view given, const wxString& fileName,
+                                   std::vector<wxString>* notices)
 {
-    ImportSource::CheckText(fileName, text);
+    std::string decoded;
+    std::vector<wxString> told;
+    const std::string_view text = ImportSource::AsUtf8(fileName, given, decoded, told);
+    if (notices)
+        notices->insert(notices->end(), told.begin(), told.end());
     Reader reader(text);
     TextLines lines(text);
     std::size_t start = 0;

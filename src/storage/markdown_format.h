@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -38,7 +39,9 @@ public:
     static std::string Write(const NotesDocument& document);
     /// Writes to out as it goes; out's Finish tells whether all of it was written.
     static void Write(const NotesDocument& document, TextSink& out);
-    /// Throws a Warning naming fileName and the line when text is not
-    /// UTF-8 or holds a NUL.
-    static NotesDocument Read(std::string_view text, const wxString& fileName);
+    /// Text that is not UTF-8 is read as ImportSource::AsUtf8 reads it,
+    /// its notice added to notices when given. Throws a Warning naming
+    /// fileName and the line when text holds a NUL or is broken UTF-16.
+    static NotesDocument Read(std::string_view text, const wxString& fileName,
+                              std::vector<wxString>* notices = nullptr);
 };

@@ -122,7 +122,6 @@ TreeExchange::Imported TreeExchange::Import(const wxString& path)
             extension == "txt" ? DocumentOutline::Read(text) : DocumentOutline::ReadTaskPaper(text);
         return imported;
     }
-    // Checked as it is read.
-    imported.document = MarkdownFormat::Read(text, path);
+    imported.document = MarkdownFormat::Read(text, path, &imported.notices);
     return imported;
 }

@@ -422,19 +422,43 @@ TEST(CliImport, ExportedFilesAndFoldersComeBackAsTheNotesFile)
         EXPECT_EQ(ModeOf(back), 0600u);
         EXPECT_EQ(ModeOf(r.exported), std::string(r.to) == "folder" ? 0700u : 0600u);
     }
-    WriteFileBytes(folder + "/latin1.md", "# caf\xe9\n");
     const Case refused[] = {
         {{"import", Binary, "-o", folder + "/binary.xml"}, 2, "", "binary.png:3: a binary file"},
-        {{"import", folder + "/latin1.md", "-o", folder + "/latin1.xml"},
-         2,
-         "",
-         "latin1.md:1: not UTF-8 text"},
         {{"import", folder + "/tree.md"}, 2, "", "give the file or folder to read and -o OUT"},
     };
     for (const Case& c : refused)
         Expect(c);
     EXPECT_FALSE(Exists(folder + "/binary.xml"));
-    EXPECT_FALSE(Exists(folder + "/latin1.xml"));
+}
+
+TEST(CliImport, MarkdownInAnyOfItsNamesAndEncodingsComesIn)
+{
+    const std::string folder = TestFolder();
+    struct Round
+    {
+        const char* fixture;
+        const char* outline; // the notes file imported, exported as our own outline
+        std::string err;
+    };
+    const Round rounds[] = {
+        {"trip.markdown", "Trip\n| Pack light\n\tDay one\n", ""},
+        {"utf-16le.md", "Tea \U0001F375\n| Green, caf\u00e9\n\tPot\n", ""},
+        {"windows-1252.md",
+         "Menu\n| Soup of the day\n| Caf\u00e9 cr\u00e8me \u20ac 2\n\t\u201cSpecials\u201d\n",
+         "arvelo-cli: " + Data +
+             "/markdown/windows-1252.md: line 4: not UTF-8 text; read as Windows-1252\n"},
+    };
+    for (const Round& r : rounds)
+    {
+        SCOPED_TRACE(r.fixture);
+        const std::string out = folder + "/" + r.fixture + ".xml";
+        const Ended imported = Cli({"import", Data + "/markdown/" + r.fixture, "-o", out});
+        EXPECT_EQ(imported.status, 0) << imported.err;
+        EXPECT_EQ(imported.err, r.err);
+        const Ended exported = Cli({"export", "--to", "text", out});
+        EXPECT_EQ(exported.status, 0) << exported.err;
+        EXPECT_EQ(exported.out, r.outline);
+    }
 }
 
 TEST(CliImport, OutlinesFromOtherOutlinersComeInAsTheirTree)

@@ -121,6 +121,38 @@ TEST_F(ExchangeCommands, ATaskPaperFileIsOfferedAndImportsAsItsOutline)
               "Shopping=\"Milk\" {Sunday, Errands {Post office @today=\"before noon\"}}, Plans");
 }
 
+// Markdown under any of its names is offered; one that is not UTF-8 comes in
+// whole as Windows-1252, and the message after the import says so.
+TEST_F(ExchangeCommands, MarkdownFromElsewhereIsOfferedAndReadInItsEncoding)
+{
+    const std::string data = ARVELO_TEST_DATA "/markdown/";
+    const wxString trip = wxString::FromUTF8(data + "trip.markdown");
+    Select(shopping);
+    wxString offered;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+                  ExpectDialog<wxFileDialog>(wxID_OK, [&](wxFileDialog* dialog) {
+                      offered = dialog->GetWildcard().BeforeFirst('|', nullptr);
+                      dialog->SetPath(trip);
+                      WaitFor([&] { return dialog->GetPath() == trip; });
+                  }));
+    for (const char* pattern : {"*.md;", "*.markdown;", "*.mdown;", "*.mkd;"})
+        EXPECT_NE(offered.Find(pattern), wxNOT_FOUND) << pattern << " in " << offered;
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
+              "Shopping=\"Milk\" {Sunday, Trip=\"Pack light\" {Day one}}, Plans");
+
+    tree->Unselect();
+    const wxString menu = wxString::FromUTF8(data + "windows-1252.md");
+    ShownMessage shown;
+    wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES), ExpectFile(menu),
+                  ExpectMessage(wxID_OK, &shown));
+    EXPECT_EQ(shown.message, "Imported " + menu +
+                                 ", except as told here:\n\n"
+                                 "line 4: not UTF-8 text; read as Windows-1252");
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem()),
+              "Shopping=\"Milk\" {Sunday, Trip=\"Pack light\" {Day one}}, Plans, "
+              "Menu=\"Soup of the day\\nCaf\u00e9 cr\u00e8me \u20ac 2\" {\u201cSpecials\u201d}");
+}
+
 TEST_F(ExchangeCommands, AFolderImportsAtTheTopWithNothingSelected)
 {
     tree->Unselect();
@@ -179,14 +211,14 @@ TEST_F(ExchangeCommands, AFolderChangedByHandImportsWhollyInOneMessage)
 
 TEST_F(ExchangeCommands, BadInputIsToldWithItsLineAndChangesNothing)
 {
-    WriteFileBytes(folder + "/bad.md", "# fine\n\n\xC3(\n");
+    WriteFileBytes(folder + "/bad.md", std::string("# fine\n\n\0(\n", 11));
     tree->Unselect();
     const std::string before = Outline(*tree, tree->GetRootItem());
     ShownMessage shown;
     wxTEST_DIALOG(Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
                   ExpectFile(wxString::FromUTF8(folder + "/bad.md")),
                   ExpectMessage(wxID_OK, &shown));
-    EXPECT_EQ(shown.message, wxString::FromUTF8(folder + "/bad.md:3: not UTF-8 text"));
+    EXPECT_EQ(shown.message, wxString::FromUTF8(folder + "/bad.md:3: a binary file, not text"));
     EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
     EXPECT_FALSE(core->IsModified());
     EXPECT_FALSE(core->Undo());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "storage/markdown_format.h"
+#include "support/files.h"
 #include "support/notes_documents.h"
 #include "support/raised.h"
 
@@ -86,11 +87,14 @@ TEST(MarkdownFormat, TextThatIsNoMarkdownIsRefusedWithItsLine)
         const char* message;
     };
     const Case cases[] = {
-        {"invalid UTF-8", "# a\n\nfine\n\xC3(\n", "notes.md:4: not UTF-8 text"},
         {"a NUL byte", std::string("# a\n\x89PNG\0\x1a", 10),
          "notes.md:2: a binary file, not text"},
-        {"invalid UTF-8 after old Mac line ends", "# a\r\rfine\r\xC3(\r",
-         "notes.md:4: not UTF-8 text"},
+        {"a NUL in UTF-16", std::string("\xFF\xFE#\0 \0a\0\n\0\0\0", 12),
+         "notes.md:2: a binary file, not text"},
+        {"a lone surrogate in UTF-16", std::string("\xFE\xFF\0#\0\n\xDC\0", 8),
+         "notes.md:2: not UTF-16 text"},
+        {"UTF-16 cut in the middle of a character", std::string("\xFF\xFE#\0a", 5),
+         "notes.md:1: not UTF-16 text"},
         {"a NUL after Windows line ends", std::string("# a\r\n\r\n\0", 9),
          "notes.md:3: a binary file, not text"},
     };
@@ -100,4 +104,54 @@ TEST(MarkdownFormat, TextThatIsNoMarkdownIsRefusedWithItsLine)
         EXPECT_EQ(MessageAndSeverity(Raised([&] { MarkdownFormat::Read(c.bytes, "notes.md"); })),
                   std::make_pair(wxString(c.message), int(ArveloException::Warning)));
     }
+}
+
+// Files from other programs in other encodings come in whole; only one that is
+// not UTF-8 is told of, with the first line that is not.
+TEST(MarkdownFormat, OtherEncodingsAreDecoded)
+{
+    struct Case
+    {
+        const char* fixture;
+        std::vector<DocumentNode> nodes;
+        std::vector<wxString> notices;
+    };
+    const Case cases[] = {
+        {"windows-1252.md",
+         {{0, "Menu", true, "Soup of the day\nCaf\u00e9 cr\u00e8me \u20ac 2"},
+          {1, "\u201cSpecials\u201d"}},
+         {"line 4: not UTF-8 text; read as Windows-1252"}},
+        {"utf-16le.md", {{0, "Tea \U0001F375", true, "Green, caf\u00e9"}, {1, "Pot"}}, {}},
+        {"utf-16be.md", {{0, "Tea \U0001F375", true, "Green, caf\u00e9"}, {1, "Pot"}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fixture);
+        const std::string bytes =
+            ReadFileBytes(std::string(ARVELO_TEST_DATA "/markdown/") + c.fixture);
+        std::vector<wxString> notices;
+        EXPECT_EQ(Shown(MarkdownFormat::Read(bytes, c.fixture, &notices)),
+                  Shown(MakeDocument(c.nodes)));
+        EXPECT_EQ(notices, c.notices);
+    }
+}
+
+TEST(MarkdownFormat, EveryByteOfWindows1252IsACharacter)
+{
+    std::string bytes = "# all\n\n";
+    for (int c = 0x80; c <= 0xFF; ++c)
+        bytes += static_cast<char>(c);
+    std::vector<wxString> notices;
+    const NotesDocument read = MarkdownFormat::Read(bytes, "all.md", &notices);
+    const std::vector<NotesDocument::Node> nodes = read.Nodes();
+    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_TRUE(nodes[0].note);
+    const wxString note = wxString::FromUTF8(nodes[0].note->Utf8());
+    ASSERT_EQ(note.length(), 128u);
+    EXPECT_EQ(note[0], wxUniChar(0x20AC));
+    EXPECT_EQ(note[0x81 - 0x80], wxUniChar(0x81));
+    EXPECT_EQ(note[0x9F - 0x80], wxUniChar(0x178));
+    EXPECT_EQ(note[0xA0 - 0x80], wxUniChar(0xA0));
+    EXPECT_EQ(note[0xFF - 0x80], wxUniChar(0xFF));
+    EXPECT_EQ(notices, std::vector<wxString>{"line 3: not UTF-8 text; read as Windows-1252"});
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -21,7 +22,6 @@
 #include "support/notes_documents.h"
 #include "support/raised.h"
 #include "support/test_folder.h"
-
 
 TEST(TreeExchange, RandomTreesComeBackFromEveryLosslessFormat)
 {
@@ -91,8 +91,10 @@ TEST(TreeExchange, ImportReadsSmallAndLargeFilesAlike)
         bool stray;
     };
     const Case cases[] = {
-        {"small", 100, false, false},        {"small with a mark", 100, true, false},
-        {"large", 6 << 20, false, false},    {"large with a mark", 6 << 20, true, false},
+        {"small", 100, false, false},
+        {"small with a mark", 100, true, false},
+        {"large", 6 << 20, false, false},
+        {"large with a mark", 6 << 20, true, false},
         {"large, a stray byte at its end", 6 << 20, true, true},
     };
     for (const Case& c : cases)
@@ -103,18 +105,31 @@ TEST(TreeExchange, ImportReadsSmallAndLargeFilesAlike)
             note += "caf\xC3\xA9 line\n";
         note.pop_back();
         const std::string path = folder + "/read-" + std::to_string(&c - cases) + ".md";
-        ASSERT_TRUE(WriteFileBytes(path, (c.marked ? "\xEF\xBB\xBF" : "") + std::string("# top\n\n") +
-                                             note + (c.stray ? "\xC3" : "") + "\n\n## below\n"));
+        ASSERT_TRUE(WriteFileBytes(path, (c.marked ? "\xEF\xBB\xBF" : "") +
+                                             std::string("# top\n\n") + note +
+                                             (c.stray ? "\xC3" : "") + "\n\n## below\n"));
+        NotesDocument expected;
+        std::vector<wxString> notices;
         if (c.stray)
         {
-            EXPECT_EQ(MessageAndSeverity(Raised([&] { TreeExchange::Import(path); })).first,
-                      path + ":" + std::to_string(3 + c.noteBytes / 11) + ": not UTF-8 text");
-            continue;
+            // Then every byte is a Windows-1252 character: "\xC3" is "\u00C3", "\xA9" "\u00A9".
+            std::string read;
+            for (std::size_t at = 0, next; at < note.size(); at = next + 2)
+            {
+                next = std::min(note.find("\xC3\xA9", at), note.size());
+                read += note.substr(at, next - at);
+                if (next < note.size())
+                    read += "\u00C3\u00A9";
+            }
+            note = read + "\u00C3";
+            notices.push_back("line " + std::to_string(3 + c.noteBytes / 11) +
+                              ": not UTF-8 text; read as Windows-1252");
         }
-        NotesDocument expected;
         expected.Add({0, "top", NoteText(note)});
         expected.Add({1, "below", std::nullopt});
-        EXPECT_TRUE(Shown(TreeExchange::Import(path).document) == Shown(expected));
+        const TreeExchange::Imported imported = TreeExchange::Import(path);
+        EXPECT_TRUE(Shown(imported.document) == Shown(expected));
+        EXPECT_EQ(imported.notices, notices);
     }
 }
 
@@ -235,8 +250,8 @@ TEST(TreeExchange, EveryFileTheReaderTakesComesBack)
         if (NotesSize(document) > UnpackLimit::Floor)
             continue;
         ++taken;
-        for (TreeExchange::Format format : {TreeExchange::Markdown, TreeExchange::Text,
-                                            TreeExchange::Opml, TreeExchange::Folder})
+        for (TreeExchange::Format format :
+             {TreeExchange::Markdown, TreeExchange::Text, TreeExchange::Opml, TreeExchange::Folder})
         {
             SCOPED_TRACE(name + " as format " + std::to_string(format));
             const std::string place = FreshFolder("data-round-trip");
