@@ -45,14 +45,18 @@ public:
     struct Imported
     {
         NotesDocument document;
-        /// What the reader took that the user should hear of: the files and
-        /// folders a folder's index does not name, the entries it names that
-        /// are not there. One line each, a path in it from within the folder.
+        /// What the reader took or left out that the user should hear of: the
+        /// files and folders a folder's index does not name, the entries it
+        /// names that are not there, a notebook's files that are no page, a
+        /// CherryTree node's images and attachments. One line each, a path in
+        /// it from within the folder or the document.
         std::vector<wxString> notices;
     };
 
-    /// Reads a folder, an indented text outline (.txt), a TaskPaper file
-    /// (.taskpaper), an OPML outline (.opml) or else Markdown.
+    /// Reads a Zim notebook (a folder holding notebook.zim), any other
+    /// folder, an indented text outline (.txt), a TaskPaper file
+    /// (.taskpaper), an OPML outline (.opml), a CherryTree document (.ctd)
+    /// or else Markdown.
     /// Throws a Warning with the file and line when it cannot; nothing is
     /// changed by a failed import.
     static Imported Import(const wxString& path);

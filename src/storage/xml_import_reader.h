@@ -31,8 +31,8 @@ public:
 
 protected:
     /// Each attribute: local name, prefix, namespace, value, end of value.
-    virtual void StartElement(const xmlChar* localName, const xmlChar* prefix,
-                              int attributeCount, const xmlChar** attributes) = 0;
+    virtual void StartElement(const xmlChar* localName, const xmlChar* prefix, int attributeCount,
+                              const xmlChar** attributes) = 0;
     virtual void EndElement() = 0;
     /// Text inside an element, XML's own references resolved; in pieces.
     virtual void Characters(std::string_view) {}
