@@ -50,11 +50,18 @@ int RunImport(const std::vector<std::string>& given)
 } // namespace
 
 const CliCommand ImportCommand{
-    "import", "make a notes file of Markdown, an indented or OPML outline or a folder",
-    "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.taskpaper|FILE.opml|FOLDER -o OUT\n"
+    "import",
+    "make a notes file of Markdown, an indented or OPML outline, a CherryTree document, a "
+    "Zim notebook or a folder",
+    "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.taskpaper|FILE.opml|FILE.ctd|FOLDER -o OUT\n"
     "Reads Markdown (a node per heading), an indented text outline (.txt: tabs\n"
     "or spaces, list markers left out), a TaskPaper file (.taskpaper), an OPML\n"
-    "outline (.opml: each outline's text a label, its _note the note) or a\n"
+    "outline (.opml: each outline's text a label, its _note the note), a\n"
+    "CherryTree document (.ctd: each node's text as plain text, code boxes and\n"
+    "tables as their text; images and attached files left out, each told on\n"
+    "standard error), a Zim notebook (a FOLDER holding notebook.zim: each page a\n"
+    "node, its text as written less Zim's header, its sub-pages its children;\n"
+    "files that are no page told and left out) or a\n"
     "folder of .md and .txt files, as arvelo-cli export writes them or from\n"
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when OUT\n"
     "ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put in\n"
@@ -64,6 +71,6 @@ const CliCommand ImportCommand{
     "link). A folder's files and folders that its index does not name are read\n"
     "after the nodes it names, each told on standard error, as is each entry of\n"
     "the index that is not there and each link or named pipe that stands where a\n"
-    "note could, which is left out.\n"
+    "note could, which is left out; links are never followed.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunImport};

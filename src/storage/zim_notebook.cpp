@@ -48,6 +48,21 @@ private:
     ThrowWarning(path + ": " + SystemErrorText(error));
 }
 
+// Line ends as the program's own notes keep them: Zim on Windows writes "\r\n".
+std::string WithFeeds(std::string text)
+{
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < text.size(); ++at)
+    {
+        if (text[at] != '\r')
+            text[kept++] = text[at];
+        else if (at + 1 == text.size() || text[at + 1] != '\n')
+            text[kept++] = '\n';
+    }
+    text.resize(kept);
+    return text;
+}
+
 // The page's text less the header Zim writes first ("Content-Type:
 // text/x-zim-wiki", "Wiki-Format:", "Creation-Date:") and the blank line
 // that ends it.
@@ -55,19 +70,8 @@ std::string WithoutHeader(std::string text)
 {
     if (text.rfind("Content-Type:", 0) != 0)
         return text;
-    for (std::size_t at = 0; at < text.size();)
-    {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            break;
-        std::string_view line(text.data() + at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        at = end + 1;
-        if (line.empty())
-            return text.substr(at);
-    }
-    return std::string();
+    const std::size_t end = text.find("\n\n");
+    return end == std::string::npos ? std::string() : text.substr(end + 2);
 }
 
 std::string Label(std::string name)
@@ -142,7 +146,8 @@ private:
             std::optional<NoteText> note;
             if (page.file)
             {
-                std::string text = WithoutHeader(PageText(folder, prefix + name + ".txt"));
+                std::string text =
+                    WithoutHeader(WithFeeds(PageText(folder, prefix + name + ".txt")));
                 if (!text.empty())
                     note = NoteText(std::move(text));
             }

@@ -10,9 +10,9 @@ class NotesDocument;
 /// file in Zim's wiki text, its sub-pages in a folder of the same name
 /// beside it. Each page is a node, its name the label (an underscore shown
 /// as a space) and its text the note as written, less the header block Zim
-/// begins a page with; its sub-pages are its children, in the order of their
-/// names. A folder without a page of its own is a node without a note.
-/// Links are never followed and hidden files are passed over.
+/// begins a page with ("\r\n" and "\r" line ends read as "\n"); its sub-pages are its children, in
+/// the order of their names. A folder without a page of its own is a node without a note. Links are
+/// never followed and hidden files are passed over.
 class ZimNotebook
 {
 public:

@@ -36,7 +36,7 @@ std::string ImportShown(const std::string& folder)
 const char FixtureTree[] =
     "0 [Home] = [====== Home ======\\nCreated Friday 01 January 2027\\n\\n"
     "Welcome **bold** and [[Home:Sub Page|a link]].\\n]\n"
-    "1 [A page] = [A page with CR LF\\r\\n]\n"
+    "1 [A page] = [A page with CR LF\\n]\n"
     "1 [Sub Page] = [===== Sub Page =====\\n* [ ] a task\\n\\t* indented\\n]\n"
     "0 [Journal]\n"
     "1 [2027]\n"
