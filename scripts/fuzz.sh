@@ -7,8 +7,8 @@
 #   bash scripts/fuzz.sh SECONDS [FUZZER]   fuzzes for that long, growing a working
 #                                           corpus and keeping what fails in the
 #                                           build folder; FUZZER is notes_file (the
-#                                           default), text_matcher, markdown, outline
-#                                           or opml
+#                                           default), text_matcher, markdown, outline,
+#                                           opml or cherrytree
 # The build folder is $ARVELO_FUZZ_BUILD_DIR, build-fuzzer/ by default.
 # A fuzzer's seeds are in tests/data/fuzz-corpus-NAME/ and what it once failed
 # on in tests/data/fuzz-regressions-NAME/; the notes-file fuzzer's are
@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ARVELO_FUZZ_BUILD_DIR:-"$here/build-fuzzer"}
 mode=${1:---ci}
 chosen=${2:-notes_file}
-fuzzers=(notes_file text_matcher markdown outline opml)
+fuzzers=(notes_file text_matcher markdown outline opml cherrytree)
 case "$mode" in
   --ci) ;;
   '' | *[!0-9]*)

@@ -50,14 +50,21 @@ int RunImport(const std::vector<std::string>& given)
 } // namespace
 
 const CliCommand ImportCommand{
-    "import", "make a notes file of Markdown, an indented or OPML outline or a folder",
-    "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.taskpaper|FILE.opml|FOLDER -o OUT\n"
+    "import",
+    "make a notes file of Markdown, an indented or OPML outline, a CherryTree document, a "
+    "Zim notebook or a folder",
+    "Usage: arvelo-cli import FILE.md|FILE.txt|FILE.taskpaper|FILE.opml|FILE.ctd|FOLDER -o OUT\n"
     "Reads Markdown (.md, .markdown, .mdown, .mkd or any other name: a node per\n"
     "heading; UTF-8, UTF-16 after a byte order mark, or else Windows-1252, told\n"
     "on standard error with the first line that is not UTF-8), an indented text\n"
     "outline (.txt: tabs or spaces, list markers left out), a TaskPaper file\n"
     "(.taskpaper), an OPML outline (.opml: each outline's text a label, its\n"
-    "_note the note) or a folder of .md and .txt files, as arvelo-cli export writes them or from\n"
+    "_note the note), a CherryTree document (.ctd: each node's text as plain\n"
+    "text, code boxes and tables as their text; images and attached files left\n"
+    "out, each told on standard error), a Zim notebook (a FOLDER holding\n"
+    "notebook.zim: each page a node, its text as written less Zim's header, its\n"
+    "sub-pages its children; files that are no page told and left out) or a\n"
+    "folder of .md and .txt files, as arvelo-cli export writes them or from\n"
     "elsewhere, and writes the tree as the notes file OUT: gzip-compressed when OUT\n"
     "ends in .gz or .Z, plain XML otherwise, readable by you alone. OUT is put in\n"
     "place only when complete; nothing is written when the input is not text or\n"
@@ -66,6 +73,6 @@ const CliCommand ImportCommand{
     "link). A folder's files and folders that its index does not name are read\n"
     "after the nodes it names, each told on standard error, as is each entry of\n"
     "the index that is not there and each link or named pipe that stands where a\n"
-    "note could, which is left out.\n"
+    "note could, which is left out; links are never followed.\n"
     "Exit status: 0 written, 2 not written (the reason on standard error).\n",
     RunImport};

@@ -26,16 +26,18 @@ const char ExportWildcard[] = "Markdown (*.md)|*.md|"
                               "HTML page (*.html)|*.html|"
                               "OPML outline (*.opml)|*.opml|"
                               "Folder of Markdown files, one per node|*";
-const char ImportWildcard[] = "Markdown, indented text, TaskPaper and OPML "
-                              "(*.md;*.markdown;*.mdown;*.mkd;*.txt;*.taskpaper;*.opml)|"
-                              "*.md;*.markdown;*.mdown;*.mkd;*.txt;*.taskpaper;*.opml|"
-                              "All files (*)|*";
+const char ImportWildcard[] =
+    "Markdown, indented text, TaskPaper, OPML and CherryTree "
+    "(*.md;*.markdown;*.mdown;*.mkd;*.txt;*.taskpaper;*.opml;*.ctd)|"
+    "*.md;*.markdown;*.mdown;*.mkd;*.txt;*.taskpaper;*.opml;*.ctd|"
+    "All files (*)|*";
 
 wxString AskImportPath(wxWindow* parent, const wxString& folder)
 {
     wxMessageDialog question(parent,
-                             "Import a Markdown, indented text, TaskPaper or OPML file, or a "
-                             "folder of .md and .txt files?",
+                             "Import a Markdown, indented text, TaskPaper, OPML or CherryTree "
+                             "file, or a folder: a Zim notebook or a folder of .md and .txt "
+                             "files?",
                              "Import", wxYES_NO | wxCANCEL | wxICON_QUESTION);
     question.SetYesNoCancelLabels("&File...", "F&older...", wxID_CANCEL);
     const int answer = question.ShowModal();

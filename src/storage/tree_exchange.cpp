@@ -4,6 +4,7 @@
 
 #include <wx/filename.h>
 
+#include "storage/cherry_tree_format.h"
 #include "storage/document_outline.h"
 #include "storage/exception.h"
 #include "storage/folder_format.h"
@@ -16,6 +17,7 @@
 #include "storage/outline_text.h"
 #include "storage/safe_file_writer.h"
 #include "storage/text_sink.h"
+#include "storage/zim_notebook.h"
 
 bool TreeExchange::FormatNamed(const wxString& name, Format& format)
 {
@@ -104,13 +106,20 @@ TreeExchange::Imported TreeExchange::Import(const wxString& path)
     Imported imported;
     if (wxFileName::DirExists(path))
     {
-        imported.document = FolderFormat::Read(path, &imported.notices);
+        imported.document = ZimNotebook::IsNotebook(path)
+                                ? ZimNotebook::Read(path, &imported.notices)
+                                : FolderFormat::Read(path, &imported.notices);
         return imported;
     }
     const wxString extension = wxFileName(path).GetExt().Lower();
     if (extension == "opml")
     {
         imported.document = OpmlFormat::ReadFile(path);
+        return imported;
+    }
+    if (extension == "ctd")
+    {
+        imported.document = CherryTreeFormat::ReadFile(path, &imported.notices);
         return imported;
     }
     const FileBytes bytes = ImportSource::ReadUnchecked(path);

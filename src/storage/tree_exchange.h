@@ -45,16 +45,19 @@ public:
     struct Imported
     {
         NotesDocument document;
-        /// What the reader took that the user should hear of: the files and
-        /// folders a folder's index does not name, the entries it names that
-        /// are not there; the first line of a Markdown file that is not
-        /// UTF-8. One line each, a path in it from within the folder.
+        /// What the reader took or left out that the user should hear of: the
+        /// files and folders a folder's index does not name, the entries it
+        /// names that are not there, a notebook's files that are no page, a
+        /// CherryTree node's images and attachments; the first line of a
+        /// Markdown file that is not UTF-8. One line each, a path in it from
+        /// within the folder or the document.
         std::vector<wxString> notices;
     };
 
-    /// Reads a folder, an indented text outline (.txt), a TaskPaper file
-    /// (.taskpaper), an OPML outline (.opml) or else Markdown (.md,
-    /// .markdown, .mdown, .mkd or any other name).
+    /// Reads a Zim notebook (a folder holding notebook.zim), any other
+    /// folder, an indented text outline (.txt), a TaskPaper file
+    /// (.taskpaper), an OPML outline (.opml), a CherryTree document (.ctd)
+    /// or else Markdown (.md, .markdown, .mdown, .mkd or any other name).
     /// Throws a Warning with the file and line when it cannot; nothing is
     /// changed by a failed import.
     static Imported Import(const wxString& path);

@@ -350,6 +350,52 @@ TEST(CliOpml, ExportsImportsAndRefusesWhatIsNoNotesFile)
     EXPECT_FALSE(Exists(folder + "/entities.xml"));
 }
 
+// Notes from CherryTree and Zim come in as their trees, what is left out
+// told on standard error; an unsafe document is refused and nothing written.
+TEST(CliImport, ReadsCherryTreeDocumentsAndZimNotebooks)
+{
+    const std::string folder = TestFolder();
+    const std::string notebook = Data + "/zim-notebook";
+    const std::string unsafe = folder + "/unsafe.ctd";
+    WriteFileBytes(unsafe, "<?xml version=\"1.0\"?>\n<!DOCTYPE cherrytree [\n"
+                           "<!ENTITY x SYSTEM \"http://example.invalid/\">]>\n"
+                           "<cherrytree><node name=\"&x;\"/></cherrytree>\n");
+    const Case cases[] = {
+        {{"import", Data + "/cherrytree/nested.ctd", "-o", folder + "/nested.xml"}, 0, "", ""},
+        {{"export", "--to", "text", folder + "/nested.xml"},
+         0,
+         "Garden\n| Beds by the south wall\n| second line & more\n\tTomatoes & peppers\n"
+         "\t| Water daily, café\n\t\tSeeds\n\tBeans\n\t| echo \"code node\"\nTools\n",
+         ""},
+        {{"import", Data + "/cherrytree/objects.ctd", "-o", folder + "/objects.xml"},
+         0,
+         "",
+         "arvelo-cli: " + Data +
+             "/cherrytree/objects.ctd: Objects: the attached file plan.pdf "
+             "left out\n"},
+        {{"import", notebook, "-o", folder + "/notebook.xml"},
+         0,
+         "",
+         "arvelo-cli: " + notebook + ": Recipes/photo.png: not a page, left out\n"},
+        {{"export", "--to", "text", folder + "/notebook.xml"},
+         0,
+         "Home\n| ====== Home ======\n| Created Friday 01 January 2027\n|\n"
+         "| Welcome **bold** and [[Home:Sub Page|a link]].\n|\n"
+         "\tA page\n\t| A page with CR LF\n\t|\n"
+         "\tSub Page\n\t| ===== Sub Page =====\n\t| * [ ] a task\n\t| \t* indented\n\t|\n"
+         "Journal\n\t2027\n\t\tWeek 1\n\t\t| Week one\n\t\t|\n"
+         "Plain\n| Key: no zim header\n|\n| kept as written\n|\nRecipes\n",
+         ""},
+        {{"import", unsafe, "-o", folder + "/unsafe.xml"},
+         2,
+         "",
+         "unsafe.ctd:2: declares a document type, which a CherryTree document has no need of"},
+    };
+    for (const Case& c : cases)
+        Expect(c);
+    EXPECT_FALSE(Exists(folder + "/unsafe.xml"));
+}
+
 TEST(CliExport, WritesEachFormatWholeOrABranch)
 {
     const std::string markdown =

@@ -13,6 +13,7 @@
 #include "app/main_frame.h"
 #include "core/document_core.h"
 #include "support/address_space_cap.h"
+#include "support/data_files.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
@@ -248,6 +249,51 @@ TEST_F(ExchangeCommands, AnOpmlOutlineImportsAsItsTree)
                                  ":3: Opening and ending tag mismatch: outline line 2 and body");
     EXPECT_EQ(Outline(*tree, tree->GetRootItem()), before);
     EXPECT_FALSE(core->Undo());
+}
+
+// A CherryTree document is offered and comes in below the selected node, a
+// Zim notebook through the folder choice; what either left out is told.
+TEST_F(ExchangeCommands, CherryTreeAndZimNotesImportAsTheirTrees)
+{
+    Select(shopping);
+    const wxString document = wxString::FromUTF8(DataFile("cherrytree/objects.ctd"));
+    wxString offered;
+    ShownMessage told;
+    wxTEST_DIALOG(
+        Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_YES),
+        ExpectDialog<wxFileDialog>(wxID_OK,
+                                   [&](wxFileDialog* dialog) {
+                                       offered = dialog->GetWildcard().BeforeFirst('|', nullptr);
+                                       dialog->SetPath(document);
+                                       WaitFor([&] { return dialog->GetPath() == document; });
+                                   }),
+        ExpectMessage(wxID_OK, &told));
+    EXPECT_NE(offered.Find("*.ctd"), wxNOT_FOUND) << offered;
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::LeftOut),
+              "Shopping {Sunday, Objects}, Plans");
+    EXPECT_EQ(told.message, "Imported " + document +
+                                ", except as told here:\n\n"
+                                "Objects: an image left out\n"
+                                "Objects: the attached file plan.pdf left out\n"
+                                "Objects: the anchor here left out");
+
+    tree->Unselect();
+    const wxString notebook = wxString::FromUTF8(DataFile("zim-notebook"));
+    wxTEST_DIALOG(
+        Command(ArveloMainFrame::ID_IMPORT), ExpectMessage(wxID_NO),
+        ExpectDialog<wxDirDialog>(
+            wxID_OK, [&](wxDirDialog* dialog) { dialog->wxDirDialogBase::SetPath(notebook); }),
+        ExpectMessage(wxID_OK, &told));
+    EXPECT_EQ(
+        Outline(*tree, tree->GetRootItem(), Notes::LeftOut),
+        "Shopping {Sunday, Objects}, Plans, Home {A page, Sub Page}, Journal {2027 {Week 1}}, "
+        "Plain, Recipes");
+    EXPECT_EQ(told.message,
+              "Imported " + notebook +
+                  ", except as told here:\n\nRecipes/photo.png: not a page, left out");
+    ASSERT_TRUE(core->Undo());
+    EXPECT_EQ(Outline(*tree, tree->GetRootItem(), Notes::LeftOut),
+              "Shopping {Sunday, Objects}, Plans");
 }
 
 // The reading fails for want of memory: told, and the tree is as it was.
