@@ -170,6 +170,8 @@ public:
     void OnUpdateZoom(wxUpdateUIEvent& event);
     void OnWordWrap(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
+    /// The editor and the tree in the fonts the settings store keeps.
+    void ApplyFonts();
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
     void OnPrintSetup(wxCommandEvent& event);

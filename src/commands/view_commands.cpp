@@ -6,7 +6,9 @@
 #include "commands/menu.h"
 #include "core/settings_folder.h"
 #include "core/settings_keys.h"
+#include "workspace/font_setting.h"
 #include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
 
 namespace
 {
@@ -32,8 +34,15 @@ void ShowWrapped(ArveloTextCtrl* editor, bool wrapped)
 }
 } // namespace
 
+void ArveloMainFrame::ApplyFonts()
+{
+    m_editor->SetTextFont(FontSetting::Editor().Font());
+    m_tree->SetFont(FontSetting::Tree().Font());
+}
+
 void ArveloMainFrame::ApplyViewSettings()
 {
+    ApplyFonts();
     if (wxConfigBase* config = wxConfigBase::Get())
     {
         const long zoom = config->ReadLong(SettingsKey::EditorZoom, 0);

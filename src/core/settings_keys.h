@@ -14,6 +14,10 @@ inline constexpr char EditorZoom[] = "editorZoom";
 /// 0: long lines run on, with a sideways scroll bar; any other value or
 /// absent: they wrap at words.
 inline constexpr char WordWrap[] = "wordWrap";
+/// The fonts chosen for the editor and the tree, as the toolkit describes a
+/// font; absent or empty: the desktop's.
+inline constexpr char EditorFont[] = "editorFont";
+inline constexpr char TreeFont[] = "treeFont";
 } // namespace SettingsKey
 
 /// The main window's geometry on a first start.
