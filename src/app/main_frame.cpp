@@ -19,11 +19,11 @@
 #include "commands/menu.h"
 #include "core/document_core.h"
 #include "core/failure_report.h"
-#include "storage/file_type.h"
 #include "core/settings_folder.h"
 #include "core/settings_keys.h"
 #include "history/nodes_changed.h"
 #include "resources/resources.h"
+#include "storage/file_type.h"
 #include "workspace/splitter_window.h"
 #include "workspace/text_ctrl.h"
 #include "workspace/tree_ctrl.h"
@@ -79,6 +79,11 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_MENU(ArveloFindBar::ID_REPLACE_EVERYWHERE, ArveloMainFrame::OnReplaceEverywhere)
     EVT_MENU(ArveloMainFrame::ID_EXPORT_TREE, ArveloMainFrame::OnExportTree)
     EVT_MENU(ArveloMainFrame::ID_IMPORT, ArveloMainFrame::OnImport)
+    EVT_MENU_RANGE(ArveloMainFrame::ID_ZOOM_IN, ArveloMainFrame::ID_ZOOM_NORMAL,
+                   ArveloMainFrame::OnZoom)
+    EVT_UPDATE_UI_RANGE(ArveloMainFrame::ID_ZOOM_IN, ArveloMainFrame::ID_ZOOM_NORMAL,
+                        ArveloMainFrame::OnUpdateZoom)
+    EVT_MENU(ArveloMainFrame::ID_WORD_WRAP, ArveloMainFrame::OnWordWrap)
     EVT_MENU(wxID_ABOUT, ArveloMainFrame::OnAbout)
     EVT_MENU(ArveloMainFrame::ID_KEYBOARD_SHORTCUTS, ArveloMainFrame::OnKeyboardShortcuts)
     EVT_CLOSE(ArveloMainFrame::OnCloseWindow)
@@ -192,6 +197,7 @@ void ArveloMainFrame::Build()
     m_tree = Require(new (std::nothrow) ArveloTreeCtrl(splitter, m_editor),
                      "Memory allocation error - ArveloTreeCtrl");
     splitter->SetPanes(m_tree, m_editor);
+    ApplyViewSettings();
 
     BuildToolBar();
 

@@ -60,6 +60,10 @@ public:
         ID_EXPORT_TREE = 1150,
         ID_IMPORT = 1151,
         ID_KEYBOARD_SHORTCUTS = 1170,
+        ID_ZOOM_IN = 1160,
+        ID_ZOOM_OUT = 1161,
+        ID_ZOOM_NORMAL = 1162,
+        ID_WORD_WRAP = 1163,
         // The recent-file entries; five are in use, the sixth is reserved.
         ID_HISTORY_FIRST = 1201,
         ID_HISTORY_LAST = 1206
@@ -161,7 +165,14 @@ public:
     /// children of parent, one undoable change. Throws a Warning, changing
     /// nothing, when path cannot be read.
     void Import(const wxString& path, const wxTreeItemId& parent);
+    /// Zoom in, Zoom out and Normal size, told apart by the event's id.
+    void OnZoom(wxCommandEvent& event);
+    /// A zoom that cannot act (Normal size at the normal size) is disabled.
+    void OnUpdateZoom(wxUpdateUIEvent& event);
+    void OnWordWrap(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
+    /// The editor and the tree in the fonts the settings store keeps.
+    void ApplyFonts();
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
     void OnPrintSetup(wxCommandEvent& event);
@@ -173,6 +184,9 @@ public:
 private:
     void Build();
     void BuildToolBar();
+    /// The editor's zoom and wrapping as the settings store keeps them; a
+    /// later change of either is stored at once.
+    void ApplyViewSettings();
     /// The file's name and a mark for unsaved changes, as desktop programs show them.
     void UpdateTitle();
     /// Undo and Redo say what they would take back, and are off with nothing to.

@@ -68,6 +68,27 @@ void ShowTreeKey(wxMenuItem* item, unsigned int key)
 #endif
 }
 
+// A second key for an item, working as its shown one does but not shown:
+// the label has room for one.
+void AddHiddenKey(wxMenuItem* item, unsigned int key)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = item->GetMenuItem();
+    GList* closures = widget ? gtk_widget_list_accel_closures(widget) : nullptr;
+    if (!closures)
+        return;
+    GtkAccelGroup* group =
+        gtk_accel_group_from_accel_closure(static_cast<GClosure*>(closures->data));
+    g_list_free(closures);
+    if (group)
+        gtk_widget_add_accelerator(widget, "activate", group, key, GDK_CONTROL_MASK,
+                                   GtkAccelFlags(0));
+#else
+    wxUnusedVar(item);
+    wxUnusedVar(key);
+#endif
+}
+
 void AppendItems(wxMenu* menu, std::initializer_list<Item> items)
 {
     for (const Item& item : items)
@@ -166,6 +187,33 @@ void AppendExchangeItems(wxMenu* tree)
                  "node");
 }
 
+// How the note is shown, after the note's own items. The zoom changes the
+// size the text is drawn at, never the font chosen for it.
+void AppendViewItems(wxMenu* note)
+{
+    note->AppendSeparator();
+    const Item items[] = {
+        {ArveloMainFrame::ID_ZOOM_IN, "Zoom &in\tCtrl++", "Show the note's text larger (Ctrl++)"},
+        {ArveloMainFrame::ID_ZOOM_OUT, "Zoom &out\tCtrl+-",
+         "Show the note's text smaller (Ctrl+-)"},
+        {ArveloMainFrame::ID_ZOOM_NORMAL, "&Normal size\tCtrl+0",
+         "Show the note's text at the size of its font (Ctrl+0)"},
+    };
+    for (const Item& item : items)
+        note->Append(item.id, item.label, item.help, wxITEM_NORMAL);
+#ifdef __WXGTK__
+    // Zoom in's key as typed without Shift, and the keypad's, as desktop
+    // programs take them.
+    AddHiddenKey(note->FindItem(ArveloMainFrame::ID_ZOOM_IN), GDK_KEY_equal);
+    AddHiddenKey(note->FindItem(ArveloMainFrame::ID_ZOOM_IN), GDK_KEY_KP_Add);
+    AddHiddenKey(note->FindItem(ArveloMainFrame::ID_ZOOM_OUT), GDK_KEY_KP_Subtract);
+#endif
+    note->AppendSeparator();
+    note->AppendCheckItem(ArveloMainFrame::ID_WORD_WRAP, "&Word wrap",
+                          "Wrap long lines at the editor's edge, or let them run on to scroll to");
+    note->Check(ArveloMainFrame::ID_WORD_WRAP, true);
+}
+
 // A menu label takes "&" as the mark of the next letter's mnemonic; a file's
 // path is shown as it is.
 wxString LiteralLabel(const wxString& text)
@@ -245,6 +293,7 @@ ArveloMenu::ArveloMenu()
     m_noteMenu = NewMenu(" - NoteMenu");
     AppendItems(m_noteMenu,
                 {{ArveloMainFrame::ID_EXPORT_NOTE, "&Export note...", "Export current note"}});
+    AppendViewItems(m_noteMenu);
     Append(m_noteMenu, "&Note");
 
     m_helpMenu = NewMenu(" - HelpMenu");

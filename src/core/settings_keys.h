@@ -9,6 +9,15 @@ inline constexpr char DimX[] = "dimX";
 inline constexpr char DimY[] = "dimY";
 /// 1: the window's geometry is stored when it closes; any other value: not.
 inline constexpr char SavePrefsOnExit[] = "savePrefsOnExit";
+/// The editor's zoom, in points added to every font size; 0 when absent.
+inline constexpr char EditorZoom[] = "editorZoom";
+/// 0: long lines run on, with a sideways scroll bar; any other value or
+/// absent: they wrap at words.
+inline constexpr char WordWrap[] = "wordWrap";
+/// The fonts chosen for the editor and the tree, as the toolkit describes a
+/// font; absent or empty: the desktop's.
+inline constexpr char EditorFont[] = "editorFont";
+inline constexpr char TreeFont[] = "treeFont";
 } // namespace SettingsKey
 
 /// The main window's geometry on a first start.

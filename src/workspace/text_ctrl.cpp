@@ -150,7 +150,7 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     : wxStyledTextCtrl(parent, Id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS),
       m_markedDirty(false), m_lastTyped(0)
 {
-    const wxFont font(wxFontInfo(10).Family(wxFONTFAMILY_MODERN));
+    const wxFont font = DesktopFont();
     SetFont(font);
     StyleSetFont(wxSTC_STYLE_DEFAULT, font);
     // Notes are plain text: no symbol margin, and no sideways scrolling.
@@ -185,6 +185,19 @@ ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
 }
 
 ArveloTextCtrl::~ArveloTextCtrl() = default;
+
+wxFont ArveloTextCtrl::DesktopFont()
+{
+    return wxFont(wxFontInfo(10).Family(wxFONTFAMILY_MODERN));
+}
+
+void ArveloTextCtrl::SetTextFont(const wxFont& font)
+{
+    SetFont(font);
+    StyleSetFont(wxSTC_STYLE_DEFAULT, font);
+    // Every style takes the default's font again, with the desktop's colours.
+    FollowSystemColours();
+}
 
 void ArveloTextCtrl::CheckNotEmpty() const
 {

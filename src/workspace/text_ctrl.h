@@ -34,6 +34,12 @@ public:
     explicit ArveloTextCtrl(wxWindow* parent);
     ~ArveloTextCtrl() override;
 
+    /// The desktop's fixed-pitch font, which notes are shown in unless
+    /// another is chosen.
+    static wxFont DesktopFont();
+    /// Shows the text in font; the zoom stays as it is.
+    void SetTextFont(const wxFont& font);
+
     /// Throws "Empty note!" when the editor holds no character at all.
     void CheckNotEmpty() const;
 

@@ -31,6 +31,8 @@ struct MenuRow
     const char* label;
     const char* help;
     bool enabled = true;
+    wxItemKind kind = wxITEM_NORMAL;
+    bool checked = false;
 };
 
 void ExpectRows(const wxMenu* menu, const std::vector<MenuRow>& expected)
@@ -48,7 +50,11 @@ void ExpectRows(const wxMenu* menu, const std::vector<MenuRow>& expected)
         EXPECT_EQ(item->GetId(), row.id) << "position " << pos - 1;
         EXPECT_EQ(item->GetItemLabel(), row.label);
         EXPECT_EQ(item->GetHelp(), row.help);
-        EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+        EXPECT_EQ(item->GetKind(), row.kind) << "position " << pos - 1;
+        if (row.kind == wxITEM_CHECK)
+        {
+            EXPECT_EQ(item->IsChecked(), row.checked) << "position " << pos - 1;
+        }
         EXPECT_EQ(item->GetSubMenu(), nullptr);
         EXPECT_EQ(item->IsEnabled(), row.enabled) << "position " << pos - 1;
     }
@@ -157,7 +163,19 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                 {ArveloMainFrame::ID_IMPORT, "I&mport...",
                  "Import: add Markdown, indented text or a folder of notes below the selected "
                  "node"}});
-    ExpectRows(menu->GetMenu(3), {{1080, "&Export note...", "Export current note"}});
+    ExpectRows(
+        menu->GetMenu(3),
+        {{1080, "&Export note...", "Export current note"},
+         Sep,
+         {ArveloMainFrame::ID_ZOOM_IN, "Zoom &in\tCtrl++", "Show the note's text larger (Ctrl++)"},
+         {ArveloMainFrame::ID_ZOOM_OUT, "Zoom &out\tCtrl+-",
+          "Show the note's text smaller (Ctrl+-)"},
+         {ArveloMainFrame::ID_ZOOM_NORMAL, "&Normal size\tCtrl+0",
+          "Show the note's text at the size of its font (Ctrl+0)"},
+         Sep,
+         {ArveloMainFrame::ID_WORD_WRAP, "&Word wrap",
+          "Wrap long lines at the editor's edge, or let them run on to scroll to", true,
+          wxITEM_CHECK, true}});
     ExpectRows(menu->GetMenu(4),
                {{wxID_ABOUT, "&About...", "About Arvelo..."},
                 {ArveloMainFrame::ID_KEYBOARD_SHORTCUTS, "&Keyboard shortcuts\tCtrl+?",
@@ -217,6 +235,63 @@ TEST_F(MenuBar, EveryTreeMenuItemHasALetterOfItsOwn)
         const wxUniChar letter = wxTolower(label[mark + 1]);
         EXPECT_TRUE(taken.emplace(letter, label).second)
             << label << " and " << taken[letter] << " share " << wxString(letter);
+    }
+}
+
+// Export note keeps the E it always had.
+TEST_F(MenuBar, EveryNoteMenuItemHasALetterOfItsOwn)
+{
+    std::map<wxUniChar, wxString> taken;
+    for (const wxMenuItem* item : menu->GetMenu(3)->GetMenuItems())
+    {
+        if (item->IsSeparator())
+            continue;
+        const wxString label = item->GetItemLabel().BeforeFirst('\t');
+        const size_t mark = label.find('&');
+        ASSERT_NE(mark, wxString::npos) << label;
+        ASSERT_LT(mark + 1, label.length()) << label;
+        const wxUniChar letter = wxTolower(label[mark + 1]);
+        EXPECT_TRUE(taken.emplace(letter, label).second)
+            << label << " and " << taken[letter] << " share " << wxString(letter);
+        if (item->GetId() == ArveloMainFrame::ID_EXPORT_NOTE)
+        {
+            EXPECT_EQ(letter, 'e');
+        }
+    }
+}
+
+// As GTK draws them beside the items, not only as the labels spell them.
+TEST_F(MenuBar, NoteMenuShowsTheZoomKeys)
+{
+    const struct
+    {
+        int id;
+        guint key;
+    } cases[] = {{ArveloMainFrame::ID_ZOOM_IN, GDK_KEY_plus},
+                 {ArveloMainFrame::ID_ZOOM_OUT, GDK_KEY_minus},
+                 {ArveloMainFrame::ID_ZOOM_NORMAL, GDK_KEY_0}};
+    for (const auto& c : cases)
+    {
+        const wxMenuItem* item = menu->GetMenu(3)->FindItem(c.id);
+        ASSERT_NE(item, nullptr);
+        SCOPED_TRACE(item->GetItemLabel());
+        GClosure* shown = nullptr;
+        g_object_get(gtk_bin_get_child(GTK_BIN(item->GetMenuItem())), "accel-closure", &shown,
+                     nullptr);
+        ASSERT_NE(shown, nullptr);
+        GtkAccelGroup* group = gtk_accel_group_from_accel_closure(shown);
+        ASSERT_NE(group, nullptr);
+        const GtkAccelKey* key = gtk_accel_group_find(
+            group,
+            [](GtkAccelKey*, GClosure* closure, gpointer wanted) -> gboolean {
+                return closure == wanted;
+            },
+            shown);
+        g_closure_unref(shown);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->accel_key, c.key);
+        EXPECT_EQ(key->accel_mods, GDK_CONTROL_MASK);
+        EXPECT_TRUE(key->accel_flags & GTK_ACCEL_VISIBLE);
     }
 }
 

@@ -136,12 +136,20 @@ TEST_F(UnsavedWork, MenusShowOnlyTheirOwnKeysAndTheFileKeysAskFirst)
                 {ArveloMainFrame::ID_COPY_NODE, "Ctrl+C"},
                 {ArveloMainFrame::ID_PASTE_NODE, "Ctrl+V"},
                 {ArveloMainFrame::ID_DUPLICATE_NODE, "Ctrl+D"},
-                {ArveloMainFrame::ID_KEYBOARD_SHORTCUTS, "Ctrl+?"}};
+                {ArveloMainFrame::ID_KEYBOARD_SHORTCUTS, "Ctrl+?"},
+                {ArveloMainFrame::ID_ZOOM_IN, "Ctrl++"},
+                {ArveloMainFrame::ID_ZOOM_OUT, "Ctrl+-"},
+                {ArveloMainFrame::ID_ZOOM_NORMAL, "Ctrl+0"}};
+            // Zoom's keys without Shift and on the keypad, which no label shows.
+            const std::map<int, unsigned> hiddenKeys = {{ArveloMainFrame::ID_ZOOM_IN, 2u},
+                                                        {ArveloMainFrame::ID_ZOOM_OUT, 1u}};
             const auto key = keys.find(item->GetId());
             const bool hasKey = key != keys.end();
             EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), hasKey ? key->second : wxString());
             GList* shortcuts = gtk_widget_list_accel_closures(item->GetMenuItem());
-            EXPECT_EQ(g_list_length(shortcuts), hasKey ? 1u : 0u);
+            const auto hidden = hiddenKeys.find(item->GetId());
+            EXPECT_EQ(g_list_length(shortcuts),
+                      (hasKey ? 1u : 0u) + (hidden != hiddenKeys.end() ? hidden->second : 0u));
             g_list_free(shortcuts);
             if (hasKey)
                 continue;

@@ -2,19 +2,27 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/config.h>
+#include <wx/fontpicker.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
 #include "app/main_frame.h"
+#include "core/settings_keys.h"
 #include "dialogs/preferences_dialog.h"
 #include "support/expectations.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
 #include "support/test_app.h"
+#include "workspace/font_setting.h"
+#include "workspace/text_ctrl.h"
+#include "workspace/tree_ctrl.h"
 
 namespace
 {
@@ -115,14 +123,16 @@ TEST_F(Preferences, DialogHoldsOneBoxAndCancelBeforeOk)
             EXPECT_EQ(d->GetSaveOnExit()->GetLabel(), "Save preferences on exit");
 
             // The windows in their keyboard order: the box with the check box,
-            // Cancel, Ok.
+            // the fonts' box, Cancel, Ok.
             const wxWindowList& children = d->GetChildren();
-            ASSERT_EQ(children.size(), 3u);
+            ASSERT_EQ(children.size(), 4u);
             auto* box = dynamic_cast<wxStaticBox*>(children[0]);
-            auto* cancel = dynamic_cast<wxButton*>(children[1]);
-            auto* ok = dynamic_cast<wxButton*>(children[2]);
-            ASSERT_TRUE(box && cancel && ok);
+            auto* fontBox = dynamic_cast<wxStaticBox*>(children[1]);
+            auto* cancel = dynamic_cast<wxButton*>(children[2]);
+            auto* ok = dynamic_cast<wxButton*>(children[3]);
+            ASSERT_TRUE(box && fontBox && cancel && ok);
             EXPECT_EQ(box->GetLabel(), "General");
+            EXPECT_EQ(fontBox->GetLabel(), "Fonts");
             EXPECT_EQ(d->GetSaveOnExit()->GetParent(), box);
             EXPECT_EQ(cancel->GetId(), wxID_CANCEL);
             EXPECT_EQ(cancel->GetLabel(), "&Cancel");
@@ -130,13 +140,14 @@ TEST_F(Preferences, DialogHoldsOneBoxAndCancelBeforeOk)
             EXPECT_EQ(ok->GetLabel(), "&Ok");
             d->Layout(); // as showing it would
             EXPECT_LT(cancel->GetPosition().x, ok->GetPosition().x);
-            EXPECT_LT(box->GetPosition().y, ok->GetPosition().y);
+            EXPECT_LT(box->GetPosition().y, fontBox->GetPosition().y);
+            EXPECT_LT(fontBox->GetPosition().y, ok->GetPosition().y);
 
             wxSizer* outer = d->GetSizer();
             ASSERT_NE(outer, nullptr);
-            ASSERT_EQ(outer->GetItemCount(), 2u);
+            ASSERT_EQ(outer->GetItemCount(), 3u);
             auto* general = dynamic_cast<wxStaticBoxSizer*>(outer->GetItem(size_t{0})->GetSizer());
-            wxSizer* buttons = outer->GetItem(size_t{1})->GetSizer();
+            wxSizer* buttons = outer->GetItem(size_t{2})->GetSizer();
             ASSERT_TRUE(general && buttons);
             EXPECT_EQ(general->GetStaticBox(), box);
             EXPECT_EQ(general->GetOrientation(), wxHORIZONTAL);
@@ -147,7 +158,7 @@ TEST_F(Preferences, DialogHoldsOneBoxAndCancelBeforeOk)
             };
             const Placed placed[] = {
                 {outer->GetItem(size_t{0}), wxALIGN_CENTER | wxALL},
-                {outer->GetItem(size_t{1}), wxALIGN_CENTER | wxALL},
+                {outer->GetItem(size_t{2}), wxALIGN_CENTER | wxALL},
                 {general->GetItem(d->GetSaveOnExit()), wxEXPAND | wxALL},
                 {buttons->GetItem(cancel), wxALIGN_CENTER | wxALL},
                 {buttons->GetItem(ok), wxALIGN_CENTER | wxALL},
@@ -189,4 +200,126 @@ TEST_F(Preferences, WithoutASettingsStoreTheDialogIsEmptyAndNothingIsTouched)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "children=0 box=0 store=0 failed=0");
+}
+
+namespace
+{
+struct ShownFont
+{
+    wxString face;
+    int size;
+    bool operator==(const ShownFont&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownFont& font)
+{
+    return out << font.face.utf8_string() << " " << font.size;
+}
+
+ShownFont Of(const wxFont& font)
+{
+    return {font.GetFaceName(), font.GetPointSize()};
+}
+
+ShownFont EditorShows(ArveloTextCtrl* editor)
+{
+    return {editor->StyleGetFaceName(wxSTC_STYLE_DEFAULT),
+            editor->StyleGetSize(wxSTC_STYLE_DEFAULT)};
+}
+
+bool InSettingsFile(const char* key)
+{
+    return ("\n" + ReadFileBytes(SettingsFilePath())).find("\n" + std::string(key) + "=") !=
+           std::string::npos;
+}
+
+const wxFont EditorChoice(wxFontInfo(15).FaceName("DejaVu Serif"));
+const wxFont TreeChoice(wxFontInfo(13).FaceName("DejaVu Sans Mono"));
+} // namespace
+
+class PreferredFonts : public Preferences
+{
+protected:
+    /// Runs the command; act sees the dialog as loaded, then it is answered.
+    void Run(int answer, const std::function<void(ArveloPreferencesDialog*)>& act)
+    {
+        wxTEST_DIALOG(Command(ArveloMainFrame::ID_PREFERENCES),
+                      ExpectDialog<ArveloPreferencesDialog>(answer, act));
+    }
+
+    /// What a click on a "Use the desktop's font" box does.
+    static void Click(wxCheckBox* box)
+    {
+        box->SetValue(!box->GetValue());
+        wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+        event.SetEventObject(box);
+        event.SetInt(box->GetValue());
+        box->ProcessWindowEvent(event);
+    }
+
+    static void Choose(ArveloPreferencesDialog* d)
+    {
+        Click(d->GetEditorDesktopFont());
+        Click(d->GetTreeDesktopFont());
+        EXPECT_TRUE(d->GetEditorFont()->IsEnabled());
+        d->GetEditorFont()->SetSelectedFont(EditorChoice);
+        d->GetTreeFont()->SetSelectedFont(TreeChoice);
+    }
+};
+
+TEST_F(PreferredFonts, TheDesktopsFontsUntilOthersAreChosen)
+{
+    const ShownFont desktopEditor = Of(ArveloTextCtrl::DesktopFont());
+    const ShownFont desktopTree = Of(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    EXPECT_EQ(EditorShows(editor), desktopEditor);
+    EXPECT_EQ(Of(tree->GetFont()), desktopTree);
+    Run(wxID_OK, [&](ArveloPreferencesDialog* d) {
+        EXPECT_EQ(d->GetEditorDesktopFont()->GetLabel(), "Use the desktop's font");
+        EXPECT_TRUE(d->GetEditorDesktopFont()->GetValue());
+        EXPECT_TRUE(d->GetTreeDesktopFont()->GetValue());
+        EXPECT_FALSE(d->GetEditorFont()->IsEnabled());
+        EXPECT_FALSE(d->GetTreeFont()->IsEnabled());
+        EXPECT_EQ(Of(d->GetEditorFont()->GetSelectedFont()), desktopEditor);
+        EXPECT_EQ(Of(d->GetTreeFont()->GetSelectedFont()), desktopTree);
+    });
+    EXPECT_FALSE(InSettingsFile(SettingsKey::EditorFont));
+    EXPECT_FALSE(InSettingsFile(SettingsKey::TreeFont));
+    EXPECT_EQ(EditorShows(editor), desktopEditor);
+}
+
+// Applied at Ok, on disk then, and again at the next start; the zoom is
+// drawn over the new font as over the old.
+TEST_F(PreferredFonts, ChosenFontsApplyAtOnceAndSurviveARestart)
+{
+    Command(ArveloMainFrame::ID_ZOOM_IN);
+    Run(wxID_CANCEL, Choose);
+    EXPECT_EQ(EditorShows(editor), Of(ArveloTextCtrl::DesktopFont()));
+    EXPECT_FALSE(InSettingsFile(SettingsKey::EditorFont));
+
+    Run(wxID_OK, Choose);
+    EXPECT_EQ(EditorShows(editor), Of(EditorChoice));
+    EXPECT_EQ(Of(tree->GetFont()), Of(TreeChoice));
+    EXPECT_EQ(editor->GetZoom(), 1);
+    EXPECT_TRUE(InSettingsFile(SettingsKey::EditorFont));
+    EXPECT_TRUE(InSettingsFile(SettingsKey::TreeFont));
+
+    RestartFrame();
+    EXPECT_EQ(EditorShows(editor), Of(EditorChoice));
+    EXPECT_EQ(Of(tree->GetFont()), Of(TreeChoice));
+    EXPECT_EQ(editor->GetZoom(), 1);
+
+    // Back to the desktop's for the editor only.
+    Run(wxID_OK, [](ArveloPreferencesDialog* d) {
+        EXPECT_FALSE(d->GetEditorDesktopFont()->GetValue());
+        EXPECT_EQ(Of(d->GetEditorFont()->GetSelectedFont()), Of(EditorChoice));
+        Click(d->GetEditorDesktopFont());
+        EXPECT_FALSE(d->GetEditorFont()->IsEnabled());
+    });
+    EXPECT_EQ(EditorShows(editor), Of(ArveloTextCtrl::DesktopFont()));
+    EXPECT_EQ(Of(tree->GetFont()), Of(TreeChoice));
+    EXPECT_FALSE(InSettingsFile(SettingsKey::EditorFont));
+    EXPECT_TRUE(InSettingsFile(SettingsKey::TreeFont));
+    RestartFrame();
+    EXPECT_EQ(EditorShows(editor), Of(ArveloTextCtrl::DesktopFont()));
+    EXPECT_EQ(Of(tree->GetFont()), Of(TreeChoice));
 }
