@@ -19,7 +19,7 @@ namespace
 // A key's value as the settings file on disk holds it, "(none)" without one.
 std::string OnDisk(const char* key)
 {
-    const std::string settings = "\n" + ReadFileBytes(SettingsFilePath());
+    const std::string settings = std::string("\n").append(ReadFileBytes(SettingsFilePath()));
     const std::string line = std::string("\n") + key + "=";
     const std::size_t at = settings.find(line);
     if (at == std::string::npos)

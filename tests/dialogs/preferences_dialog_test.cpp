@@ -229,8 +229,8 @@ ShownFont EditorShows(ArveloTextCtrl* editor)
 
 bool InSettingsFile(const char* key)
 {
-    return ("\n" + ReadFileBytes(SettingsFilePath())).find("\n" + std::string(key) + "=") !=
-           std::string::npos;
+    const std::string settings = std::string("\n").append(ReadFileBytes(SettingsFilePath()));
+    return settings.find(std::string("\n").append(key).append("=")) != std::string::npos;
 }
 
 const wxFont EditorChoice(wxFontInfo(15).FaceName("DejaVu Serif"));
