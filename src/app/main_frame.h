@@ -173,6 +173,8 @@ public:
     void OnPreferences(wxCommandEvent& event);
     /// The editor and the tree in the fonts the settings store keeps.
     void ApplyFonts();
+    /// The editor's Markdown in colours or plain, as the settings store keeps it.
+    void ApplyMarkdownColours();
     void OnNodeInfo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
     void OnPrintSetup(wxCommandEvent& event);

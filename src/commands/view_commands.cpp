@@ -40,9 +40,16 @@ void ArveloMainFrame::ApplyFonts()
     m_tree->SetFont(FontSetting::Tree().Font());
 }
 
+void ArveloMainFrame::ApplyMarkdownColours()
+{
+    const wxConfigBase* config = wxConfigBase::Get();
+    m_editor->SetMarkdownColours(config && config->ReadLong(SettingsKey::MarkdownColours, 0) == 1);
+}
+
 void ArveloMainFrame::ApplyViewSettings()
 {
     ApplyFonts();
+    ApplyMarkdownColours();
     if (wxConfigBase* config = wxConfigBase::Get())
     {
         const long zoom = config->ReadLong(SettingsKey::EditorZoom, 0);

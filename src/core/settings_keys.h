@@ -18,6 +18,8 @@ inline constexpr char WordWrap[] = "wordWrap";
 /// font; absent or empty: the desktop's.
 inline constexpr char EditorFont[] = "editorFont";
 inline constexpr char TreeFont[] = "treeFont";
+/// 1: Markdown in notes is shown in colours; any other value or absent: plain.
+inline constexpr char MarkdownColours[] = "markdownColours";
 } // namespace SettingsKey
 
 /// The main window's geometry on a first start.

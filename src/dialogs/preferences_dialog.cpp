@@ -30,7 +30,7 @@ ArveloPreferencesDialog::ArveloPreferencesDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "Preferences", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU),
       m_saveOnExit(nullptr), m_editorFont(nullptr), m_editorDesktop(nullptr), m_treeFont(nullptr),
-      m_treeDesktop(nullptr), m_config(wxConfigBase::Get())
+      m_treeDesktop(nullptr), m_markdownColours(nullptr), m_config(wxConfigBase::Get())
 {
     // Without a settings store there is nothing to show or change.
     if (!m_config)
@@ -45,6 +45,8 @@ ArveloPreferencesDialog::ArveloPreferencesDialog(wxWindow* parent)
     m_saveOnExit = new wxCheckBox(box, wxID_ANY, "Save preferences on exit", wxDefaultPosition,
                                   wxDefaultSize, 0);
     general->Add(m_saveOnExit, 0, wxEXPAND | wxALL, 5);
+    m_markdownColours = new wxCheckBox(box, wxID_ANY, "Colour &Markdown in notes");
+    general->Add(m_markdownColours, 0, wxEXPAND | wxALL, 5);
     // Below the general box, ahead of the buttons in the keyboard order too.
     auto* fontBox = new wxStaticBox(this, wxID_ANY, "Fonts");
     auto* fonts = new wxStaticBoxSizer(fontBox, wxVERTICAL);
@@ -109,6 +111,7 @@ void ArveloPreferencesDialog::LoadPreferences()
     if (!m_config || !m_saveOnExit)
         return;
     m_saveOnExit->SetValue(m_config->ReadLong(SettingsKey::SavePrefsOnExit, 1) != 0);
+    m_markdownColours->SetValue(m_config->ReadLong(SettingsKey::MarkdownColours, 0) == 1);
     LoadFont(FontSetting::Editor(), m_editorFont, m_editorDesktop);
     LoadFont(FontSetting::Tree(), m_treeFont, m_treeDesktop);
 }
@@ -118,6 +121,7 @@ void ArveloPreferencesDialog::SavePreferences()
     if (!m_config || !m_saveOnExit)
         return;
     m_config->Write(SettingsKey::SavePrefsOnExit, m_saveOnExit->GetValue() ? 1L : 0L);
+    m_config->Write(SettingsKey::MarkdownColours, m_markdownColours->GetValue() ? 1L : 0L);
     SaveFont(FontSetting::Editor(), m_editorFont, m_editorDesktop);
     SaveFont(FontSetting::Tree(), m_treeFont, m_treeDesktop);
 }
@@ -135,6 +139,7 @@ void ArveloMainFrame::OnPreferences(wxCommandEvent& WXUNUSED(event))
         {
             dialog->SavePreferences();
             ApplyFonts();
+            ApplyMarkdownColours();
         }
     });
 }

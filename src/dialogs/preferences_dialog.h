@@ -9,7 +9,8 @@ class wxSizer;
 class FontSetting;
 
 /// The user's preferences: whether the window geometry is stored at exit,
-/// and the fonts of the editor and the tree.
+/// whether Markdown in notes is coloured, and the fonts of the editor and
+/// the tree.
 class ArveloPreferencesDialog : public wxDialog
 {
 public:
@@ -26,6 +27,7 @@ public:
     wxCheckBox* GetEditorDesktopFont() const { return m_editorDesktop; }
     wxFontPickerCtrl* GetTreeFont() const { return m_treeFont; }
     wxCheckBox* GetTreeDesktopFont() const { return m_treeDesktop; }
+    wxCheckBox* GetMarkdownColours() const { return m_markdownColours; }
 
 private:
     /// A row of the Fonts box: the picker and the box that gives it up for
@@ -41,5 +43,6 @@ private:
     wxCheckBox* m_editorDesktop;
     wxFontPickerCtrl* m_treeFont;
     wxCheckBox* m_treeDesktop;
+    wxCheckBox* m_markdownColours;
     wxConfigBase* m_config;
 };

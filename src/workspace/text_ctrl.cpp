@@ -14,6 +14,7 @@
 #include "storage/exception.h"
 #include "storage/note_text.h"
 #include "storage/text_links.h"
+#include "workspace/markdown_style.h"
 
 namespace
 {
@@ -148,7 +149,7 @@ wxEND_EVENT_TABLE()
 
 ArveloTextCtrl::ArveloTextCtrl(wxWindow* parent)
     : wxStyledTextCtrl(parent, Id, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS),
-      m_markedDirty(false), m_lastTyped(0)
+      m_markdown(false), m_plainLexer(GetLexer()), m_markedDirty(false), m_lastTyped(0)
 {
     const wxFont font = DesktopFont();
     SetFont(font);
@@ -197,6 +198,21 @@ void ArveloTextCtrl::SetTextFont(const wxFont& font)
     StyleSetFont(wxSTC_STYLE_DEFAULT, font);
     // Every style takes the default's font again, with the desktop's colours.
     FollowSystemColours();
+}
+
+void ArveloTextCtrl::SetMarkdownColours(bool coloured)
+{
+    if (coloured == m_markdown)
+        return;
+    m_markdown = coloured;
+    if (!coloured)
+    {
+        SetLexer(m_plainLexer);
+        // The styles the lexer set stay in the text until cleared.
+        ClearDocumentStyle();
+    }
+    FollowSystemColours();
+    Refresh();
 }
 
 void ArveloTextCtrl::CheckNotEmpty() const
@@ -325,6 +341,8 @@ void ArveloTextCtrl::FollowSystemColours()
     const wxColour link = SystemColour(wxSYS_COLOUR_HOTLIGHT);
     IndicatorSetForeground(LinkIndicator, link);
     IndicatorSetForeground(LinkUnderlineIndicator, link);
+    if (m_markdown)
+        MarkdownStyle::FromSystem().Apply(this);
 }
 
 void ArveloTextCtrl::MarkVisibleLinks()

@@ -40,6 +40,11 @@ public:
     /// Shows the text in font; the zoom stays as it is.
     void SetTextFont(const wxFont& font);
 
+    /// Colours the Markdown in notes in the theme's colours, or shows them
+    /// plain.
+    void SetMarkdownColours(bool coloured);
+    bool HasMarkdownColours() const { return m_markdown; }
+
     /// Throws "Empty note!" when the editor holds no character at all.
     void CheckNotEmpty() const;
 
@@ -97,6 +102,9 @@ private:
     void OnEditCommand(wxCommandEvent& event);
     void OnSystemColoursChanged(wxSysColourChangedEvent& event);
 
+    bool m_markdown;
+    // The component's own lexer, which styles nothing.
+    int m_plainLexer;
     // Set by MarkDirty: a change that the undo history does not hold.
     bool m_markedDirty;
     NoteText m_shown;

@@ -323,3 +323,41 @@ TEST_F(PreferredFonts, ChosenFontsApplyAtOnceAndSurviveARestart)
     EXPECT_EQ(EditorShows(editor), Of(ArveloTextCtrl::DesktopFont()));
     EXPECT_EQ(Of(tree->GetFont()), Of(TreeChoice));
 }
+
+class MarkdownPreference : public PreferredFonts
+{
+};
+
+// Off at first; a change applies at Ok, is on disk then and again at the
+// next start.
+TEST_F(MarkdownPreference, OffAtFirstAppliedAtOkAndKept)
+{
+    EXPECT_FALSE(editor->HasMarkdownColours());
+    Run(wxID_CANCEL, [](ArveloPreferencesDialog* d) {
+        ASSERT_NE(d->GetMarkdownColours(), nullptr);
+        EXPECT_EQ(d->GetMarkdownColours()->GetLabel(), "Colour &Markdown in notes");
+        EXPECT_EQ(d->GetMarkdownColours()->GetParent(), d->GetSaveOnExit()->GetParent());
+        EXPECT_FALSE(d->GetMarkdownColours()->GetValue());
+        d->GetMarkdownColours()->SetValue(true);
+    });
+    EXPECT_FALSE(editor->HasMarkdownColours());
+    EXPECT_FALSE(InSettingsFile(SettingsKey::MarkdownColours));
+
+    Run(wxID_OK, [](ArveloPreferencesDialog* d) { d->GetMarkdownColours()->SetValue(true); });
+    EXPECT_TRUE(editor->HasMarkdownColours());
+    EXPECT_EQ(editor->GetLexer(), wxSTC_LEX_MARKDOWN);
+    EXPECT_NE(ReadFileBytes(SettingsFilePath()).find("markdownColours=1"), std::string::npos);
+
+    RestartFrame();
+    EXPECT_TRUE(editor->HasMarkdownColours());
+    EXPECT_EQ(editor->GetLexer(), wxSTC_LEX_MARKDOWN);
+    Run(wxID_OK, [](ArveloPreferencesDialog* d) {
+        EXPECT_TRUE(d->GetMarkdownColours()->GetValue());
+        d->GetMarkdownColours()->SetValue(false);
+    });
+    EXPECT_FALSE(editor->HasMarkdownColours());
+    EXPECT_NE(ReadFileBytes(SettingsFilePath()).find("markdownColours=0"), std::string::npos);
+    RestartFrame();
+    EXPECT_FALSE(editor->HasMarkdownColours());
+    EXPECT_NE(editor->GetLexer(), wxSTC_LEX_MARKDOWN);
+}
