@@ -19,7 +19,8 @@ ArveloPrintTreeDialog::ArveloPrintTreeDialog(wxWindow* parent, const wxString& t
     const wxSizerFlags row = wxSizerFlags().Border(wxLEFT | wxRIGHT | wxTOP, 12);
     sizer->Add(m_branchButton, row);
     sizer->Add(m_wholeButton, row);
-    sizer->Add(m_pageBreaks, wxSizerFlags(row).Border(wxTOP, 18));
+    sizer->AddSpacer(6);
+    sizer->Add(m_pageBreaks, row);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL),
                wxSizerFlags().Expand().Border(wxALL, 12));
     SetSizerAndFit(sizer);
