@@ -36,6 +36,10 @@ wxBEGIN_EVENT_TABLE(ArveloMainFrame, wxFrame)
     EVT_MENU(wxID_PRINT, ArveloMainFrame::OnPrint)
     EVT_MENU(wxID_PRINT_SETUP, ArveloMainFrame::OnPrintSetup)
     EVT_MENU(wxID_PREVIEW, ArveloMainFrame::OnPreview)
+    EVT_MENU(ArveloMainFrame::ID_PRINT_TREE, ArveloMainFrame::OnPrintTree)
+    EVT_MENU(ArveloMainFrame::ID_PREVIEW_TREE, ArveloMainFrame::OnPreviewTree)
+    EVT_UPDATE_UI_RANGE(ArveloMainFrame::ID_PRINT_TREE, ArveloMainFrame::ID_PREVIEW_TREE,
+                        ArveloMainFrame::OnUpdatePrintTree)
     EVT_MENU(wxID_EXIT, ArveloMainFrame::OnExit)
     EVT_MENU_RANGE(ArveloMainFrame::ID_HISTORY_FIRST, ArveloMainFrame::ID_HISTORY_LAST,
                    ArveloMainFrame::OnOpenRecent)

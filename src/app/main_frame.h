@@ -60,6 +60,8 @@ public:
         ID_EXPORT_TREE = 1150,
         ID_IMPORT = 1151,
         ID_KEYBOARD_SHORTCUTS = 1170,
+        ID_PRINT_TREE = 1180,
+        ID_PREVIEW_TREE = 1181,
         ID_ZOOM_IN = 1160,
         ID_ZOOM_OUT = 1161,
         ID_ZOOM_NORMAL = 1162,
@@ -179,6 +181,14 @@ public:
     void OnPrint(wxCommandEvent& event);
     void OnPrintSetup(wxCommandEvent& event);
     void OnPreview(wxCommandEvent& event);
+    /// Print tree and Preview tree: a branch or the whole document, as asked.
+    void OnPrintTree(wxCommandEvent& event);
+    void OnPreviewTree(wxCommandEvent& event);
+    /// Nothing to print in an empty tree.
+    void OnUpdatePrintTree(wxUpdateUIEvent& event);
+    /// The nodes Print tree prints: the selected branch (the whole document
+    /// when nothing is selected), or the whole document, unsaved edits included.
+    NotesDocument PrintedTree(ExportScope scope) const;
     void OnAbout(wxCommandEvent& event);
     /// One window, shown again and raised when it is open already.
     void OnKeyboardShortcuts(wxCommandEvent& event);

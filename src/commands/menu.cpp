@@ -248,6 +248,10 @@ ArveloMenu::ArveloMenu()
                              {wxID_PRINT, "&Print...\tCtrl+P", "Print a document"},
                              {wxID_PRINT_SETUP, "P&rint setup...", "Print setup"},
                              {wxID_PREVIEW, "Pre&view...", "Preview"},
+                             {ArveloMainFrame::ID_PRINT_TREE, "Print &tree...",
+                              "Print the selected branch or the whole document"},
+                             {ArveloMainFrame::ID_PREVIEW_TREE, "Previe&w tree...",
+                              "Preview the selected branch or the whole document"},
                              Separator});
     m_historyPos = m_fileMenu->GetMenuItemCount();
     AppendItems(m_fileMenu, {Separator, {wxID_EXIT, "&Exit\tCtrl+Q", "Exit from Arvelo"}});

@@ -57,10 +57,14 @@ public:
     int GetUsableHeight() const { return m_usableHeight; }
     int GetLineHeight() const { return m_lineHeight; }
 
-private:
+protected:
+    /// The page's metrics for the device printed or previewed on.
     void ComputeMetrics();
-    void SetupFont(wxDC* dc);
+    /// One logical unit a screen pixel on the device, the note's font set.
     void SetupDC(wxDC* dc);
+
+private:
+    void SetupFont(wxDC* dc);
     /// Lays the whole note out, page after page, each from where the last ended.
     void LayoutPages();
     /// Fills one page with the text from m_position on.

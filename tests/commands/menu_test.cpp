@@ -101,6 +101,10 @@ TEST_F(MenuBar, HoldsTheFiveMenusWithEveryItem)
                                   {wxID_PRINT, "&Print...\tCtrl+P", "Print a document"},
                                   {wxID_PRINT_SETUP, "P&rint setup...", "Print setup"},
                                   {wxID_PREVIEW, "Pre&view...", "Preview"},
+                                  {1180, "Print &tree...",
+                                   "Print the selected branch or the whole document"},
+                                  {1181, "Previe&w tree...",
+                                   "Preview the selected branch or the whole document"},
                                   Sep,
                                   Sep,
                                   {wxID_EXIT, "&Exit\tCtrl+Q", "Exit from Arvelo"}});
@@ -332,10 +336,11 @@ TEST_F(MenuBar, RecentFilesAreListedNewestFirstBelowPreview)
         {Recent(2), "/n/three.xml"}, {Recent(1), "/n/two.xml"}, {Recent(0), "/n/one.xml"}};
     EXPECT_EQ(RecentBlock(menu), expected);
     wxMenu* file = menu->GetFileMenu();
-    EXPECT_EQ(file->FindItemByPosition(8)->IsSeparator(), true);
-    EXPECT_EQ(file->FindItemByPosition(9)->GetId(), 1203);
-    EXPECT_EQ(file->FindItemByPosition(12)->IsSeparator(), true);
-    EXPECT_EQ(file->FindItemByPosition(13)->GetId(), wxID_EXIT);
+    // Below Print tree and Preview tree, which follow Preview.
+    EXPECT_EQ(file->FindItemByPosition(10)->IsSeparator(), true);
+    EXPECT_EQ(file->FindItemByPosition(11)->GetId(), 1203);
+    EXPECT_EQ(file->FindItemByPosition(14)->IsSeparator(), true);
+    EXPECT_EQ(file->FindItemByPosition(15)->GetId(), wxID_EXIT);
 }
 
 TEST_F(MenuBar, ListOrderingRules)
