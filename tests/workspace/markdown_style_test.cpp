@@ -10,6 +10,7 @@
 
 #include "app/main_frame.h"
 #include "support/data_files.h"
+#include "support/desktop_theme.h"
 #include "support/event_wait.h"
 #include "support/files.h"
 #include "support/frame_fixture.h"
@@ -50,20 +51,6 @@ void ExpectEveryStyleReadable(wxStyledTextCtrl* editor)
     }
 }
 
-// The desktop switching between its light and dark theme, as GTK tells the
-// toolkit of it; back to light when done.
-class DesktopTheme
-{
-public:
-    ~DesktopTheme() { Switch(false); }
-    static void Switch(bool dark)
-    {
-        GtkSettings* settings = gtk_settings_get_default();
-        g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
-        g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
-        PumpEvents();
-    }
-};
 } // namespace
 
 // Themes as they come, and one whose link colour is barely seen on its

@@ -14,6 +14,7 @@
 #include "app/main_frame.h"
 #include "core/document_core.h"
 #include "history/history.h"
+#include "support/desktop_theme.h"
 #include "support/event_wait.h"
 #include "support/frame_fixture.h"
 #include "support/test_app.h"
@@ -54,22 +55,6 @@ private:
     }
     wxWindow* m_editor;
     int m_count = 0;
-};
-
-// The desktop switching between its light and dark theme, as GTK tells the
-// toolkit of it; back to light when done.
-class DesktopTheme
-{
-public:
-    ~DesktopTheme() { Switch(false); }
-    static void Switch(bool dark)
-    {
-        GtkSettings* settings = gtk_settings_get_default();
-        g_object_set(settings, "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE, nullptr);
-        // Setting the theme's name again is what makes the toolkit look anew.
-        g_object_set(settings, "gtk-theme-name", "Adwaita", nullptr);
-        PumpEvents();
-    }
 };
 
 bool IsDark(const wxColour& colour)
